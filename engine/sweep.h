@@ -1,0 +1,29 @@
+#pragma once
+// The work of "Run": for every distance multiplier from DistanceFrom up to DistanceTo in steps of
+// DistanceStep, one pass of IterationsPerPass chaos-game iterations into the hit grid.
+
+#include <cstdint>
+
+#include "chaos_model.h"
+
+inline constexpr std::int32_t IterationsPerPass = 100000;
+inline constexpr std::int64_t CountingThreshold = 10000;  // iterations before this one are idle
+
+// How the engine reports to its caller; the window turns these into visible effects.
+class SweepListener {
+public:
+    virtual ~SweepListener() = default;
+    // After each pass, only when DistanceTo differs from DistanceFrom; percent is 0 to 100.
+    virtual void SweepProgress(std::int32_t percent) = 0;
+    // Once at the very end of every sweep, also when no pass ran.
+    virtual void SweepFinished(double maxHits, std::int64_t iterationCount) = 0;
+};
+
+// The sweep on `ChaosModel` and `RandomState`.
+void RunChaosGame(SweepListener& listener);
+// The same on any model and generator state; gives the identical result.
+void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener);
+
+// The plain one-iteration-at-a-time sweep, kept as the reference that the fast sweep must match
+// bit for bit and as the benchmark's baseline.
+void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener);

@@ -1,0 +1,36 @@
+#pragma once
+// A PixelSink backed by an in-memory 500 x 500 image of 0x00BBGGRR colours; the window shows it.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "pixel_sink.h"
+#include "../engine/chaos_model.h"
+
+class ImageSink : public PixelSink {
+public:
+    ImageSink();
+
+    void SetPixel(std::int32_t x, std::int32_t y, TColor color) override;
+    void MoveTo(std::int32_t x, std::int32_t y) override;
+    void LineTo(std::int32_t x, std::int32_t y) override;
+    // Clears to ColorWindowBackground, then runs the paint handler (DrawFrame unless set otherwise).
+    void Refresh() override;
+    TColor* Pixels() override { return pixels_.data(); }
+    void PixelsWritten() override;
+
+    TColor Pixel(std::int32_t x, std::int32_t y) const { return pixels_[y * PictureSize + x]; }
+    const std::array<TColor, CellCount>& Image() const { return pixels_; }
+
+    // What Refresh runs after clearing; the window sets its paint handler here.
+    std::function<void()> PaintHandler;
+    // Called after any change of the pixels with the changed rectangle (x, y, width, height), so
+    // that a window can schedule its repaint.
+    std::function<void(int, int, int, int)> Changed;
+
+private:
+    std::array<TColor, CellCount> pixels_{};
+    std::int32_t penX_ = 0;
+    std::int32_t penY_ = 0;
+};
