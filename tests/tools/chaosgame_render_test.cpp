@@ -1,0 +1,187 @@
+// chaosgame-render as a user runs it: a separate process, its exit status, its output and files.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "chaos_model.h"
+#include "grid_painter.h"
+#include "image_sink.h"
+#include "run_process.h"
+#include "sweep.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Tool = CHAOSGAME_RENDER_PATH;
+
+class QuietListener : public SweepListener {
+    void SweepProgress(std::int32_t) override {}
+    void SweepFinished(double, std::int64_t) override {}
+};
+
+class RenderTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("chaosgame-render-test-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        RestoreStateAtLoad();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string In(const std::string& name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingNothing)
+{
+    std::vector<std::string> hundredAndOne;
+    for (int i = 0; i < 101; ++i) {
+        hundredAndOne.push_back("--vertex");
+        hundredAndOne.push_back(std::to_string(i) + "," + std::to_string(i));
+    }
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string messagePart;
+    };
+    const std::vector<Case> cases = {
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"--from", "2.01"}, "--from"},
+        {{"--from", "0.505"}, "--from"},
+        {{"--from", "abc"}, "--from"},
+        {{"--from", "-0.5"}, "--from"},
+        {{"--from", ""}, "--from"},
+        {{"--to", "0"}, "--to"},
+        {{"--to", "0.001"}, "--to"},
+        {{"--step", "0.0005"}, "--step"},
+        {{"--step", "0.501"}, "--step"},
+        {{"--step", "1e-3"}, "--step"},
+        {{"--vertex", "500,1"}, "--vertex"},
+        {{"--vertex", "1"}, "--vertex"},
+        {{"--vertex", "-1,3"}, "--vertex"},
+        {{"--vertex", "1,2,3"}, "--vertex"},
+        {{"--vertex", "1, 2"}, "--vertex"},
+        {hundredAndOne, "at most 100"},
+        {{"--runs", "0"}, "--runs"},
+        {{"--runs", "many"}, "--runs"},
+        {{"--color-multiplier", "1001"}, "--color-multiplier"},
+        {{"--color-multiplier", "0"}, "--color-multiplier"},
+        {{"--scheme", "blue to red"}, "--scheme"},
+        {{"--scheme", "Blue to Red "}, "--scheme"},
+        {{"--row", "500", "--midi", "x.mid"}, "--row"},
+        {{"--row", "-1", "--midi", "x.mid"}, "--row"},
+        {{"--row", "5"}, "--row"},
+        {{"--midi", "x.mid"}, "--row"},
+        {{"--row", "5", "--midi", "x.mid", "--delay", "9"}, "--delay"},
+        {{"--row", "5", "--midi", "x.mid", "--delay", "501"}, "--delay"},
+        {{"--row", "5", "--midi", "x.mid", "--instrument", "128"}, "--instrument"},
+        {{"--instrument", "3"}, "--row"},
+        {{"--png", "/nonexistent-folder/picture.png"}, "/nonexistent-folder/picture.png"},
+        {{"--grid", "/"}, "folder"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& a : c.arguments) joined += a + " ";
+        SCOPED_TRACE(joined);
+        auto arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--png", In("out.png")});
+        if (c.arguments.front() == "--png") arguments = c.arguments;
+        ProcessResult result = RunProcess(Tool, arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(c.messagePart), std::string::npos) << result.err;
+        EXPECT_TRUE(result.out.empty()) << result.out;
+        EXPECT_TRUE(fs::is_empty(dir_)) << "a file was written";
+    }
+}
+
+TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
+{
+    ProcessResult result = RunProcess(Tool, {"--help"});
+    EXPECT_EQ(result.status, 0);
+    for (const char* option : {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier",
+                               "--png", "--grid", "--row", "--delay", "--instrument", "--sustain", "--midi", "--wav"}) {
+        EXPECT_NE(result.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_NE(result.out.find("Log White to Black"), std::string::npos);
+}
+
+TEST_F(RenderTool, PictureGridAndFiguresEqualTheEngineAndPainterInProcess)
+{
+    ProcessResult result = RunProcess(Tool, {"--vertex", "0,0", "--vertex", "499,0", "--vertex", "250,499", "--from",
+                                             "0.45", "--to", "0.55", "--step", "0.05", "--runs", "2", "--scheme",
+                                             "Log Black to White", "--png", In("p.png"), "--grid", In("g.bin")});
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    QuietListener listener;
+    for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {250, 499}}) PlaceVertex(x, y);
+    ChaosModel.DistanceFrom = 45 / 100.0;
+    ChaosModel.DistanceTo = 55 / 100.0;
+    ChaosModel.DistanceStep = 50 / 1000.0;
+    RunChaosGame(listener);
+    RunChaosGame(listener);
+    ImageSink expected;
+    PaintGrid("Log Black to White", expected);
+
+    char line[128];
+    std::snprintf(line, sizeof line, "{\"maxHits\":%.0f,\"iterationCount\":%lld}\n", ChaosModel.MaxHits,
+                  static_cast<long long>(ChaosModel.IterationCount));
+    EXPECT_EQ(result.out, line);
+    EXPECT_EQ(ChaosModel.IterationCount, 600000);  // three passes, two runs
+
+    std::string grid = ReadAll(In("g.bin"));
+    ASSERT_EQ(grid.size(), std::size_t(CellCount) * 4);
+    EXPECT_EQ(0, std::memcmp(grid.data(), ChaosModel.HitGrid.data(), grid.size()));  // little-endian host
+
+    QImage png(QString::fromStdString(In("p.png")));
+    ASSERT_EQ(png.width(), PictureSize);
+    ASSERT_EQ(png.height(), PictureSize);
+    int differing = 0;
+    for (int y = 0; y < PictureSize; ++y) {
+        for (int x = 0; x < PictureSize; ++x) {
+            QRgb p = png.pixel(x, y);
+            TColor c = expected.Pixel(x, y);
+            if (qRed(p) != RedOf(c) || qGreen(p) != GreenOf(c) || qBlue(p) != BlueOf(c)) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(RenderTool, DefaultsRunTheSingleMultiplierOneHalf)
+{
+    ProcessResult result = RunProcess(Tool, {});
+    ASSERT_EQ(result.status, 0) << result.err;
+    // No vertex: every counted point heads for (0, 0).
+    EXPECT_EQ(result.out, "{\"maxHits\":89994,\"iterationCount\":100000}\n");
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(RenderTool, PlaybackIsWrittenAsAStandardMidiFile)
+{
+    ProcessResult result = RunProcess(Tool, {"--vertex", "0,0", "--vertex", "499,0", "--vertex", "250,499", "--row",
+                                             "250", "--delay", "10", "--midi", In("row.mid")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string midi = ReadAll(In("row.mid"));
+    ASSERT_GE(midi.size(), 22u);
+    EXPECT_EQ(midi.substr(0, 4), "MThd");
+    EXPECT_EQ(midi[9], 0) << "format 0";
+    EXPECT_EQ(midi.substr(14, 4), "MTrk");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "no scratch files left";
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// chaosgame-render: the chaos game without a window, for batch use and for checking pictures.
+// It shares every line of the computation with the window: the engine, the painter and the notes.
+
+#include <QBuffer>
+#include <QImage>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "chaos_model.h"
+#include "grid_painter.h"
+#include "image_sink.h"
+#include "output_files.h"
+#include "render_options.h"
+#include "scan_recording.h"
+#include "sweep.h"
+
+namespace {
+
+// A sweep of many passes can take seconds: show how far it is when someone is watching.
+class ProgressOnTerminal : public SweepListener {
+public:
+    explicit ProgressOnTerminal(bool show) : show_(show) {}
+    void SweepProgress(std::int32_t percent) override
+    {
+        if (!show_ || percent == shown_) return;
+        shown_ = percent;
+        constexpr int width = 40;
+        int filled = percent * width / 100;
+        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################",
+                     width - filled, "", percent);
+    }
+    void SweepFinished(double, std::int64_t) override
+    {
+        if (show_ && shown_ >= 0) std::fputs("\r\033[K", stderr);
+        shown_ = -1;
+    }
+
+private:
+    bool show_;
+    int shown_ = -1;
+};
+
+std::string PngBytes(const ImageSink& sink)
+{
+    QImage image(PictureSize, PictureSize, QImage::Format_RGB32);
+    for (int y = 0; y < PictureSize; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < PictureSize; ++x) {
+            TColor c = sink.Pixel(x, y);
+            line[x] = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+std::string GridBytes()
+{
+    std::string bytes;
+    bytes.reserve(std::size_t(CellCount) * 4);
+    for (std::int32_t cell : ChaosModel.HitGrid) {
+        auto u = std::uint32_t(cell);
+        const char le[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
+        bytes.append(le, 4);
+    }
+    return bytes;
+}
+
+int Fail(const std::string& reason)
+{
+    std::fprintf(stderr, "chaosgame-render: %s\n", reason.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    RenderCommandLine commandLine = ParseRenderCommandLine(argc, argv);
+    if (!commandLine.options) {
+        std::fputs(commandLine.message.c_str(), commandLine.exitStatus == 0 ? stdout : stderr);
+        std::fputc('\n', commandLine.exitStatus == 0 ? stdout : stderr);
+        return commandLine.exitStatus;
+    }
+    const RenderOptions& options = *commandLine.options;
+
+    // Refuse unwritable outputs before a sweep that may take seconds.
+    for (const std::string* path : {&options.pngPath, &options.gridPath, &options.midiPath, &options.wavPath}) {
+        if (path->empty()) continue;
+        if (std::string reason = CannotWriteReason(*path); !reason.empty()) return Fail(reason);
+    }
+
+    // The window's steps, in its order: the picture with its frame, the vertex marks, then each
+    // "Run" ends with a repaint in the current scheme.
+    ImageSink picture;
+    DrawFrame(picture);
+    ChaosModel.ColorScheme = options.scheme;
+    ChaosModel.ColorMultiplier = options.colorMultiplier;
+    ChaosModel.DistanceFrom = options.fromPosition / 100.0;
+    ChaosModel.DistanceTo = options.toPosition / 100.0;
+    ChaosModel.DistanceStep = options.stepPosition / 1000.0;
+    for (auto [x, y] : options.vertices) {
+        PlaceVertex(x, y);
+        picture.SetPixel(x, y, ColorBlack);
+    }
+    ProgressOnTerminal progress(isatty(STDERR_FILENO) && options.toPosition - options.fromPosition >= 10);
+    for (std::int32_t run = 0; run < options.runs; ++run) {
+        RunChaosGame(progress);
+        PaintGrid(ChaosModel.ColorScheme, picture);
+    }
+
+    if (!options.pngPath.empty()) {
+        if (std::string reason = WriteFileAtomically(options.pngPath, PngBytes(picture)); !reason.empty()) return Fail(reason);
+    }
+    if (!options.gridPath.empty()) {
+        if (std::string reason = WriteFileAtomically(options.gridPath, GridBytes()); !reason.empty()) return Fail(reason);
+    }
+    if (options.row) {
+        auto messages = RecordScanRow(*options.row, options.delayMs, options.instrument, options.sustain);
+        std::string error;
+        std::string midiPath = options.midiPath;
+        std::string scratch;
+        if (midiPath.empty()) {
+            // The WAV is rendered from a MIDI file; without --midi that file is only a scratch copy.
+            char pattern[] = "/tmp/chaosgame-render-XXXXXX";
+            int fd = mkstemp(pattern);
+            if (fd < 0) return Fail(std::string("cannot create a scratch file: ") + std::strerror(errno));
+            close(fd);
+            scratch = midiPath = pattern;
+        }
+        bool ok = WriteStandardMidiFile(midiPath, messages, error);
+        if (ok && !options.wavPath.empty()) ok = RenderMidiFileToWav(midiPath, options.wavPath, error);
+        if (!scratch.empty()) unlink(scratch.c_str());
+        if (!ok) return Fail(error);
+    }
+
+    std::printf("{\"maxHits\":%.0f,\"iterationCount\":%lld}\n", ChaosModel.MaxHits,
+                static_cast<long long>(ChaosModel.IterationCount));
+    return 0;
+}

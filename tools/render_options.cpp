@@ -1,0 +1,166 @@
+#include "render_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+#include "chaos_model.h"
+#include "grid_painter.h"
+
+std::optional<std::int64_t> ParseFixedPoint(const std::string& text, int decimals)
+{
+    std::int64_t units = 0;
+    std::size_t i = 0;
+    int wholeDigits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++wholeDigits) {
+        if (wholeDigits >= 9) return std::nullopt;
+        units = units * 10 + (text[i] - '0');
+    }
+    int fractionDigits = 0;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++fractionDigits) {
+            if (fractionDigits < decimals) {
+                units = units * 10 + (text[i] - '0');
+            } else if (text[i] != '0') {
+                return std::nullopt;  // finer than the slider's grid
+            }
+        }
+    }
+    if (i != text.size() || wholeDigits + fractionDigits == 0) return std::nullopt;
+    for (int d = std::min(fractionDigits, decimals); d < decimals; ++d) units *= 10;
+    return units;
+}
+
+namespace {
+
+struct BadArgument {
+    std::string message;
+};
+
+std::int32_t ParseWhole(const std::string& option, const std::string& text, std::int32_t low, std::int32_t high)
+{
+    std::int32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+        throw BadArgument{option + " takes a whole number from " + std::to_string(low) + " to " +
+                          std::to_string(high) + ", not '" + text + "'"};
+    }
+    return value;
+}
+
+std::int32_t ParseSliderValue(const std::string& option, const std::string& text, int decimals,
+                              std::int32_t lowPosition, std::int32_t highPosition, const char* range)
+{
+    auto units = ParseFixedPoint(text, decimals);
+    if (!units || *units < lowPosition || *units > highPosition) {
+        throw BadArgument{option + " takes " + range + ", not '" + text + "'"};
+    }
+    return std::int32_t(*units);
+}
+
+std::pair<std::int32_t, std::int32_t> ParseVertex(const std::string& text)
+{
+    auto comma = text.find(',');
+    auto bad = [&] {
+        return BadArgument{"--vertex takes X,Y with whole numbers from 0 to " + std::to_string(PictureSize - 1) +
+                           ", not '" + text + "'"};
+    };
+    if (comma == std::string::npos) throw bad();
+    auto parse = [&](const std::string& part) {
+        std::int32_t value = 0;
+        auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (error != std::errc() || end != part.data() + part.size() || value < 0 || value >= PictureSize) throw bad();
+        return value;
+    };
+    return {parse(text.substr(0, comma)), parse(text.substr(comma + 1))};
+}
+
+std::string SchemeList()
+{
+    std::string list;
+    for (auto key : SchemeKeys) list += "\n  \"" + std::string(key) + "\"";
+    return list;
+}
+
+}  // namespace
+
+RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
+{
+    CLI::App app{
+        "Runs the chaos game without a window: places the vertices, sweeps the distance multipliers as the\n"
+        "window's \"Run\" does, paints the picture and prints {\"maxHits\":M,\"iterationCount\":N} as one line of\n"
+        "JSON. Optionally plays one row of the picture offline into a MIDI file or a WAV file.",
+        "chaosgame-render"};
+    app.get_formatter()->column_width(30);
+
+    std::vector<std::string> vertices;
+    std::string from = "0.50", to = "0.50", step = "0.001", runs = "1", multiplier = "1", row, delay = "130",
+                instrument = "32";
+    RenderOptions options;
+
+    app.add_option("--vertex", vertices, "a vertex at pixel X,Y (0 to 499 each); repeat for up to 100 vertices")
+        ->type_name("X,Y")->allow_extra_args(false);
+    app.add_option("--from", from, "first distance multiplier, 0.01 to 2.00 in steps of 0.01 (default 0.50)")
+        ->type_name("D");
+    app.add_option("--to", to, "last distance multiplier, 0.01 to 2.00 in steps of 0.01 (default 0.50)")->type_name("D");
+    app.add_option("--step", step, "multiplier step, 0.001 to 0.500 in steps of 0.001 (default 0.001)")
+        ->type_name("S");
+    app.add_option("--runs", runs, "sweeps in a row, their hits adding up, 1 to 1000 (default 1)")->type_name("N");
+    app.add_option("--scheme", options.scheme, "colour scheme (default \"Blue to Red\"), one of:" + SchemeList())
+        ->type_name("KEY");
+    app.add_option("--color-multiplier", multiplier, "colour multiplier, 1 to 1000 (default 1)")->type_name("M");
+    app.add_option("--png", options.pngPath, "write the 500 x 500 picture, with its frame, as PNG")->type_name("FILE");
+    app.add_option("--grid", options.gridPath,
+                   "write the hit grid: 250,000 little-endian int32, x-major (cell (x, y) at x * 500 + y)")
+        ->type_name("FILE");
+    app.add_option("--row", row, "play row Y (0 to 499) of the picture after the sweeps, as a right click does")
+        ->type_name("Y");
+    app.add_option("--delay", delay, "milliseconds per column of the playback, 10 to 500 (default 130)")
+        ->type_name("MS");
+    app.add_option("--instrument", instrument, "General MIDI program of the playback, 0 to 127 (default 32)")
+        ->type_name("P");
+    app.add_flag("--sustain", options.sustain, "let every note of the playback ring on");
+    app.add_option("--midi", options.midiPath, "write the playback as a Standard MIDI File (format 0)")
+        ->type_name("FILE");
+    app.add_option("--wav", options.wavPath, "render the playback through the built-in synthesizer to a 44.1 kHz stereo WAV")
+        ->type_name("FILE");
+
+    RenderCommandLine result;
+    try {
+        app.parse(argc, argv);
+        for (const auto& text : vertices) options.vertices.push_back(ParseVertex(text));
+        if (options.vertices.size() > std::size_t(VertexSlots)) {
+            throw BadArgument{"--vertex: at most " + std::to_string(VertexSlots) + " vertices, not " +
+                              std::to_string(options.vertices.size())};
+        }
+        options.fromPosition = ParseSliderValue("--from", from, 2, 1, 200, "0.01 to 2.00 in steps of 0.01");
+        options.toPosition = ParseSliderValue("--to", to, 2, 1, 200, "0.01 to 2.00 in steps of 0.01");
+        options.stepPosition = ParseSliderValue("--step", step, 3, 1, 500, "0.001 to 0.500 in steps of 0.001");
+        options.runs = ParseWhole("--runs", runs, 1, 1000);
+        options.colorMultiplier = ParseWhole("--color-multiplier", multiplier, 1, 1000);
+        if (std::find(SchemeKeys.begin(), SchemeKeys.end(), options.scheme) == SchemeKeys.end()) {
+            throw BadArgument{"--scheme: '" + options.scheme + "' is not a colour scheme; the schemes are:" + SchemeList()};
+        }
+        if (!row.empty()) options.row = ParseWhole("--row", row, 0, PictureSize - 1);
+        options.delayMs = ParseWhole("--delay", delay, 10, 500);
+        options.instrument = ParseWhole("--instrument", instrument, 0, 127);
+        bool playbackOutput = !options.midiPath.empty() || !options.wavPath.empty();
+        if (options.row && !playbackOutput) throw BadArgument{"--row needs --midi FILE or --wav FILE to write the playback to"};
+        if (!options.row && playbackOutput) throw BadArgument{"--midi and --wav need --row Y, the row to play"};
+        bool playbackSettings = app.count("--delay") + app.count("--instrument") + app.count("--sustain") > 0;
+        if (!options.row && playbackSettings) throw BadArgument{"--delay, --instrument and --sustain need --row Y"};
+        result.options = std::move(options);
+    } catch (const CLI::CallForHelp&) {
+        result.message = app.help();
+        result.exitStatus = 0;
+    } catch (const CLI::ParseError& e) {
+        result.message = std::string("chaosgame-render: ") + e.what() + "\nRun with --help for the options.";
+        result.exitStatus = 2;
+    } catch (const BadArgument& e) {
+        result.message = "chaosgame-render: " + e.message;
+        result.exitStatus = 2;
+    }
+    return result;
+}
