@@ -1,1 +1,58 @@
-// being written
+#include "chaos_model.h"
+
+#include "random.h"
+
+constinit TChaosModel ChaosModel;
+
+void ResetChaosGame(TChaosModel& model)
+{
+    model.WalkX = 250.0;
+    model.WalkY = 250.0;
+    model.MaxHits = 1.0;
+    model.IterationCount = 0;
+    model.VertexCount = 0;
+    model.HitGrid.fill(0);
+}
+
+void ResetChaosGame()
+{
+    ResetChaosGame(ChaosModel);
+}
+
+bool PlaceVertex(TChaosModel& model, std::int32_t x, std::int32_t y)
+{
+    // A count outside 0..VertexSlots can only come from code writing the model directly; refusing
+    // keeps every write inside the slots.
+    if (model.VertexCount < 0 || model.VertexCount >= VertexSlots)
+        return false;
+    model.VertexX[model.VertexCount] = x;
+    model.VertexY[model.VertexCount] = y;
+    ++model.VertexCount;
+    return true;
+}
+
+bool PlaceVertex(std::int32_t x, std::int32_t y)
+{
+    return PlaceVertex(ChaosModel, x, y);
+}
+
+void RestoreStateAtLoad()
+{
+    // Field by field: a whole TChaosModel temporary would put a megabyte on the stack.
+    TChaosModel& model = ChaosModel;
+    model.HitGrid.fill(0);
+    model.VertexX.fill(0);
+    model.VertexY.fill(0);
+    model.VertexCount = 0;
+    model.WalkX = 250.0;
+    model.WalkY = 250.0;
+    model.MaxHits = 1.0;
+    model.IterationCount = 0;
+    model.DistanceFrom = 0.5;
+    model.DistanceTo = 0.5;
+    model.DistanceStep = 0.001;
+    model.DistanceMultiplier = 0.0;
+    model.ColorMultiplier = 1;
+    model.ColorScheme.clear();
+    RandomState = RandomStateAtLoad;
+}

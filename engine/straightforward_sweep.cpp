@@ -1,1 +1,35 @@
-// being written
+#include "random.h"
+#include "sweep.h"
+#include "sweep_rules.h"
+
+using namespace sweep_rules;
+
+void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
+{
+    const std::int32_t vertices = ChoosableVertices(model);
+    const bool reportProgress = model.DistanceTo != model.DistanceFrom;
+
+    model.DistanceMultiplier = model.DistanceFrom;
+    bool running = model.DistanceMultiplier <= model.DistanceTo;
+    while (running) {
+        for (std::int32_t i = 0; i < IterationsPerPass; ++i) {
+            ++model.IterationCount;
+            if (model.IterationCount < CountingThreshold)
+                continue;
+            std::int32_t k = RandomBelow(randomState, vertices);
+            model.WalkX = (static_cast<double>(model.VertexX[k]) - model.WalkX) * model.DistanceMultiplier + model.WalkX;
+            model.WalkY = (static_cast<double>(model.VertexY[k]) - model.WalkY) * model.DistanceMultiplier + model.WalkY;
+            if (model.WalkX < PictureEdge && model.WalkY < PictureEdge && model.WalkX >= 0.0 && model.WalkY >= 0.0) {
+                std::int32_t px = static_cast<std::int32_t>(model.WalkX);
+                std::int32_t py = static_cast<std::int32_t>(model.WalkY);
+                std::int32_t count = AddHit(model.Cell(px, py));
+                if (count > model.MaxHits)
+                    model.MaxHits = count;
+            }
+        }
+        if (reportProgress)
+            listener.SweepProgress(ProgressPercent(model, model.DistanceMultiplier));
+        running = NextMultiplier(model);
+    }
+    listener.SweepFinished(model.MaxHits, model.IterationCount);
+}
