@@ -20,6 +20,7 @@ public:
     TColor* Pixels() override { return pixels_.data(); }
     void PixelsWritten() override;
 
+    // The colour of pixel (x, y), which must lie on the surface.
     TColor Pixel(std::int32_t x, std::int32_t y) const { return pixels_[y * PictureSize + x]; }
     const std::array<TColor, CellCount>& Image() const { return pixels_; }
 
@@ -30,7 +31,17 @@ public:
     std::function<void(int, int, int, int)> Changed;
 
 private:
-    std::array<TColor, CellCount> pixels_{};
+    static std::array<TColor, CellCount> FilledImage(TColor color)
+    {
+        std::array<TColor, CellCount> image;
+        image.fill(color);
+        return image;
+    }
+    void Notify(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+
+    // Row-major: pixel (x, y) at y * PictureSize + x. Starts in the window colour, as the picture
+    // area does before anything is painted.
+    std::array<TColor, CellCount> pixels_ = FilledImage(ColorWindowBackground);
     std::int32_t penX_ = 0;
     std::int32_t penY_ = 0;
 };
