@@ -1,0 +1,106 @@
+#pragma once
+// The main window: the picture on the left, the controls of the sweep, the read-outs, the colour
+// schemes and the sound on the right, and the handlers that connect them to the engine, the
+// painter and the sound.
+
+#include <cstdint>
+
+#include <QWidget>
+
+#include "edit_box.h"
+#include "paint_box.h"
+#include "radio_group.h"
+#include "simple_controls.h"
+#include "sweep.h"
+#include "track_bar.h"
+
+class TForm1 : public QWidget, public SweepListener {
+public:
+    // Builds the window and its controls at their initial values without running any handler,
+    // then opens the MIDI output.
+    explicit TForm1(QWidget* owner = nullptr);
+    ~TForm1() override;
+
+    // The controls, owned by the window.
+    TPaintBox* PaintBox1;
+    TButton* ButtonRun;
+    TButton* ButtonReset;
+    TTrackBar* TrackBarColorMultiplier;
+    TEdit* EditMaxHits;
+    TEdit* EditColorScale;
+    TLabel* Label1;
+    TLabel* Label2;
+    TLabel* Label3;
+    TTrackBar* TrackBarFrom;
+    TTrackBar* TrackBarTo;
+    TTrackBar* TrackBarStep;
+    TLabel* Label4;
+    TEdit* EditFrom;
+    TEdit* EditTo;
+    TEdit* EditStep;
+    TLabel* Label5;
+    TRadioGroup* RadioGroupColor;
+    TLabel* Label6;
+    TLabel* Label7;
+    TEdit* EditIterations;
+    TProgressBar* ProgressBar1;
+    TTimer* Timer1;
+    TEdit* EditProbe;
+    TLabel* Label8;
+    TGroupBox* GroupBox1;
+    TTrackBar* TrackBarMIDIDelay;
+    TTrackBar* TrackBarInstrument;
+    TEdit* EditMIDIDelay;
+    TEdit* EditInstrument;
+    TLabel* Label10;
+    TLabel* Label11;
+    TButton* ButtonQuiet;
+    TRadioGroup* RadioGroupSustain;
+    TRadioGroup* RadioGroupProbe;
+
+    // The handlers.
+    void PaintBox1MouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void FormPaint(QObject* sender);
+    void ButtonRunClick(QObject* sender);
+    void ButtonResetClick(QObject* sender);
+    void TrackBarColorMultiplierChange(QObject* sender);
+    void TrackBarStepChange(QObject* sender);
+    void TrackBarToChange(QObject* sender);
+    void TrackBarFromChange(QObject* sender);
+    void RadioGroupColorClick(QObject* sender);
+    void Timer1Timer(QObject* sender);
+    void PaintBox1MouseMove(QObject* sender, Qt::KeyboardModifiers shift, int x, int y);
+    void TrackBarMIDIDelayChange(QObject* sender);
+    void TrackBarInstrumentChange(QObject* sender);
+    void ButtonQuietClick(QObject* sender);
+    void RadioGroupSustainClick(QObject* sender);
+    void RadioGroupProbeClick(QObject* sender);
+    void EditMIDIDelayChange(QObject* sender);
+    void EditInstrumentChange(QObject* sender);
+
+    // The engine's reports during "Run".
+    void SweepProgress(std::int32_t percent) override;
+    void SweepFinished(double maxHits, std::int64_t iterationCount) override;
+
+    // How many scan-line playbacks are under way, nested ones counted.
+    int PlaybackDepth() const { return playbackDepth_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void SetTabOrder();
+    void BindHandlers();
+
+    // A playback lets the event loop run between its columns, where a close request may arrive;
+    // the window must outlive the playback, so the request waits for the outermost one to end.
+    int playbackDepth_ = 0;
+    bool closeRequested_ = false;
+};
+
+// The one main window; null until the entry creates it.
+extern TForm1* Form1;
+
+// The caption of the main window.
+inline constexpr const char* MainWindowCaption = "Kelvarin - Brodwick - 10  September 2012";

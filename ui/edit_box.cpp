@@ -1,0 +1,46 @@
+#include "edit_box.h"
+
+#include <QKeyEvent>
+
+#include "error_box.h"
+
+TEdit::TEdit(QWidget* parent, const QString& text, bool numbersOnly)
+    : QLineEdit(text, parent), numbersOnly_(numbersOnly)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!settingText_ && OnChange)
+            RunHandler(OnChange);
+    });
+}
+
+void TEdit::SetText(const QString& text)
+{
+    if (text == this->text())
+        return;
+    // As with the slider, the handler runs on this call's stack so that the chains of nested
+    // handlers unwind through the program's own frames only.
+    bool outer = settingText_;
+    settingText_ = true;
+    setText(text);
+    settingText_ = outer;
+    if (OnChange)
+        OnChange();
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Only typed characters are filtered: pasting, and every key that edits or moves, still work,
+    // so other text can reach the box through the clipboard.
+    if (numbersOnly_ && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        const QString typed = event->text();
+        if (!typed.isEmpty() && typed.at(0).isPrint()) {
+            for (QChar c : typed) {
+                if (c < u'0' || c > u'9') {
+                    event->accept();
+                    return;
+                }
+            }
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}

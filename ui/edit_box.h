@@ -1,0 +1,26 @@
+#pragma once
+// A one-line edit box whose change handler runs for every change of its text, inside the setter
+// when the program writes a different text, and for every edit the user makes. Writing the text it
+// already holds runs nothing.
+
+#include <functional>
+
+#include <QLineEdit>
+
+class TEdit : public QLineEdit {
+public:
+    TEdit(QWidget* parent, const QString& text, bool numbersOnly = false);
+
+    QString Text() const { return text(); }
+    void SetText(const QString& text);
+    bool NumbersOnly() const { return numbersOnly_; }
+
+    std::function<void()> OnChange;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool numbersOnly_;
+    bool settingText_ = false;
+};

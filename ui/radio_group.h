@@ -1,0 +1,36 @@
+#pragma once
+// A framed group of radio buttons laid out in columns, filled column by column. Its click handler
+// runs only when the user selects an item other than the selected one.
+
+#include <functional>
+#include <vector>
+
+#include <QGroupBox>
+#include <QStringList>
+
+class QButtonGroup;
+class QRadioButton;
+
+class TRadioGroup : public QGroupBox {
+public:
+    TRadioGroup(QWidget* parent, const QString& caption, const QStringList& items, int columns, int itemIndex);
+
+    int ItemIndex() const { return itemIndex_; }
+    int Columns() const { return columns_; }
+    int Count() const { return static_cast<int>(buttons_.size()); }
+    QRadioButton* Button(int index) const { return buttons_[static_cast<std::size_t>(index)]; }
+
+    std::function<void()> OnClick;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ArrangeButtons();
+    void ButtonToggled(int index, bool checked);
+
+    int columns_;
+    int itemIndex_;
+    std::vector<QRadioButton*> buttons_;
+    QButtonGroup* group_;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// The controls whose behaviour Qt already has, with the few settings the window gives them.
+
+#include <functional>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+class TLabel : public QLabel {
+public:
+    TLabel(QWidget* parent, const QString& caption);
+};
+
+class TButton : public QPushButton {
+public:
+    TButton(QWidget* parent, const QString& caption);
+    std::function<void()> OnClick;
+};
+
+class TGroupBox : public QGroupBox {
+public:
+    TGroupBox(QWidget* parent, const QString& caption);
+};
+
+// A lime bar on a grey ground without a text, range 0 to 100.
+class TProgressBar : public QProgressBar {
+public:
+    explicit TProgressBar(QWidget* parent);
+    int Position() const { return value(); }
+    // Shown at once: a sweep does not let the event loop run, yet its progress must be seen.
+    void SetPosition(int position);
+};
+
+// A repeating timer. Enabling it while it runs leaves the running interval alone.
+class TTimer : public QObject {
+public:
+    explicit TTimer(QObject* parent, int interval = 1000);
+    bool Enabled() const { return timer_.isActive(); }
+    void SetEnabled(bool enabled);
+    int Interval() const { return timer_.interval(); }
+
+    std::function<void()> OnTimer;
+
+private:
+    QTimer timer_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// A horizontal slider that reports its changes the way the window's handlers expect: setting the
+// position runs the change handler at once, but only when the clamped position differs; every
+// movement the user makes runs it, and so does the end of a drag or of a key press, even when the
+// position stayed where it was.
+
+#include <functional>
+
+#include <QSlider>
+
+class TTrackBar : public QSlider {
+public:
+    TTrackBar(QWidget* parent, int min, int max, int position, int frequency);
+
+    int Position() const { return value(); }
+    void SetPosition(int position);
+    int Min() const { return minimum(); }
+    int Max() const { return maximum(); }
+    int Frequency() const { return tickInterval(); }
+
+    std::function<void()> OnChange;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void ReportUserChange();
+
+    bool settingPosition_ = false;
+};
