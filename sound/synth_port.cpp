@@ -1,0 +1,241 @@
+#include "synth_port.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+thread_local FluidErrorCapture* currentCapture = nullptr;
+
+void OnFluidError(int level, const char* message, void*)
+{
+    if (level <= FLUID_ERR && currentCapture != nullptr)
+        AppendFluidError(message);
+    else
+        std::fprintf(stderr, "fluidsynth: %s\n", message);
+}
+
+bool IsFile(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+void SayOnceThatNoSoundFontExists(const std::string& tried)
+{
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        if (tried.empty())
+            std::fprintf(stderr, "chaosgame: no General MIDI SoundFont found; the notes are not heard\n");
+        else
+            std::fprintf(stderr, "chaosgame: cannot load the SoundFont %s; the notes are not heard\n",
+                         tried.c_str());
+    });
+}
+
+}  // namespace
+
+void AppendFluidError(const char* message)
+{
+    std::string& text = currentCapture->text_;
+    if (!text.empty())
+        text += "; ";
+    text += message;
+}
+
+FluidErrorCapture::FluidErrorCapture() : outer_(currentCapture)
+{
+    QuietFluidSynthLog();
+    currentCapture = this;
+}
+
+FluidErrorCapture::~FluidErrorCapture() { currentCapture = outer_; }
+
+void QuietFluidSynthLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        fluid_set_log_function(FLUID_PANIC, OnFluidError, nullptr);
+        fluid_set_log_function(FLUID_ERR, OnFluidError, nullptr);
+        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    });
+}
+
+std::string FindDefaultSoundFont()
+{
+    QuietFluidSynthLog();
+    // FluidSynth's own default first: it is where the distribution's FluidSynth looks (on Debian
+    // /usr/share/sounds/sf3/default-GM.sf3 or the sf2 alternative), and users configure it.
+    std::string fluidDefault;
+    if (fluid_settings_t* settings = new_fluid_settings()) {
+        char* value = nullptr;
+        if (fluid_settings_dupstr(settings, "synth.default-soundfont", &value) == FLUID_OK && value != nullptr) {
+            fluidDefault = value;
+            fluid_free(value);
+        }
+        delete_fluid_settings(settings);
+    }
+    if (IsFile(fluidDefault))
+        return fluidDefault;
+
+    static const char* const distributionPaths[] = {
+        // Debian and Ubuntu: the alternatives link to whichever GM SoundFont package is installed
+        // (fluid-soundfont-gm, timgm6mb-soundfont, ...), then those packages' own files.
+        "/usr/share/sounds/sf2/default-GM.sf2",
+        "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+        "/usr/share/sounds/sf2/TimGM6mb.sf2",
+        // Fedora, Arch and openSUSE keep SoundFonts here.
+        "/usr/share/soundfonts/default-GM.sf2",
+        "/usr/share/soundfonts/FluidR3_GM.sf2",
+        "/usr/share/soundfonts/TimGM6mb.sf2",
+    };
+    for (const char* path : distributionPaths) {
+        if (IsFile(path))
+            return path;
+    }
+    return {};
+}
+
+SynthPort::SynthPort(Options options) : options_(std::move(options)), created_(std::chrono::steady_clock::now())
+{
+    if (options_.LoadInBackground)
+        loader_ = std::thread([this] { Load(); });
+    else
+        Load();
+}
+
+SynthPort::~SynthPort()
+{
+    if (loader_.joinable())
+        loader_.join();
+    if (attached_)
+        AudioOutput::Instance().Detach(this);
+    if (synth_ != nullptr)
+        delete_fluid_synth(synth_);
+    if (settings_ != nullptr)
+        delete_fluid_settings(settings_);
+}
+
+void SynthPort::Build(std::int32_t sampleRate)
+{
+    if (synth_ != nullptr)
+        delete_fluid_synth(synth_);
+    if (settings_ != nullptr)
+        delete_fluid_settings(settings_);
+    synth_ = nullptr;
+    hasSoundFont_ = false;
+    sampleRate_ = sampleRate;
+
+    settings_ = new_fluid_settings();
+    if (settings_ == nullptr)
+        return;
+    fluid_settings_setnum(settings_, "synth.sample-rate", sampleRate);
+    // Only the thread that renders touches the synthesizer; the queue is the hand-over.
+    fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
+    synth_ = new_fluid_synth(settings_);
+    if (synth_ == nullptr)
+        return;
+    const std::string soundFont = options_.SoundFont.empty() ? FindDefaultSoundFont() : options_.SoundFont;
+    hasSoundFont_ = IsFile(soundFont) && fluid_synth_sfload(synth_, soundFont.c_str(), 1) != FLUID_FAILED;
+    if (!hasSoundFont_)
+        SayOnceThatNoSoundFontExists(soundFont);
+}
+
+void SynthPort::Load()
+{
+    QuietFluidSynthLog();
+    AudioOutput& output = AudioOutput::Instance();
+    if (options_.PlayThroughAudioOutput)
+        output.OpenInBackground();  // probing the device and loading the SoundFont overlap
+    Build(ToneSampleRate);
+    if (options_.PlayThroughAudioOutput && output.Open()) {
+        // Rare: a device that refuses 44.1 kHz. FluidSynth cannot change its rate once built.
+        if (output.SampleRate() != sampleRate_)
+            Build(output.SampleRate());
+        attached_ = true;
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - created_;
+    startupMicroseconds_.store(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count(),
+                               std::memory_order_release);
+    ready_.store(true, std::memory_order_release);
+    if (attached_)
+        output.Attach(this);
+}
+
+bool SynthPort::WaitUntilReady(std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!IsReady()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void SynthPort::Send(std::uint32_t packedMessage)
+{
+    if (!queue_.Push(packedMessage))
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void SynthPort::Apply(std::uint32_t packedMessage)
+{
+    if (synth_ == nullptr)
+        return;
+    const int status = int(packedMessage & 0xF0);
+    const int channel = int(packedMessage & 0x0F);
+    const int data1 = int(packedMessage >> 8 & 0xFF);
+    const int data2 = int(packedMessage >> 16 & 0xFF);
+    // FluidSynth checks the ranges itself and ignores what is out of them.
+    switch (status) {
+    case 0x80:
+        fluid_synth_noteoff(synth_, channel, data1);
+        break;
+    case 0x90:
+        if (data2 == 0)
+            fluid_synth_noteoff(synth_, channel, data1);
+        else
+            fluid_synth_noteon(synth_, channel, data1, data2);
+        break;
+    case 0xA0:
+        fluid_synth_key_pressure(synth_, channel, data1, data2);
+        break;
+    case 0xB0:
+        fluid_synth_cc(synth_, channel, data1, data2);
+        break;
+    case 0xC0:
+        fluid_synth_program_change(synth_, channel, data1);
+        break;
+    case 0xD0:
+        fluid_synth_channel_pressure(synth_, channel, data1);
+        break;
+    case 0xE0:
+        fluid_synth_pitch_bend(synth_, channel, data1 | data2 << 7);
+        break;
+    default:
+        break;
+    }
+}
+
+void SynthPort::Render(float* stereo, std::int32_t frames)
+{
+    if (frames <= 0)
+        return;
+    if (!IsReady() || synth_ == nullptr) {
+        std::fill(stereo, stereo + 2 * std::int64_t(frames), 0.0f);
+        return;
+    }
+    while (const auto message = queue_.Pop())
+        Apply(*message);
+    fluid_synth_write_float(synth_, frames, stereo, 0, 2, stereo, 1, 2);
+}
+
+std::unique_ptr<MidiPort> OpenSynthesizerPort() { return std::make_unique<SynthPort>(SynthPort::Options{}); }

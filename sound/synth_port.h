@@ -1,0 +1,109 @@
+#pragma once
+// Device 0: a General MIDI synthesizer inside the program (FluidSynth with the distribution's
+// SoundFont), heard through the audio output.
+//
+// Messages never wait for the sound. Send() puts them on a lock-free queue that the audio thread
+// drains, in order, before it renders each buffer; until the SoundFont is loaded (on a background
+// thread, so that the window never waits for it) they simply stay in the queue.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "audio_output.h"
+#include "midi_port.h"
+#include "spsc_queue.h"
+
+typedef struct _fluid_hashtable_t fluid_settings_t;
+typedef struct _fluid_synth_t fluid_synth_t;
+
+// The General MIDI SoundFont to play with: FluidSynth's own default if it exists, otherwise the
+// first of the usual distribution paths that does; empty when there is none.
+std::string FindDefaultSoundFont();
+
+class SynthPort final : public MidiPort, public AudioSource {
+public:
+    struct Options {
+        bool PlayThroughAudioOutput = true;  // false: whoever holds the port calls Render
+        bool LoadInBackground = true;        // false: the constructor returns ready
+        std::string SoundFont;               // empty: FindDefaultSoundFont()
+    };
+
+    explicit SynthPort(Options options);
+    ~SynthPort() override;
+    SynthPort(const SynthPort&) = delete;
+    SynthPort& operator=(const SynthPort&) = delete;
+
+    void Send(std::uint32_t packedMessage) override;
+    // Applies the queued messages and renders `frames` frames of interleaved stereo at
+    // SampleRate(). Silence until the synthesizer is ready. One thread at a time.
+    void Render(float* stereo, std::int32_t frames) override;
+
+    bool IsReady() const { return ready_.load(std::memory_order_acquire); }
+    // False when the time runs out first.
+    bool WaitUntilReady(std::chrono::milliseconds timeout) const;
+    // Meaningful once ready.
+    bool HasSoundFont() const { return hasSoundFont_; }
+    std::int32_t SampleRate() const { return sampleRate_; }
+    // From construction until ready (the SoundFont loaded and, when playing through the audio
+    // output, the stream running or found missing); negative while still loading.
+    std::chrono::microseconds StartupTime() const
+    {
+        return std::chrono::microseconds(startupMicroseconds_.load(std::memory_order_acquire));
+    }
+    // Messages lost because the queue was full (only possible with no audio thread to drain it).
+    std::uint64_t DroppedMessages() const { return dropped_.load(std::memory_order_relaxed); }
+
+private:
+    void Load();
+    void Build(std::int32_t sampleRate);
+    void Apply(std::uint32_t packedMessage);
+
+    const Options options_;
+    const std::chrono::steady_clock::time_point created_;
+    // Written by the loader before ready_ is raised, read-only afterwards.
+    fluid_settings_t* settings_ = nullptr;
+    fluid_synth_t* synth_ = nullptr;
+    bool hasSoundFont_ = false;
+    std::int32_t sampleRate_ = ToneSampleRate;
+    bool attached_ = false;
+
+    std::atomic<bool> ready_{false};
+    std::atomic<std::int64_t> startupMicroseconds_{-1};
+    std::atomic<std::uint64_t> dropped_{0};
+    // A scan at the shortest delay sends a few hundred messages a second; the capacity is for a
+    // long load behind a busy user, not for steady state.
+    SpscQueue<std::uint32_t, 1 << 16> queue_;
+    std::thread loader_;
+};
+
+// What device 0 opens unless told otherwise: a SynthPort that loads in the background and plays
+// through the audio output.
+std::unique_ptr<MidiPort> OpenSynthesizerPort();
+
+// Adds one FluidSynth error to the calling thread's FluidErrorCapture, which must exist.
+void AppendFluidError(const char* message);
+
+// FluidSynth reports its errors through a process-wide log function. While an instance of this is
+// alive on a thread, the errors of that thread are collected here instead of being printed.
+class FluidErrorCapture {
+public:
+    FluidErrorCapture();
+    ~FluidErrorCapture();
+    FluidErrorCapture(const FluidErrorCapture&) = delete;
+    FluidErrorCapture& operator=(const FluidErrorCapture&) = delete;
+    // The messages so far, joined by "; ".
+    const std::string& Text() const { return text_; }
+
+private:
+    friend void AppendFluidError(const char* message);
+    std::string text_;
+    FluidErrorCapture* outer_;
+};
+
+// Routes FluidSynth's messages: errors to the capture of the calling thread or stderr, chatter
+// below errors nowhere. Idempotent.
+void QuietFluidSynthLog();

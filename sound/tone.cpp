@@ -1,0 +1,46 @@
+#include "tone.h"
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+#include "audio_output.h"
+
+std::int64_t ToneFrameCount(std::int32_t durationMs, std::int32_t sampleRate)
+{
+    if (durationMs <= 0 || sampleRate <= 0)
+        return 0;
+    return std::int64_t(durationMs) * sampleRate / 1000;
+}
+
+float ToneSample(std::int64_t frame, std::int32_t frequencyHz, std::int32_t sampleRate)
+{
+    if (sampleRate <= 0)
+        return 0.0f;
+    // The phase is reduced to whole periods in integers, so a long tone keeps its pitch exactly.
+    const std::int64_t cycleFrames = (frame * frequencyHz) % sampleRate;
+    const double phase = 2.0 * std::numbers::pi * double(cycleFrames) / double(sampleRate);
+    return float(ToneAmplitude * std::sin(phase));
+}
+
+std::vector<float> ToneSamples(std::int32_t frequencyHz, std::int32_t durationMs, std::int32_t sampleRate)
+{
+    std::vector<float> samples(std::size_t(ToneFrameCount(durationMs, sampleRate)));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = ToneSample(std::int64_t(i), frequencyHz, sampleRate);
+    return samples;
+}
+
+void Beep(std::int32_t frequencyHz, std::int32_t durationMs)
+{
+    if (durationMs <= 0)
+        return;
+    AudioOutput& output = AudioOutput::Instance();
+    // Normally the synthesizer has opened the output long before the first tone; when it has not
+    // (an external MIDI port), this tone is waited out in silence while the device is probed.
+    output.OpenInBackground();
+    if (frequencyHz > 0 && output.PlayTone(frequencyHz, durationMs))
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
+}
