@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "engine_test_support.h"
+
+namespace {
+
+using namespace engine_test;
+
+TEST(SimulationState, StartsWithTheValuesAtLoad)
+{
+    RestoreStateAtLoad();
+    const TChaosModel& model = ChaosModel;
+    EXPECT_EQ(model.VertexCount, 0);
+    EXPECT_EQ(model.WalkX, 250.0);
+    EXPECT_EQ(model.WalkY, 250.0);
+    EXPECT_EQ(model.MaxHits, 1.0);
+    EXPECT_EQ(model.IterationCount, 0);
+    EXPECT_EQ(model.DistanceFrom, 0.5);
+    EXPECT_EQ(model.DistanceTo, 0.5);
+    EXPECT_EQ(model.DistanceStep, 0.001);
+    EXPECT_EQ(model.DistanceMultiplier, 0.0);
+    EXPECT_EQ(model.ColorMultiplier, 1);
+    EXPECT_EQ(model.ColorScheme, "");
+    EXPECT_EQ(GridSum(model), 0);
+    EXPECT_EQ(RandomState, RandomStateAtLoad);
+    // The sliders' initial positions stand for the same settings.
+    EXPECT_EQ(model.DistanceFrom, 50 / 100.0);
+    EXPECT_EQ(model.DistanceStep, 1 / 1000.0);
+}
+
+TEST(SimulationState, RestoringTheLoadValuesUndoesEverything)
+{
+    RestoreStateAtLoad();
+    PlaceVertex(10, 20);
+    ChaosModel.Cell(3, 4) = 9;
+    ChaosModel.WalkX = -7.0;
+    ChaosModel.MaxHits = 9.0;
+    ChaosModel.IterationCount = 123;
+    SetRange(ChaosModel, 10, 20, 5);
+    ChaosModel.ColorMultiplier = 7;
+    ChaosModel.ColorScheme = "Black to White";
+    NextRandom();
+
+    RestoreStateAtLoad();
+    EXPECT_EQ(ChaosModel.VertexCount, 0);
+    EXPECT_EQ(ChaosModel.VertexX[0], 0);
+    EXPECT_EQ(ChaosModel.VertexY[0], 0);
+    EXPECT_EQ(ChaosModel.Cell(3, 4), 0);
+    EXPECT_EQ(ChaosModel.WalkX, 250.0);
+    EXPECT_EQ(ChaosModel.MaxHits, 1.0);
+    EXPECT_EQ(ChaosModel.IterationCount, 0);
+    EXPECT_EQ(ChaosModel.DistanceFrom, 0.5);
+    EXPECT_EQ(ChaosModel.DistanceStep, 0.001);
+    EXPECT_EQ(ChaosModel.ColorMultiplier, 1);
+    EXPECT_EQ(ChaosModel.ColorScheme, "");
+    EXPECT_EQ(RandomState, RandomStateAtLoad);
+}
+
+TEST(Reset, ClearsPointStatisticsVertexListAndGridButKeepsSlotsSettingsAndGenerator)
+{
+    auto model = ModelAtLoad();
+    PlaceAll(*model, {{10, 20}, {30, 40}});
+    model->Cell(0, 0) = 5;
+    model->Cell(499, 499) = 7;
+    model->Cell(123, 321) = 1;
+    model->WalkX = 3.5;
+    model->WalkY = -1e9;
+    model->MaxHits = 7.0;
+    model->IterationCount = 1234567;
+    SetRange(*model, 20, 150, 42);
+    model->DistanceMultiplier = 1.3;
+    model->ColorMultiplier = 7;
+    model->ColorScheme = "Black to White";
+    std::uint64_t generator = RandomStateAfter(RandomStateAtLoad, 99);
+    RandomState = generator;
+
+    ResetChaosGame(*model);
+
+    EXPECT_EQ(model->WalkX, 250.0);
+    EXPECT_EQ(model->WalkY, 250.0);
+    EXPECT_EQ(model->MaxHits, 1.0);
+    EXPECT_EQ(model->IterationCount, 0);
+    EXPECT_EQ(model->VertexCount, 0);
+    EXPECT_EQ(GridSum(*model), 0);
+    EXPECT_EQ(LargestCell(*model), 0);
+    // Untouched by a reset.
+    EXPECT_EQ(model->VertexX[0], 10);
+    EXPECT_EQ(model->VertexY[0], 20);
+    EXPECT_EQ(model->VertexX[1], 30);
+    EXPECT_EQ(model->VertexY[1], 40);
+    EXPECT_EQ(model->DistanceFrom, 20 / 100.0);
+    EXPECT_EQ(model->DistanceTo, 150 / 100.0);
+    EXPECT_EQ(model->DistanceStep, 42 / 1000.0);
+    EXPECT_EQ(model->DistanceMultiplier, 1.3);
+    EXPECT_EQ(model->ColorMultiplier, 7);
+    EXPECT_EQ(model->ColorScheme, "Black to White");
+    EXPECT_EQ(RandomState, generator);
+    RandomState = RandomStateAtLoad;
+}
+
+TEST(Reset, WithoutArgumentsResetsTheProcessWideModel)
+{
+    RestoreStateAtLoad();
+    PlaceVertex(1, 2);
+    ChaosModel.Cell(1, 2) = 3;
+    ChaosModel.IterationCount = 10;
+    ResetChaosGame();
+    EXPECT_EQ(ChaosModel.VertexCount, 0);
+    EXPECT_EQ(ChaosModel.Cell(1, 2), 0);
+    EXPECT_EQ(ChaosModel.IterationCount, 0);
+    EXPECT_EQ(ChaosModel.VertexX[0], 1);
+    RestoreStateAtLoad();
+}
+
+TEST(VertexPlacement, FillsSlotsInOrderOfTheClicks)
+{
+    struct TCase {
+        const char* name;
+        std::vector<TVertex> clicks;
+        bool resetAfterFirstTwo;
+        std::int32_t expectedCount;
+        std::vector<TVertex> expectedSlots;
+    };
+    const std::vector<TCase> cases = {
+        {"one click", {{10, 20}}, false, 1, {{10, 20}}},
+        {"same point twice fills two slots", {{7, 7}, {7, 7}}, false, 2, {{7, 7}, {7, 7}}},
+        {"after a reset the next click overwrites slot 0", {{10, 20}, {30, 40}, {5, 5}}, true, 1, {{5, 5}, {30, 40}}},
+        {"corners", {{0, 0}, {499, 499}, {0, 499}}, false, 3, {{0, 0}, {499, 499}, {0, 499}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = ModelAtLoad();
+        for (std::size_t i = 0; i < c.clicks.size(); ++i) {
+            if (c.resetAfterFirstTwo && i == 2)
+                ResetChaosGame(*model);
+            EXPECT_TRUE(PlaceVertex(*model, c.clicks[i].x, c.clicks[i].y));
+        }
+        EXPECT_EQ(model->VertexCount, c.expectedCount);
+        for (std::size_t k = 0; k < c.expectedSlots.size(); ++k) {
+            EXPECT_EQ(model->VertexX[k], c.expectedSlots[k].x) << "slot " << k;
+            EXPECT_EQ(model->VertexY[k], c.expectedSlots[k].y) << "slot " << k;
+        }
+        // A placement changes nothing but the vertex list.
+        EXPECT_EQ(model->WalkX, 250.0);
+        EXPECT_EQ(model->IterationCount, 0);
+        EXPECT_EQ(GridSum(*model), 0);
+    }
+}
+
+TEST(VertexPlacement, AHundredAndFirstVertexIsIgnored)
+{
+    auto model = ModelAtLoad();
+    for (std::int32_t k = 0; k < VertexSlots; ++k)
+        ASSERT_TRUE(PlaceVertex(*model, k, 2 * k));
+    const auto slotsX = model->VertexX;
+    const auto slotsY = model->VertexY;
+
+    EXPECT_FALSE(PlaceVertex(*model, 499, 499));
+    EXPECT_EQ(model->VertexCount, VertexSlots);
+    EXPECT_EQ(model->VertexX, slotsX);
+    EXPECT_EQ(model->VertexY, slotsY);
+
+    // After a reset all slots are free again.
+    ResetChaosGame(*model);
+    EXPECT_TRUE(PlaceVertex(*model, 499, 499));
+    EXPECT_EQ(model->VertexX[0], 499);
+}
+
+TEST(VertexPlacement, ACorruptVertexCountNeverWritesOutsideTheSlots)
+{
+    for (std::int32_t count : {-1, VertexSlots + 1, std::numeric_limits<std::int32_t>::max()}) {
+        SCOPED_TRACE(count);
+        auto model = ModelAtLoad();
+        model->VertexCount = count;
+        EXPECT_FALSE(PlaceVertex(*model, 1, 1));
+        EXPECT_EQ(model->VertexCount, count);
+    }
+}
+
+TEST(VertexPlacement, WithoutModelArgumentPlacesIntoTheProcessWideModel)
+{
+    RestoreStateAtLoad();
+    EXPECT_TRUE(PlaceVertex(10, 20));
+    EXPECT_TRUE(PlaceVertex(30, 40));
+    EXPECT_EQ(ChaosModel.VertexCount, 2);
+    EXPECT_EQ(ChaosModel.VertexX[1], 30);
+    EXPECT_EQ(ChaosModel.VertexY[1], 40);
+    RestoreStateAtLoad();
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#pragma once
+// Shared by the engine tests: a model on the heap (it holds a megabyte of counters), settings stored
+// the way the sliders store them, and a listener that records every report.
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <numeric>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "chaos_model.h"
+#include "random.h"
+#include "sweep.h"
+
+namespace engine_test {
+
+struct TVertex {
+    std::int32_t x;
+    std::int32_t y;
+};
+
+inline const std::vector<TVertex> Triangle = {{0, 0}, {499, 0}, {250, 499}};
+
+// A model with the values at load.
+inline std::unique_ptr<TChaosModel> ModelAtLoad()
+{
+    return std::make_unique<TChaosModel>();
+}
+
+inline void PlaceAll(TChaosModel& model, const std::vector<TVertex>& vertices)
+{
+    for (const TVertex& v : vertices)
+        PlaceVertex(model, v.x, v.y);
+}
+
+// The three sweep sliders: from and to in hundredths, step in thousandths.
+inline void SetRange(TChaosModel& model, int fromPosition, int toPosition, int stepPosition)
+{
+    model.DistanceFrom = fromPosition / 100.0;
+    model.DistanceTo = toPosition / 100.0;
+    model.DistanceStep = stepPosition / 1000.0;
+}
+
+inline std::int64_t GridSum(const TChaosModel& model)
+{
+    return std::accumulate(model.HitGrid.begin(), model.HitGrid.end(), std::int64_t{0});
+}
+
+inline std::int32_t LargestCell(const TChaosModel& model)
+{
+    std::int32_t largest = 0;
+    for (std::int32_t cell : model.HitGrid)
+        largest = std::max(largest, cell);
+    return largest;
+}
+
+inline std::uint64_t Bits(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Every report in order; progress reports also note the multiplier of the pass that just ran.
+class TRecordingListener final : public SweepListener {
+public:
+    explicit TRecordingListener(const TChaosModel& model) : model_(model) {}
+
+    void SweepProgress(std::int32_t percent) override
+    {
+        progress.push_back(percent);
+        passMultipliers.push_back(model_.DistanceMultiplier);
+    }
+    void SweepFinished(double maxHits, std::int64_t iterationCount) override
+    {
+        ++finishedCalls;
+        finishedMaxHits = maxHits;
+        finishedIterations = iterationCount;
+        finishedAfterProgress = progress.size();
+    }
+
+    std::vector<std::int32_t> progress;
+    std::vector<double> passMultipliers;
+    int finishedCalls = 0;
+    double finishedMaxHits = 0.0;
+    std::int64_t finishedIterations = -1;
+    std::size_t finishedAfterProgress = 0;
+
+private:
+    const TChaosModel& model_;
+};
+
+using TSweepFunction = void (*)(TChaosModel&, std::uint64_t&, SweepListener&);
+
+struct TNamedSweep {
+    const char* name;
+    TSweepFunction run;
+};
+
+// Both sweeps must show every documented behaviour.
+inline const TNamedSweep BothSweeps[] = {
+    {"Production", static_cast<TSweepFunction>(RunChaosGame)},
+    {"Straightforward", RunChaosGameStraightforward},
+};
+
+inline std::ostream& operator<<(std::ostream& out, const TNamedSweep& sweep)
+{
+    return out << sweep.name;
+}
+
+}  // namespace engine_test

@@ -1,0 +1,158 @@
+// The production sweep runs segments of a pass side by side from guessed starting points and
+// checks every join; whatever it does inside, its result must be the plain sweep's to the last bit.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "engine_test_support.h"
+
+namespace {
+
+using namespace engine_test;
+
+std::vector<TVertex> ManyVertices(int count)
+{
+    // Spread over the picture by a fixed recipe, with a few repeats among them.
+    std::vector<TVertex> vertices;
+    for (int k = 0; k < count; ++k)
+        vertices.push_back({(k * 137 + 11) % 500, (k * 251 + 7) % 500});
+    return vertices;
+}
+
+const std::vector<TVertex> Seven = {{0, 0}, {499, 0}, {499, 499}, {0, 499}, {250, 250}, {120, 380}, {0, 0}};
+
+struct TSweepCase {
+    const char* name;
+    std::vector<TVertex> vertices;
+    double from, to, step;
+    int runs = 1;
+    // Applied before the first run.
+    std::int64_t iterationCount = 0;
+    double walkX = 250.0, walkY = 250.0;
+    bool resetBetweenRuns = false;
+};
+
+double Slider(int position, double scale)
+{
+    return position / scale;
+}
+
+std::vector<TSweepCase> Cases()
+{
+    const double h = 100.0;   // from and to sliders
+    const double t = 1000.0;  // step slider
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<TSweepCase> cases = {
+        {"triangle at the default multiplier", Triangle, Slider(50, h), Slider(50, h), Slider(1, t)},
+        {"triangle at 0.01", Triangle, Slider(1, h), Slider(1, h), Slider(1, t)},
+        {"triangle at 1.00", Triangle, Slider(100, h), Slider(100, h), Slider(1, t)},
+        {"triangle at 1.50", Triangle, Slider(150, h), Slider(150, h), Slider(1, t)},
+        {"triangle at 1.99", Triangle, Slider(199, h), Slider(199, h), Slider(1, t)},
+        {"triangle at 2.00", Triangle, Slider(200, h), Slider(200, h), Slider(1, t)},
+        {"triangle 0.01 to 0.40, many passes", Triangle, Slider(1, h), Slider(40, h), Slider(1, t)},
+        {"triangle 1.60 to 2.00, many passes", Triangle, Slider(160, h), Slider(200, h), Slider(1, t)},
+        {"triangle whole range in large steps", Triangle, Slider(1, h), Slider(200, h), Slider(9, t)},
+        {"triangle, second run continues the first", Triangle, Slider(40, h), Slider(60, h), Slider(7, t), 2},
+        {"triangle, run right after a reset", Triangle, Slider(30, h), Slider(45, h), Slider(50, t), 2, 0, 250.0,
+         250.0, true},
+        {"triangle, idle iterations end inside a pass", Triangle, Slider(40, h), Slider(45, h), Slider(1, t), 1,
+         -150000},
+        {"triangle, a few counted iterations only", Triangle, Slider(50, h), Slider(50, h), Slider(1, t), 1,
+         CountingThreshold - 1 + 20 - IterationsPerPass},
+        {"no vertex across the range", {}, Slider(1, h), Slider(200, h), Slider(50, t)},
+        {"one vertex across the range", {{100, 100}}, Slider(1, h), Slider(200, h), Slider(50, t)},
+        {"two vertices across the range", {{0, 0}, {499, 499}}, Slider(1, h), Slider(200, h), Slider(25, t)},
+        {"two vertices on the same corner", {{0, 0}, {0, 0}}, Slider(1, h), Slider(200, h), Slider(100, t)},
+        {"seven vertices with a repeat", Seven, Slider(1, h), Slider(200, h), Slider(20, t)},
+        {"a hundred vertices", ManyVertices(100), Slider(1, h), Slider(200, h), Slider(20, t)},
+        {"a hundred vertices near 2.00", ManyVertices(100), Slider(195, h), Slider(200, h), Slider(1, t)},
+        {"point far outside the picture", Triangle, Slider(10, h), Slider(30, h), Slider(10, t), 1, 100000, -1e6,
+         3e7},
+        // Settings the sliders never produce: the fast sweep still must not differ.
+        {"multiplier 0", Triangle, 0.0, 0.0, 0.001},
+        {"negative multiplier", Triangle, -0.5, -0.5, 0.001},
+        {"tiny multiplier", Triangle, 1e-5, 1e-5, 0.001},
+        {"multiplier beyond 2 runs off to infinity", Triangle, 2.5, 3.0, 0.25},
+        {"point not a number", Triangle, 0.5, 0.5, 0.001, 1, 100000, nan, 1.0},
+        {"point infinite", Triangle, 0.5, 0.5, 0.001, 1, 100000, inf, -inf},
+        {"vertex count beyond the slots", ManyVertices(100), 0.5, 0.5, 0.001},
+    };
+    return cases;
+}
+
+struct TOutcome {
+    std::unique_ptr<TChaosModel> model;
+    std::uint64_t randomState = RandomStateAtLoad;
+    std::vector<std::vector<std::int32_t>> progress;
+    std::vector<std::vector<std::uint64_t>> passMultipliers;
+    std::vector<int> finishedCalls;
+    std::vector<std::uint64_t> finishedMaxHits;
+    std::vector<std::int64_t> finishedIterations;
+};
+
+TOutcome RunCase(const TSweepCase& c, TSweepFunction sweep)
+{
+    TOutcome out;
+    out.model = ModelAtLoad();
+    TChaosModel& model = *out.model;
+    PlaceAll(model, c.vertices);
+    if (std::string(c.name) == "vertex count beyond the slots")
+        model.VertexCount = VertexSlots + 20;
+    model.DistanceFrom = c.from;
+    model.DistanceTo = c.to;
+    model.DistanceStep = c.step;
+    model.IterationCount = c.iterationCount;
+    model.WalkX = c.walkX;
+    model.WalkY = c.walkY;
+    for (int run = 0; run < c.runs; ++run) {
+        if (run > 0 && c.resetBetweenRuns)
+            ResetChaosGame(model);
+        TRecordingListener listener(model);
+        sweep(model, out.randomState, listener);
+        out.progress.push_back(listener.progress);
+        std::vector<std::uint64_t> multipliers;
+        for (double d : listener.passMultipliers)
+            multipliers.push_back(Bits(d));
+        out.passMultipliers.push_back(multipliers);
+        out.finishedCalls.push_back(listener.finishedCalls);
+        out.finishedMaxHits.push_back(Bits(listener.finishedMaxHits));
+        out.finishedIterations.push_back(listener.finishedIterations);
+    }
+    return out;
+}
+
+TEST(FastSweep, GivesTheStraightforwardResultBitForBit)
+{
+    for (const TSweepCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        TOutcome fast = RunCase(c, RunChaosGame);
+        TOutcome plain = RunCase(c, RunChaosGameStraightforward);
+        const TChaosModel& a = *fast.model;
+        const TChaosModel& b = *plain.model;
+
+        int differentCells = 0;
+        for (std::int32_t i = 0; i < CellCount; ++i)
+            differentCells += a.HitGrid[i] != b.HitGrid[i];
+        EXPECT_EQ(differentCells, 0);
+        EXPECT_EQ(Bits(a.MaxHits), Bits(b.MaxHits));
+        EXPECT_EQ(a.IterationCount, b.IterationCount);
+        EXPECT_EQ(Bits(a.WalkX), Bits(b.WalkX));
+        EXPECT_EQ(Bits(a.WalkY), Bits(b.WalkY));
+        EXPECT_EQ(Bits(a.DistanceMultiplier), Bits(b.DistanceMultiplier));
+        EXPECT_EQ(fast.randomState, plain.randomState);
+        EXPECT_EQ(fast.progress, plain.progress);
+        EXPECT_EQ(fast.passMultipliers, plain.passMultipliers);
+        EXPECT_EQ(fast.finishedCalls, plain.finishedCalls);
+        EXPECT_EQ(fast.finishedMaxHits, plain.finishedMaxHits);
+        EXPECT_EQ(fast.finishedIterations, plain.finishedIterations);
+        // The vertices, settings and display fields are the sweep's to read, not to change.
+        EXPECT_EQ(a.VertexX, b.VertexX);
+        EXPECT_EQ(a.VertexCount, b.VertexCount);
+        EXPECT_EQ(a.DistanceFrom, c.from);
+        EXPECT_EQ(a.ColorMultiplier, 1);
+    }
+}
+
+}  // namespace

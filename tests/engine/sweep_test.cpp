@@ -1,0 +1,382 @@
+// What the user sees of a sweep, checked on the production sweep and on the plain reference alike.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "engine_test_support.h"
+
+namespace {
+
+using namespace engine_test;
+
+class SweepBehaviour : public testing::TestWithParam<TNamedSweep> {
+protected:
+    void Run(TChaosModel& model, TRecordingListener& listener) { GetParam().run(model, randomState_, listener); }
+    void Run(TChaosModel& model)
+    {
+        TRecordingListener listener(model);
+        Run(model, listener);
+    }
+    std::uint64_t& Generator() { return randomState_; }
+
+    // Makes the next single pass end right after `counted` counted iterations: the pass's first
+    // 100,000 - counted iterations are still idle.
+    static void CountOnlyTheLast(TChaosModel& model, std::int64_t counted)
+    {
+        model.IterationCount = CountingThreshold - 1 + counted - IterationsPerPass;
+    }
+
+private:
+    std::uint64_t randomState_ = RandomStateAtLoad;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothSweeps, SweepBehaviour, testing::ValuesIn(BothSweeps),
+                         [](const testing::TestParamInfo<TNamedSweep>& info) { return std::string(info.param.name); });
+
+TEST_P(SweepBehaviour, FirstRunWithDefaultsCountsAllButTheFirst9999Iterations)
+{
+    auto model = ModelAtLoad();
+    PlaceAll(*model, Triangle);
+    TRecordingListener listener(*model);
+    Run(*model, listener);
+
+    EXPECT_EQ(model->IterationCount, 100000);
+    EXPECT_EQ(GridSum(*model), 90001);
+    EXPECT_TRUE(listener.progress.empty());
+    EXPECT_EQ(listener.finishedCalls, 1);
+    EXPECT_EQ(listener.finishedIterations, 100000);
+    EXPECT_EQ(listener.finishedMaxHits, model->MaxHits);
+    EXPECT_EQ(model->MaxHits, LargestCell(*model));
+    EXPECT_EQ(Generator(), RandomStateAfter(RandomStateAtLoad, 90001));
+}
+
+TEST_P(SweepBehaviour, SecondRunContinuesThePointAndTheRandomSequence)
+{
+    auto model = ModelAtLoad();
+    PlaceAll(*model, Triangle);
+    Run(*model);
+    const double pointX = model->WalkX;
+    const double pointY = model->WalkY;
+    const auto firstGrid = std::make_unique<TChaosModel>(*model);
+
+    TRecordingListener listener(*model);
+    Run(*model, listener);
+
+    EXPECT_EQ(model->IterationCount, 200000);
+    EXPECT_EQ(listener.finishedIterations, 200000);
+    EXPECT_EQ(GridSum(*model), 190001);
+    EXPECT_EQ(Generator(), RandomStateAfter(RandomStateAtLoad, 190001));
+    EXPECT_FALSE(model->WalkX == pointX && model->WalkY == pointY);
+    // It adds a different set of hits rather than repeating the first run.
+    EXPECT_NE(model->HitGrid, firstGrid->HitGrid);
+    for (std::int32_t i = 0; i < CellCount; ++i)
+        ASSERT_GE(model->HitGrid[i], firstGrid->HitGrid[i]) << "cell " << i;
+}
+
+TEST_P(SweepBehaviour, FirstCountedIterationsMoveHalfWayToTheChosenVertices)
+{
+    struct TCase {
+        std::int64_t counted;
+        double x;
+        double y;
+        std::vector<TVertex> hitPixels;
+    };
+    const std::vector<TCase> cases = {
+        {1, 374.5, 125.0, {{374, 125}}},
+        {2, 187.25, 62.5, {{374, 125}, {187, 62}}},
+        {3, 218.625, 280.75, {{374, 125}, {187, 62}, {218, 280}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.counted);
+        Generator() = RandomStateAtLoad;
+        auto model = ModelAtLoad();
+        PlaceAll(*model, Triangle);
+        CountOnlyTheLast(*model, c.counted);
+        Run(*model);
+        EXPECT_EQ(model->WalkX, c.x);
+        EXPECT_EQ(model->WalkY, c.y);
+        for (const TVertex& pixel : c.hitPixels)
+            EXPECT_EQ(model->Cell(pixel.x, pixel.y), 1) << pixel.x << ", " << pixel.y;
+        EXPECT_EQ(GridSum(*model), c.counted);
+        EXPECT_EQ(model->MaxHits, 1.0);
+        EXPECT_EQ(Generator(), RandomStateAfter(RandomStateAtLoad, static_cast<std::uint64_t>(c.counted)));
+    }
+}
+
+TEST_P(SweepBehaviour, MaximumRisesOnlyWhenACellPassesIt)
+{
+    // Without a vertex the point halves towards (0, 0): seven cells get one hit each, then (0, 0)
+    // collects every further one.
+    struct TCase {
+        std::int64_t counted;
+        double maxHits;
+    };
+    const std::vector<TCase> cases = {{1, 1.0}, {7, 1.0}, {8, 1.0}, {9, 2.0}, {10, 3.0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.counted);
+        auto model = ModelAtLoad();
+        CountOnlyTheLast(*model, c.counted);
+        TRecordingListener listener(*model);
+        Run(*model, listener);
+        EXPECT_EQ(model->MaxHits, c.maxHits);
+        EXPECT_EQ(listener.finishedMaxHits, c.maxHits);
+    }
+}
+
+TEST_P(SweepBehaviour, PassesFollowTheRunningSumOfTheStep)
+{
+    struct TCase {
+        const char* name;
+        int from, to, step;  // slider positions
+        std::size_t passes;
+        std::vector<std::int32_t> progress;  // empty: 0, 1, 2, ... passes - 1
+        double firstMultiplier;
+        double lastMultiplier;
+        double multiplierAfter;
+    };
+    const std::vector<TCase> cases = {
+        {"0.50 to 0.60 by 0.001", 50, 60, 1, 100, {}, 0.5, 0.5990000000000001, 0.6000000000000001},
+        {"0.50 to 1.00 by 0.100", 50, 100, 100, 6, {0, 19, 39, 59, 79, 99}, 0.5, 0.9999999999999999,
+         1.0999999999999999},
+        {"0.01 to 2.00 by 0.001", 1, 200, 1, 1991, {}, 0.01, 1.9999999999998905, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = ModelAtLoad();
+        PlaceAll(*model, Triangle);
+        SetRange(*model, c.from, c.to, c.step);
+        TRecordingListener listener(*model);
+        Run(*model, listener);
+
+        ASSERT_EQ(listener.progress.size(), c.passes);
+        EXPECT_EQ(model->IterationCount, static_cast<std::int64_t>(c.passes) * IterationsPerPass);
+        if (!c.progress.empty()) {
+            EXPECT_EQ(listener.progress, c.progress);
+        } else if (c.passes == 100) {
+            for (std::size_t i = 0; i < c.passes; ++i)
+                EXPECT_EQ(listener.progress[i], static_cast<std::int32_t>(i));
+        } else {
+            EXPECT_EQ(listener.progress.front(), 0);
+            EXPECT_EQ(listener.progress.back(), 99);
+            EXPECT_TRUE(std::is_sorted(listener.progress.begin(), listener.progress.end()));
+        }
+        EXPECT_EQ(listener.passMultipliers.front(), c.firstMultiplier);
+        EXPECT_EQ(listener.passMultipliers.back(), c.lastMultiplier);
+        if (c.multiplierAfter != 0) {
+            EXPECT_EQ(model->DistanceMultiplier, c.multiplierAfter);
+        }
+        EXPECT_GT(model->DistanceMultiplier, model->DistanceTo);
+        EXPECT_EQ(listener.finishedCalls, 1);
+        EXPECT_EQ(listener.finishedAfterProgress, c.passes);
+        EXPECT_EQ(listener.finishedIterations, model->IterationCount);
+    }
+}
+
+TEST_P(SweepBehaviour, EqualEndsRunOnePassWithoutProgress)
+{
+    auto model = ModelAtLoad();
+    PlaceAll(*model, Triangle);
+    SetRange(*model, 120, 120, 7);
+    TRecordingListener listener(*model);
+    Run(*model, listener);
+    EXPECT_TRUE(listener.progress.empty());
+    EXPECT_EQ(model->IterationCount, 100000);
+    EXPECT_EQ(listener.finishedCalls, 1);
+}
+
+TEST_P(SweepBehaviour, RangeRunningBackwardsRunsNoPassButStillFinishes)
+{
+    auto model = ModelAtLoad();
+    PlaceAll(*model, Triangle);
+    model->IterationCount = 12345;
+    model->MaxHits = 4.0;
+    SetRange(*model, 100, 50, 1);
+    TRecordingListener listener(*model);
+    Run(*model, listener);
+    EXPECT_TRUE(listener.progress.empty());
+    EXPECT_EQ(listener.finishedCalls, 1);
+    EXPECT_EQ(listener.finishedIterations, 12345);
+    EXPECT_EQ(listener.finishedMaxHits, 4.0);
+    EXPECT_EQ(model->IterationCount, 12345);
+    EXPECT_EQ(model->WalkX, 250.0);
+    EXPECT_EQ(GridSum(*model), 0);
+    EXPECT_EQ(Generator(), RandomStateAtLoad);
+}
+
+TEST_P(SweepBehaviour, WhereTheHitsGoForDegenerateVertexSets)
+{
+    struct THit {
+        std::int32_t x, y, count;
+    };
+    struct TCase {
+        const char* name;
+        std::vector<TVertex> vertices;
+        bool resetAfterPlacing;
+        int multiplierPosition;  // hundredths, from = to
+        std::vector<THit> cells;
+        std::int64_t gridSum;
+        double maxHits;
+        bool draws;
+    };
+    const std::vector<TCase> cases = {
+        {"no vertex halves the point towards (0, 0)",
+         {},
+         false,
+         50,
+         {{125, 125, 1}, {62, 62, 1}, {31, 31, 1}, {15, 15, 1}, {7, 7, 1}, {3, 3, 1}, {1, 1, 1}, {0, 0, 89994}},
+         90001,
+         89994.0,
+         false},
+        {"one vertex at multiplier 2.00 alternates between outside and the centre",
+         {{100, 100}},
+         false,
+         200,
+         {{250, 250, 45000}},
+         45000,
+         45000.0,
+         true},
+        {"one vertex at multiplier 1.00 puts every point on the vertex",
+         {{100, 100}},
+         false,
+         100,
+         {{100, 100, 90001}},
+         90001,
+         90001.0,
+         true},
+        {"after a reset slot 0 keeps the last vertex placed there",
+         {{10, 20}, {30, 40}},
+         true,
+         100,
+         {{10, 20, 90001}},
+         90001,
+         90001.0,
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Generator() = RandomStateAtLoad;
+        auto model = ModelAtLoad();
+        PlaceAll(*model, c.vertices);
+        if (c.resetAfterPlacing)
+            ResetChaosGame(*model);
+        SetRange(*model, c.multiplierPosition, c.multiplierPosition, 1);
+        TRecordingListener listener(*model);
+        Run(*model, listener);
+        for (const THit& hit : c.cells)
+            EXPECT_EQ(model->Cell(hit.x, hit.y), hit.count) << hit.x << ", " << hit.y;
+        EXPECT_EQ(GridSum(*model), c.gridSum);
+        EXPECT_EQ(model->MaxHits, c.maxHits);
+        EXPECT_EQ(listener.finishedMaxHits, c.maxHits);
+        EXPECT_EQ(Generator(), c.draws ? RandomStateAfter(RandomStateAtLoad, 90001) : RandomStateAtLoad);
+    }
+}
+
+TEST_P(SweepBehaviour, GridAndMaximumKeepTheirInvariantsAcrossRuns)
+{
+    struct TCase {
+        const char* name;
+        std::vector<TVertex> vertices;
+        int from, to, step;
+        bool allInside;  // multipliers up to 1 keep the point in the vertices' hull
+    };
+    const std::vector<TCase> cases = {
+        {"triangle 0.50 to 0.60", Triangle, 50, 60, 5, true},
+        {"square 0.01 to 1.00", {{0, 0}, {499, 0}, {499, 499}, {0, 499}}, 1, 100, 33, true},
+        {"pentagon 1.20 to 1.40", {{250, 0}, {499, 180}, {400, 499}, {100, 499}, {0, 180}}, 120, 140, 10, false},
+        {"two vertices 1.90 to 2.00", {{100, 100}, {400, 400}}, 190, 200, 5, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = ModelAtLoad();
+        PlaceAll(*model, c.vertices);
+        SetRange(*model, c.from, c.to, c.step);
+        auto before = ModelAtLoad();
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            *before = *model;
+            Run(*model);
+            const std::int64_t counted = std::max<std::int64_t>(0, model->IterationCount - (CountingThreshold - 1));
+            if (c.allInside) {
+                EXPECT_EQ(GridSum(*model), counted);
+            } else {
+                EXPECT_LE(GridSum(*model), counted);
+            }
+            EXPECT_EQ(model->MaxHits, std::max(1, LargestCell(*model)));
+            EXPECT_GE(model->MaxHits, before->MaxHits);
+            EXPECT_GT(model->IterationCount, before->IterationCount);
+            int decreased = 0;
+            for (std::int32_t i = 0; i < CellCount; ++i)
+                decreased += model->HitGrid[i] < before->HitGrid[i];
+            EXPECT_EQ(decreased, 0);
+        }
+    }
+}
+
+TEST_P(SweepBehaviour, ACellSaturatesInsteadOfWrapping)
+{
+    constexpr std::int32_t limit = std::numeric_limits<std::int32_t>::max();
+    auto model = ModelAtLoad();
+    PlaceVertex(*model, 100, 100);
+    SetRange(*model, 100, 100, 1);
+    model->Cell(100, 100) = limit - 5;
+    model->MaxHits = limit - 5;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        TRecordingListener listener(*model);
+        Run(*model, listener);
+        EXPECT_EQ(model->Cell(100, 100), limit);
+        EXPECT_EQ(model->MaxHits, static_cast<double>(limit));
+        EXPECT_EQ(listener.finishedMaxHits, static_cast<double>(limit));
+        EXPECT_EQ(GridSum(*model), limit);
+    }
+}
+
+TEST_P(SweepBehaviour, IterationCountGoesBeyond32BitsWithoutIdleIterations)
+{
+    constexpr std::int64_t start = std::numeric_limits<std::int32_t>::max() - 10;
+    auto model = ModelAtLoad();
+    PlaceAll(*model, Triangle);
+    model->IterationCount = start;
+    TRecordingListener listener(*model);
+    Run(*model, listener);
+    EXPECT_EQ(model->IterationCount, start + IterationsPerPass);
+    EXPECT_EQ(listener.finishedIterations, start + IterationsPerPass);
+    EXPECT_EQ(GridSum(*model), IterationsPerPass);
+}
+
+TEST_P(SweepBehaviour, StepThatCannotRaiseTheMultiplierStopsAfterOnePass)
+{
+    // The sliders never give such a step; without this rule the sweep would never end.
+    for (double step : {0.0, -0.001, std::numeric_limits<double>::quiet_NaN(), 1e-300}) {
+        SCOPED_TRACE(step);
+        auto model = ModelAtLoad();
+        PlaceAll(*model, Triangle);
+        model->DistanceFrom = 0.5;
+        model->DistanceTo = 1.0;
+        model->DistanceStep = step;
+        TRecordingListener listener(*model);
+        Run(*model, listener);
+        EXPECT_EQ(listener.progress, std::vector<std::int32_t>{0});
+        EXPECT_EQ(model->IterationCount, IterationsPerPass);
+        EXPECT_EQ(listener.finishedCalls, 1);
+    }
+}
+
+TEST(ProcessWideSweep, RunsOnTheOneModelAndTheOneGenerator)
+{
+    RestoreStateAtLoad();
+    PlaceVertex(0, 0);
+    PlaceVertex(499, 0);
+    PlaceVertex(250, 499);
+    TRecordingListener listener(ChaosModel);
+    RunChaosGame(listener);
+    EXPECT_EQ(ChaosModel.IterationCount, 100000);
+    EXPECT_EQ(GridSum(ChaosModel), 90001);
+    EXPECT_EQ(RandomState, RandomStateAfter(RandomStateAtLoad, 90001));
+    EXPECT_EQ(listener.finishedCalls, 1);
+    RestoreStateAtLoad();
+}
+
+}  // namespace
