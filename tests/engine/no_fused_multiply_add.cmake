@@ -1,0 +1,27 @@
+# Fails when the disassembly of any object in OBJECTS (separated by |) holds a fused multiply-add.
+# The sweep's pictures must be identical on every machine, so each product is rounded before the
+# sum even when the compiler may use the host's full instruction set.
+#   cmake -DOBJDUMP=<objdump> -DOBJECTS=<a.o|b.o> -P no_fused_multiply_add.cmake
+
+if(NOT OBJDUMP OR NOT OBJECTS)
+  message(FATAL_ERROR "usage: cmake -DOBJDUMP=<objdump> -DOBJECTS=<a.o|b.o> -P no_fused_multiply_add.cmake")
+endif()
+string(REPLACE "|" ";" object_list "${OBJECTS}")
+foreach(object IN LISTS object_list)
+  execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${object}"
+                  OUTPUT_VARIABLE disassembly RESULT_VARIABLE status ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} failed on ${object}: ${errors}")
+  endif()
+  # A disassembly without a single multiplication would mean we looked at the wrong thing.
+  if(NOT disassembly MATCHES "mul[sp]d")
+    message(FATAL_ERROR "${object}: no floating-point multiplication found; is this the sweep code?")
+  endif()
+  string(REGEX MATCHALL "[^\n]*v(fmadd|fmsub|fnmadd|fnmsub|fmaddsub|fmsubadd)[0-9]*[sp][sd][^\n]*" fused "${disassembly}")
+  if(fused)
+    list(LENGTH fused count)
+    list(GET fused 0 first)
+    message(FATAL_ERROR "${object}: ${count} fused multiply-add instruction(s), e.g.\n${first}")
+  endif()
+  message(STATUS "${object}: no fused multiply-add")
+endforeach()
