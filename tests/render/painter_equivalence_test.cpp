@@ -1,0 +1,145 @@
+// The painter's shortcuts (tables of colours per count, integer neighbour sums, block-wise
+// writing) must give exactly the picture of the literal per-pixel rules, on any grid.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "grid_painter.h"
+#include "painter_test_support.h"
+#include "reference_painter.h"
+#include "sweep.h"
+
+namespace {
+
+struct GridCase {
+    const char* name;
+    std::function<void(TChaosModel&)> fill;  // sets the cells and MaxHits
+    std::vector<std::int32_t> multipliers;
+};
+
+void SetMaxHitsFromGrid(TChaosModel& model)
+{
+    std::int32_t largest = 1;
+    for (std::int32_t c : model.HitGrid) largest = std::max(largest, c);
+    model.MaxHits = largest;
+}
+
+class NullListener : public SweepListener {
+public:
+    void SweepProgress(std::int32_t) override {}
+    void SweepFinished(double, std::int64_t) override {}
+};
+
+const std::vector<GridCase> Grids = {
+    {"uniform counts up to 5000",
+     [](TChaosModel& m) {
+         std::mt19937 random(1);
+         std::uniform_int_distribution<std::int32_t> counts(0, 5000);
+         for (auto& c : m.HitGrid) c = counts(random);
+         SetMaxHitsFromGrid(m);
+     },
+     {1, 7, 1000}},
+    {"sparse",
+     [](TChaosModel& m) {
+         std::mt19937 random(2);
+         std::uniform_int_distribution<std::int32_t> cell(0, CellCount - 1), counts(1, 50);
+         for (int i = 0; i < 2500; ++i) m.HitGrid[cell(random)] = counts(random);
+         SetMaxHitsFromGrid(m);
+     },
+     {1, 3, 1000}},
+    {"MaxHits 1",
+     [](TChaosModel& m) {
+         std::mt19937 random(3);
+         for (auto& c : m.HitGrid) c = std::int32_t(random() & 1);
+         m.MaxHits = 1;
+     },
+     {1, 2, 1000}},
+    {"counts spread over nine decades",
+     [](TChaosModel& m) {
+         std::mt19937 random(4);
+         std::uniform_real_distribution<double> exponent(0.0, std::log(2.0e9));
+         for (auto& c : m.HitGrid) c = random() % 5 == 0 ? 0 : std::int32_t(std::exp(exponent(random)));
+         SetMaxHitsFromGrid(m);
+     },
+     {1, 10, 1000}},
+    {"huge counts near 2^31",
+     [](TChaosModel& m) {
+         std::mt19937 random(5);
+         std::uniform_int_distribution<std::int32_t> below(0, 1 << 22);
+         for (auto& c : m.HitGrid) c = random() % 7 == 0 ? 0 : 2147483647 - below(random);
+         m.MaxHits = 2147483647.0;
+     },
+     {1, 1000}},
+    {"a sweep from three vertices",
+     [](TChaosModel& m) {
+         PlaceVertex(m, 0, 0);
+         PlaceVertex(m, 499, 0);
+         PlaceVertex(m, 250, 499);
+         m.DistanceFrom = 0.30;
+         m.DistanceTo = 1.20;
+         m.DistanceStep = 0.03;
+         std::uint64_t state = 22695478;
+         NullListener listener;
+         RunChaosGameStraightforward(m, state, listener);
+     },
+     {1, 5, 1000}},
+    {"negative and extreme cells against the invariants",
+     [](TChaosModel& m) {
+         std::mt19937 random(6);
+         std::uniform_int_distribution<std::int32_t> counts(-3000, 3000);
+         for (auto& c : m.HitGrid) c = counts(random);
+         for (std::int32_t i = 0; i < CellCount; i += 997) m.HitGrid[i] = i % 2 ? 2147483647 : -2147483647 - 1;
+         m.MaxHits = 1000;
+     },
+     {1, -7, 1000}},
+};
+
+class PainterMatchesPerPixelRules : public testing::TestWithParam<GridCase> {};
+
+TEST_P(PainterMatchesPerPixelRules, InEverySchemeAndThroughBothSurfaceKinds)
+{
+    const GridCase& grid = GetParam();
+    auto model = FreshModel();
+    grid.fill(*model);
+    for (std::int32_t multiplier : grid.multipliers) {
+        model->ColorMultiplier = multiplier;
+        for (std::string_view key : SchemeKeys) {
+            SCOPED_TRACE(testing::Message() << key << ", multiplier " << multiplier);
+            const std::string scheme(key);
+            auto expected = std::make_unique<ImageSink>();
+            ReferencePaintGrid(*model, scheme, *expected);
+            auto direct = std::make_unique<ImageSink>();
+            PaintGrid(*model, scheme, *direct);
+            auto viaSetPixel = std::make_unique<SetPixelOnlySink>();
+            PaintGrid(*model, scheme, *viaSetPixel);
+
+            std::int64_t wrong = 0;
+            for (std::int32_t x = 0; x < PictureSize; ++x) {
+                for (std::int32_t y = 0; y < PictureSize; ++y) {
+                    const TColor want = expected->Pixel(x, y);
+                    if ((direct->Pixel(x, y) != want || viaSetPixel->image.Pixel(x, y) != want) && ++wrong <= 3)
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << "): expected " << std::hex << want
+                                      << ", image " << direct->Pixel(x, y) << ", SetPixel "
+                                      << viaSetPixel->image.Pixel(x, y);
+                }
+            }
+            ASSERT_EQ(wrong, 0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, PainterMatchesPerPixelRules, testing::ValuesIn(Grids),
+                         [](const testing::TestParamInfo<GridCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+}  // namespace
