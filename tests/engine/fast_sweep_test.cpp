@@ -65,6 +65,10 @@ std::vector<TSweepCase> Cases()
         {"one vertex across the range", {{100, 100}}, Slider(1, h), Slider(200, h), Slider(50, t)},
         {"two vertices across the range", {{0, 0}, {499, 499}}, Slider(1, h), Slider(200, h), Slider(25, t)},
         {"two vertices on the same corner", {{0, 0}, {0, 0}}, Slider(1, h), Slider(200, h), Slider(100, t)},
+        // Guesses that cannot have met the true walk: the point creeps towards 0 by exact halvings,
+        // or starts so far away that the warm-up cannot bring it in.
+        {"two vertices on the same corner at 0.50", {{0, 0}, {0, 0}}, Slider(50, h), Slider(50, h), Slider(1, t)},
+        {"point very far away", Triangle, Slider(50, h), Slider(60, h), Slider(5, t), 1, 100000, 1e300, -1e300},
         {"seven vertices with a repeat", Seven, Slider(1, h), Slider(200, h), Slider(20, t)},
         {"a hundred vertices", ManyVertices(100), Slider(1, h), Slider(200, h), Slider(20, t)},
         {"a hundred vertices near 2.00", ManyVertices(100), Slider(195, h), Slider(200, h), Slider(1, t)},
