@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -57,6 +58,8 @@ Control* Place(Control* control, const char* name, int left, int top, int width,
 {
     control->setObjectName(QString::fromLatin1(name));
     control->setGeometry(left, top, width, height);
+    if constexpr (std::is_same_v<Control, TRadioGroup>)
+        control->ArrangeButtons();
     return control;
 }
 

@@ -67,8 +67,9 @@ void TPaintBox::mousePressEvent(QMouseEvent* event)
 
 void TPaintBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The second press of a double click is an ordinary press.
-    mousePressEvent(event);
+    // Qt delivers the second press of a double click as an ordinary press before this event, and
+    // that press is all the handler wants to see.
+    event->accept();
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* event)

@@ -20,13 +20,16 @@ public:
     int Count() const { return static_cast<int>(buttons_.size()); }
     QRadioButton* Button(int index) const { return buttons_[static_cast<std::size_t>(index)]; }
 
+    // Places the items in the group's present size. Qt tells a hidden widget of its new size only
+    // when it is shown; the window calls this after placing the group.
+    void ArrangeButtons();
+
     std::function<void()> OnClick;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void ArrangeButtons();
     void ButtonToggled(int index, bool checked);
 
     int columns_;

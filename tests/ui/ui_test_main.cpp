@@ -1,0 +1,16 @@
+// The window tests run in one application object, with English number formats so that the
+// read-outs can be compared as text.
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "application.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

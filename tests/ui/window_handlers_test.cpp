@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "grid_painter.h"
+#include "number_text.h"
+#include "window_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Counts the whole-picture repaints of the window's picture.
+struct RepaintCounter {
+    int repaints = 0;
+    explicit RepaintCounter(ImageSink& canvas) : canvas_(canvas)
+    {
+        inner_ = canvas.Changed;
+        canvas.Changed = [this](int x, int y, int w, int h) {
+            if (w == PictureSize && h == PictureSize)
+                ++repaints;
+            if (inner_)
+                inner_(x, y, w, h);
+        };
+    }
+    ~RepaintCounter() { canvas_.Changed = inner_; }
+    ImageSink& canvas_;
+    std::function<void(int, int, int, int)> inner_;
+};
+
+// The picture that PaintGrid gives for the model as it stands, painted on a surface of its own.
+ImageSink ExpectedPicture(const std::string& scheme)
+{
+    ImageSink expected;
+    PaintGrid(ChaosModel, scheme, expected);
+    return expected;
+}
+
+void PlaceTriangle(TForm1& form)
+{
+    for (QPoint p : {QPoint(20, 480), QPoint(480, 480), QPoint(250, 20)})
+        QTest::mouseClick(form.PaintBox1, Qt::LeftButton, {}, p);
+}
+
+TEST_F(WindowTest, DistanceSlidersStoreTheNearestDoubleAndShowTwoSignificantDigits)
+{
+    struct Case {
+        TTrackBar* slider;
+        TEdit* box;
+        const double* setting;
+        int position;
+        double stored;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {form->TrackBarFrom, form->EditFrom, &ChaosModel.DistanceFrom, 123, 1.23, "1.20"},
+        {form->TrackBarFrom, form->EditFrom, &ChaosModel.DistanceFrom, 115, 1.15, "1.10"},
+        {form->TrackBarTo, form->EditTo, &ChaosModel.DistanceTo, 125, 1.25, "1.30"},
+        {form->TrackBarTo, form->EditTo, &ChaosModel.DistanceTo, 7, 0.07, "0.07"},
+        {form->TrackBarStep, form->EditStep, &ChaosModel.DistanceStep, 125, 0.125, "0.130"},
+        {form->TrackBarStep, form->EditStep, &ChaosModel.DistanceStep, 500, 0.5, "0.500"},
+        {form->TrackBarStep, form->EditStep, &ChaosModel.DistanceStep, 3, 0.003, "0.003"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box->objectName().toStdString() + " " + std::to_string(c.position));
+        c.slider->SetPosition(c.position);
+        EXPECT_EQ(*c.setting, c.stored);
+        EXPECT_EQ(c.box->Text().toStdString(), c.shown);
+    }
+    // "to" below "from" is accepted as it is.
+    form->TrackBarFrom->SetPosition(150);
+    form->TrackBarTo->SetPosition(20);
+    EXPECT_EQ(ChaosModel.DistanceFrom, 1.5);
+    EXPECT_EQ(ChaosModel.DistanceTo, 0.2);
+}
+
+TEST_F(WindowTest, QuickColourMultiplierChangesRepaintOnceASecondAfterTheFirst)
+{
+    ShowWindow();
+    // A grid in which the multiplier shows: counts 1 to 500 along the diagonal.
+    for (int i = 1; i < 499; ++i)
+        ChaosModel.Cell(i, i) = i;
+    ChaosModel.MaxHits = 498;
+    RepaintCounter counter(form->PaintBox1->Canvas());
+    QSignalSpy scaleTexts(form->EditColorScale, &QLineEdit::textChanged);
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int m : {5, 9, 13})
+        form->TrackBarColorMultiplier->SetPosition(m);
+    EXPECT_EQ(scaleTexts.count(), 3);
+    EXPECT_EQ(form->EditColorScale->Text(), "13");
+    EXPECT_EQ(ChaosModel.ColorMultiplier, 13);
+    EXPECT_TRUE(form->Timer1->Enabled());
+    EXPECT_EQ(counter.repaints, 0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.repaints > 0; }, 3000));
+    qint64 elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, 900);
+    EXPECT_LE(elapsed, 2000);
+    EXPECT_FALSE(form->Timer1->Enabled());
+    QTest::qWait(1300);
+    EXPECT_EQ(counter.repaints, 1);
+    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture("Blue to Red").Image());
+}
+
+TEST_F(WindowTest, ChoosingAnotherSchemeRepaintsAtOnceAndChoosingItAgainDoesNothing)
+{
+    ShowWindow();
+    ChaosModel.Cell(100, 100) = 3;
+    ChaosModel.MaxHits = 3;
+    RepaintCounter counter(form->PaintBox1->Canvas());
+    QTest::mouseClick(form->RadioGroupColor->Button(9), Qt::LeftButton);
+    EXPECT_EQ(ChaosModel.ColorScheme, "Gray Neighbor Shadows");
+    EXPECT_EQ(form->RadioGroupColor->ItemIndex(), 9);
+    EXPECT_EQ(counter.repaints, 1);
+    QTest::mouseClick(form->RadioGroupColor->Button(9), Qt::LeftButton);
+    EXPECT_EQ(counter.repaints, 1);
+    QTest::mouseClick(form->RadioGroupColor->Button(2), Qt::LeftButton);
+    EXPECT_EQ(ChaosModel.ColorScheme, "Black to White");
+    EXPECT_EQ(counter.repaints, 2);
+    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture("Black to White").Image());
+}
+
+TEST_F(WindowTest, SustainAndProbeFollowTheirRadioGroups)
+{
+    ShowWindow();
+    QTest::mouseClick(form->RadioGroupSustain->Button(1), Qt::LeftButton);
+    QTest::mouseClick(form->RadioGroupProbe->Button(1), Qt::LeftButton);
+    EXPECT_TRUE(SoundState.Sustain);
+    EXPECT_TRUE(SoundState.Probe);
+    QTest::mouseClick(form->RadioGroupProbe->Button(0), Qt::LeftButton);
+    EXPECT_FALSE(SoundState.Probe);
+    EXPECT_TRUE(SoundState.Sustain);
+}
+
+TEST_F(WindowTest, LeftClicksPlaceVerticesWithABlackMarkAndTheMiddleButtonDoesNothing)
+{
+    ShowWindow();
+    QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(10, 20));
+    // A double click as Qt delivers it: two presses, the second followed by the double-click event.
+    QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(30, 40));
+    QTest::mousePress(form->PaintBox1, Qt::LeftButton, {}, QPoint(30, 40));
+    QTest::mouseDClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(30, 40));
+    QTest::mouseRelease(form->PaintBox1, Qt::LeftButton, {}, QPoint(30, 40));
+    QTest::mouseClick(form->PaintBox1, Qt::MiddleButton, {}, QPoint(60, 60));
+    ASSERT_EQ(ChaosModel.VertexCount, 3);  // a double click places two vertices
+    EXPECT_EQ(ChaosModel.VertexX[0], 10);
+    EXPECT_EQ(ChaosModel.VertexY[0], 20);
+    EXPECT_EQ(ChaosModel.VertexX[1], 30);
+    EXPECT_EQ(ChaosModel.VertexX[2], 30);
+    EXPECT_EQ(form->PaintBox1->Canvas().Pixel(10, 20), ColorBlack);
+    EXPECT_EQ(form->PaintBox1->Canvas().Pixel(30, 40), ColorBlack);
+    EXPECT_EQ(form->PaintBox1->Canvas().Pixel(60, 60), ColorWindowBackground);
+}
+
+TEST_F(WindowTest, AHundredAndFirstVertexIsIgnored)
+{
+    ShowWindow();
+    for (int i = 0; i < 100; ++i)
+        QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(100 + i, 100));
+    QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(300, 300));
+    EXPECT_EQ(ChaosModel.VertexCount, 100);
+    EXPECT_EQ(form->PaintBox1->Canvas().Pixel(300, 300), ColorWindowBackground);
+}
+
+TEST_F(WindowTest, RunShowsTheReadoutsGroupedAndPaintsThePicture)
+{
+    ShowWindow();
+    PlaceTriangle(*form);
+    // The bar's positions as painted: a sweep processes no events, so only a synchronous paint
+    // shows the bar at all while it runs.
+    std::vector<int> progress;
+    struct PaintRecorder : QObject {
+        std::vector<int>* painted;
+        bool eventFilter(QObject* watched, QEvent* e) override
+        {
+            // Qt's bar may paint itself once more for the same position; once is what counts.
+            int value = static_cast<QProgressBar*>(watched)->value();
+            if (e->type() == QEvent::Paint && (painted->empty() || painted->back() != value))
+                painted->push_back(value);
+            return false;
+        }
+    } recorder;
+    recorder.painted = &progress;
+    QTest::qWait(50);
+    form->ProgressBar1->installEventFilter(&recorder);
+
+    QTest::mouseClick(form->ButtonRun, Qt::LeftButton);
+    EXPECT_EQ(form->EditIterations->Text(), "100,000");
+    EXPECT_EQ(form->EditMaxHits->Text(), NumberText(ChaosModel.MaxHits));
+    EXPECT_GE(ChaosModel.MaxHits, 1.0);
+    EXPECT_EQ(form->ProgressBar1->Position(), 0);
+    EXPECT_EQ(progress, std::vector<int>{0});  // a single multiplier reports no progress
+    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture("Blue to Red").Image());
+
+    // Ten passes: the bar is set and painted after each although no event is processed meanwhile.
+    form->TrackBarTo->SetPosition(60);
+    form->TrackBarStep->SetPosition(10);
+    progress.clear();
+    QTest::mouseClick(form->ButtonRun, Qt::LeftButton);
+    // Passes at 0.50, 0.51, ... up to about 0.60, then the bar goes back to 0.
+    ASSERT_GE(progress.size(), 11u);
+    ASSERT_LE(progress.size(), 13u);
+    EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(progress.back(), 0);
+    for (std::size_t i = 1; i + 1 < progress.size(); ++i)
+        EXPECT_GT(progress[i], progress[i - 1]);
+    EXPECT_EQ(form->EditIterations->Text(), NumberText(static_cast<double>(ChaosModel.IterationCount)));
+}
+
+TEST_F(WindowTest, ResetClearsThePictureAndShowsZeroInBothReadouts)
+{
+    ShowWindow();
+    PlaceTriangle(*form);
+    QTest::mouseClick(form->RadioGroupColor->Button(2), Qt::LeftButton);
+    form->TrackBarColorMultiplier->SetPosition(7);
+    QTest::mouseClick(form->ButtonRun, Qt::LeftButton);
+    ASSERT_NE(form->EditIterations->Text(), "0");
+
+    std::vector<std::string> writes;
+    QObject::connect(form->EditIterations, &QLineEdit::textChanged,
+                     [&](const QString& t) { writes.push_back("EditIterations " + t.toStdString()); });
+    QObject::connect(form->EditMaxHits, &QLineEdit::textChanged,
+                     [&](const QString& t) { writes.push_back("EditMaxHits " + t.toStdString()); });
+    QTest::mouseClick(form->ButtonReset, Qt::LeftButton);
+    EXPECT_EQ(writes, (std::vector<std::string>{"EditIterations 0", "EditMaxHits 0"}));
+    EXPECT_EQ(ChaosModel.MaxHits, 1.0);
+    EXPECT_EQ(ChaosModel.IterationCount, 0);
+    EXPECT_EQ(ChaosModel.VertexCount, 0);
+    EXPECT_EQ(ChaosModel.ColorScheme, "Black to White");
+    EXPECT_EQ(ChaosModel.ColorMultiplier, 7);
+    EXPECT_EQ(form->ProgressBar1->Position(), 0);
+    const ImageSink& picture = form->PaintBox1->Canvas();
+    EXPECT_EQ(picture.Pixel(0, 0), ColorBlack);
+    EXPECT_EQ(picture.Pixel(250, 250), ColorWindowBackground);
+    EXPECT_EQ(picture.Pixel(20, 480), ColorWindowBackground);  // the vertex mark is gone
+}
+
+TEST_F(WindowTest, TheProbeShowsTheCountUnderThePointerEvenOutsideThePicture)
+{
+    ShowWindow();
+    ChaosModel.Cell(120, 130) = 1234567;
+    ChaosModel.MaxHits = 1234567;
+    QTest::mouseMove(form->PaintBox1, QPoint(120, 130));
+    EXPECT_EQ(form->EditProbe->Text(), "1,234,567");
+    QTest::mouseMove(form->PaintBox1, QPoint(121, 130));
+    EXPECT_EQ(form->EditProbe->Text(), "0");
+    // With the picture holding the mouse, positions beyond it read no cell.
+    form->PaintBox1->OnMouseMove({}, -5, 130);
+    EXPECT_EQ(form->EditProbe->Text(), "0");
+    form->PaintBox1->OnMouseMove({}, 120, 130);
+    form->PaintBox1->OnMouseMove({}, 620, 700);
+    EXPECT_EQ(form->EditProbe->Text(), "0");
+}
+
+TEST_F(WindowTest, QuietSendsTheHundredNoteOffs)
+{
+    ShowWindow();
+    midi->Clear();
+    QTest::mouseClick(form->ButtonQuiet, Qt::LeftButton);
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t note = 0; note < 100; ++note)
+        expected.push_back(0x00640080u | note << 8);
+    EXPECT_EQ(midi->Packed(), expected);
+}
+
+class PlaybackTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        ShowWindow();
+        // The shortest delay keeps a row at about five seconds.
+        form->TrackBarMIDIDelay->SetPosition(10);
+    }
+};
+
+TEST_F(PlaybackTest, AfterAPlaybackTheFirstItemComesBackOnlyBySelectingAnotherFirst)
+{
+    PlaceTriangle(*form);
+    QTest::mouseClick(form->ButtonRun, Qt::LeftButton);
+    QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(40, 200));
+    EXPECT_EQ(SoundState.ScanRow, 200);
+    EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
+    EXPECT_EQ(form->RadioGroupColor->ItemIndex(), 0);
+    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture("Log Blue to Red").Image());
+
+    QTest::mouseClick(form->RadioGroupColor->Button(0), Qt::LeftButton);
+    EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
+    QTest::mouseClick(form->RadioGroupColor->Button(1), Qt::LeftButton);
+    QTest::mouseClick(form->RadioGroupColor->Button(0), Qt::LeftButton);
+    EXPECT_EQ(ChaosModel.ColorScheme, "Blue to Red");
+    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture("Blue to Red").Image());
+}
+
+TEST_F(PlaybackTest, ARightClickDuringAPlaybackPlaysANestedRowAndACloseWaitsForBoth)
+{
+    std::vector<int> depths;
+    bool nestedStarted = false;
+    // During the outer playback: a right click on row 300, then, inside that nested playback, a
+    // close request, which must wait until the outer playback is over.
+    QTimer::singleShot(300, [&] {
+        depths.push_back(form->PlaybackDepth());
+        QTimer::singleShot(300, [&] {
+            depths.push_back(form->PlaybackDepth());
+            form->close();
+            EXPECT_TRUE(form->isVisible());
+        });
+        nestedStarted = true;
+        QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 300));
+        depths.push_back(form->PlaybackDepth());
+        EXPECT_TRUE(form->isVisible());
+    });
+    QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 100));
+    EXPECT_TRUE(nestedStarted);
+    EXPECT_EQ(depths, (std::vector<int>{1, 2, 1}));
+    EXPECT_EQ(form->PlaybackDepth(), 0);
+    // The outer playback went on along the nested row and ended with its own repaint.
+    EXPECT_EQ(SoundState.ScanRow, 300);
+    EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
+    // Each playback ends with the 100 note-offs of "Quiet".
+    int noteOffSweeps = 0;
+    auto packed = midi->Packed();
+    for (std::size_t i = 0; i + 99 < packed.size(); ++i)
+        if (packed[i] == 0x00640080u && packed[i + 99] == 0x00646380u)
+            ++noteOffSweeps;
+    EXPECT_EQ(noteOffSweeps, 2);
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 1000));
+}
+
+}  // namespace
