@@ -63,9 +63,13 @@ void ImageSink::LineTo(std::int32_t x, std::int32_t y)
 
     std::int32_t left = PictureSize, top = PictureSize, right = -1, bottom = -1;
     for (std::int64_t k = first; k <= last; ++k) {
-        // At most 2^33 * 2^32 * 2: the product needs 128 bits.
-        const auto offset = static_cast<std::int64_t>(
-            (static_cast<__int128>(2 * k) * minor + major) / (static_cast<__int128>(2) * major));
+        // Up to 2^33 * 2^32 for far-away end points: then the product needs 128 bits.
+        const std::int64_t offset =
+            minor == 0 ? 0
+            : major < (std::int64_t(1) << 30)
+                ? (2 * k * minor + major) / (2 * major)
+                : static_cast<std::int64_t>((static_cast<__int128>(2 * k) * minor + major) /
+                                            (static_cast<__int128>(2) * major));
         const std::int64_t a = majorStart + majorSign * k;
         const std::int64_t b = minorStart + minorSign * offset;
         const std::int64_t px = xMajor ? a : b;

@@ -2,6 +2,7 @@
 // The integer and floating-point steps of the painter that must come out bit for bit as the
 // original 32-bit program computed them, without relying on an x87 unit or on undefined behaviour.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -61,13 +62,19 @@ inline float NeighbourMean(float sum)
 {
     constexpr std::uint64_t SeventhSignificand = 10540996613548315209ull;  // round(2^66 / 7)
     if (sum == 0.0f || !std::isfinite(sum)) return sum;
-    int exponent = 0;
-    const float fraction = std::frexp(std::fabs(sum), &exponent);  // |sum| = fraction * 2^exponent
-    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
-    exponent -= 24 + 66;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(sum);
+    const std::uint32_t biased = (bits >> 23) & 0xFFu;
+    if (biased == 0) return sum / 7.0f;  // subnormal sums are not whole numbers: never asked for
+    // |sum| = significand * 2^exponent with a 24-bit significand.
+    const std::uint64_t significand = (bits & 0x7FFFFFu) | 0x800000u;
+    int exponent = int(biased) - 150 - 66;
     const unsigned __int128 product = static_cast<unsigned __int128>(significand) * SeventhSignificand;
     const unsigned __int128 extended = paint_detail::RoundToBits(product, 64, exponent);
-    const unsigned __int128 single = paint_detail::RoundToBits(extended, 24, exponent);
-    const float mean = std::ldexp(static_cast<float>(static_cast<std::uint64_t>(single)), exponent);
-    return sum < 0.0f ? -mean : mean;
+    const auto single = static_cast<std::uint32_t>(paint_detail::RoundToBits(extended, 24, exponent));
+    // single is 2^23 to 2^24; a carry to 2^24 moves into the exponent field by itself.
+    const int resultBiased = exponent + 23 + 127;
+    if (resultBiased < 1 || resultBiased > 253)
+        return std::copysign(std::ldexp(static_cast<float>(single), exponent), sum);
+    const std::uint32_t magnitude = (std::uint32_t(resultBiased) << 23) + (single - 0x800000u);
+    return std::bit_cast<float>(magnitude | (bits & 0x80000000u));
 }
