@@ -1,6 +1,6 @@
 // The sweep's speed over the whole slider range (0.01 to 2.00 by 0.001: 1,991 passes, 199,100,000
 // iterations) with a triangle of vertices, from the state at load:
-//   (a) the production sweep RunChaosGame;
+//   (a) the production sweep RunChaosGame, on one thread and on two;
 //   (b) the plain sweep RunChaosGameStraightforward, the baseline;
 //   (c) the floor of any one-walk-at-a-time sweep: the two dependent updates w = (v - w) * d + w
 //       alone, over a precomputed vertex sequence.
@@ -58,6 +58,16 @@ void PrepareAtLoad(TSweepRun& run)
 }
 
 using TSweepFunction = void (*)(TChaosModel&, std::uint64_t&, SweepListener&);
+
+void ProductionOneThread(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
+{
+    RunChaosGame(model, randomState, listener, 1);
+}
+
+void ProductionTwoThreads(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
+{
+    RunChaosGame(model, randomState, listener, 2);
+}
 
 double TimeSweep(TSweepRun& run, TSweepFunction sweep)
 {
@@ -135,32 +145,41 @@ int RunSweepComparison(int repetitions)
     const std::vector<double> multipliers = SweepMultipliers();
     const double iterations = static_cast<double>(multipliers.size()) * IterationsPerPass;
 
-    TSweepRun fast;
+    TSweepRun fastOne;
+    TSweepRun fastTwo;
     TSweepRun plain;
-    double best[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                      std::numeric_limits<double>::infinity()};
+    constexpr double never = std::numeric_limits<double>::infinity();
+    double best[4] = {never, never, never, never};
     for (int r = 0; r < repetitions; ++r) {
-        best[0] = std::min(best[0], TimeSweep(fast, RunChaosGame));
-        best[1] = std::min(best[1], TimeSweep(plain, RunChaosGameStraightforward));
-        best[2] = std::min(best[2], TimeFloor(multipliers));
+        best[0] = std::min(best[0], TimeSweep(fastOne, ProductionOneThread));
+        best[1] = std::min(best[1], TimeSweep(fastTwo, ProductionTwoThreads));
+        best[2] = std::min(best[2], TimeSweep(plain, RunChaosGameStraightforward));
+        best[3] = std::min(best[3], TimeFloor(multipliers));
     }
 
-    const double a = best[0] / iterations * 1e9;
-    const double b = best[1] / iterations * 1e9;
-    const double c = best[2] / iterations * 1e9;
+    const double a1 = best[0] / iterations * 1e9;
+    const double a2 = best[1] / iterations * 1e9;
+    const double b = best[2] / iterations * 1e9;
+    const double c = best[3] / iterations * 1e9;
     std::printf("Sweep 0.01 to 2.00 by 0.001: %zu passes, %.0f iterations, vertices (0,0) (499,0) (250,499); "
                 "best of %d\n",
                 multipliers.size(), iterations, repetitions);
-    std::printf("  (a) production sweep      %7.3f ns/iteration\n", a);
-    std::printf("  (b) straightforward sweep %7.3f ns/iteration\n", b);
-    std::printf("  (c) single-chain floor    %7.3f ns/iteration\n", c);
-    std::printf("  a/b = %.3f   a/c = %.3f\n", a / b, a / c);
+    std::printf("  (a) production sweep, 1 thread   %7.3f ns/iteration   a/b = %.3f   a/c = %.3f\n", a1, a1 / b, a1 / c);
+    std::printf("  (a) production sweep, 2 threads  %7.3f ns/iteration   a/b = %.3f   a/c = %.3f\n", a2, a2 / b, a2 / c);
+    std::printf("  (b) straightforward sweep        %7.3f ns/iteration\n", b);
+    std::printf("  (c) single-chain floor           %7.3f ns/iteration\n", c);
 
-    if (!SameResult(fast, plain)) {
-        std::printf("MISMATCH: the production sweep differs from the straightforward sweep\n");
-        return 1;
+    bool same = true;
+    for (const TSweepRun* fast : {&fastOne, &fastTwo}) {
+        if (!SameResult(*fast, plain)) {
+            std::printf("MISMATCH: the production sweep on %d thread(s) differs from the straightforward sweep\n",
+                        fast == &fastOne ? 1 : 2);
+            same = false;
+        }
     }
-    std::printf("  grids, MaxHits %.0f, IterationCount %lld, point and generator identical\n", fast.model->MaxHits,
-                static_cast<long long>(fast.model->IterationCount));
+    if (!same)
+        return 1;
+    std::printf("  grids, MaxHits %.0f, IterationCount %lld, point and generator identical\n", plain.model->MaxHits,
+                static_cast<long long>(plain.model->IterationCount));
     return 0;
 }

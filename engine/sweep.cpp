@@ -1,9 +1,13 @@
 #include "sweep.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,10 +37,10 @@ namespace {
 
 using namespace sweep_rules;
 
-constexpr int ChainCount = 8;
+constexpr int ChainCount = 4;
 
-// Room for one pass split into ChainCount segments, each with its warm-up, plus the position the
-// branch-free hit writes beyond the last kept index.
+// Room for one pass in one segment, plus the position the branch-free hit writes beyond the last
+// kept index.
 constexpr std::size_t ChainCapacity = IterationsPerPass + 1;
 
 // Vertex coordinates as doubles, x and y side by side so that one load fetches a vertex.
@@ -44,10 +48,11 @@ struct alignas(16) TVertexTable {
     double xy[2 * VertexSlots];
 };
 
+// Chain c of the interleaved loop writes its hits at c * ChainCapacity in the hit buffer, an
+// offset the compiler folds into the store, so that no register holds a pointer per chain.
 struct TWalker {
     std::uint64_t state;
     __m128d point;           // x in the low lane, y in the high lane
-    std::int32_t* hits;
     std::int32_t hitCount;
 };
 
@@ -60,50 +65,65 @@ struct TPassContext {
 // One counted iteration. The arithmetic is the plain sweep's, lane by lane: vertex minus point,
 // times the multiplier, plus the point, each rounded to double (SSE2 has no extended precision and
 // the build forbids contraction into fused multiply-adds).
-inline void Step(TWalker& walker, const TPassContext& pass)
+inline void Step(std::uint64_t& state, __m128d& point, std::int32_t& hitCount, std::int32_t* hits,
+                 const double* vertices, TFastRemainder remainder, __m128d multiplier)
 {
-    walker.state = walker.state * RandomMultiplier + RandomIncrement;
-    std::uint32_t r = static_cast<std::uint32_t>(walker.state >> 32) & 0x7FFFFFFFu;
-    std::uint32_t k = pass.remainder.Remainder(r);
-    __m128d vertex = _mm_load_pd(&pass.vertices->xy[2 * k]);
-    __m128d point = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(vertex, walker.point), pass.multiplier), walker.point);
-    walker.point = point;
+    state = state * RandomMultiplier + RandomIncrement;
+    std::uint32_t r = static_cast<std::uint32_t>(state >> 32) & 0x7FFFFFFFu;
+    std::uint32_t k = remainder.Remainder(r);
+    __m128d vertex = _mm_load_pd(vertices + 2 * k);
+    point = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(vertex, point), multiplier), point);
 
-    // x < 500 and y < 500 and x >= 0 and y >= 0, as one mask; NaN fails every comparison.
+    // x < 500 and y < 500 and x >= 0 and y >= 0, as a two-bit mask; NaN fails every comparison.
     __m128d inside = _mm_and_pd(_mm_cmplt_pd(point, _mm_set1_pd(PictureEdge)), _mm_cmpge_pd(point, _mm_setzero_pd()));
-    bool counted = _mm_movemask_pd(inside) == 3;
-    // The truncating conversion is defined for every input (out of range gives 0x80000000);
-    // the index it gives is only kept for a point inside the picture.
-    __m128i pixel = _mm_cvttpd_epi32(point);
-    std::uint32_t px = static_cast<std::uint32_t>(_mm_cvtsi128_si32(pixel));
-    std::uint32_t py = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(pixel, 4)));
-    walker.hits[walker.hitCount] = static_cast<std::int32_t>(px * static_cast<std::uint32_t>(PictureSize) + py);
-    walker.hitCount += counted ? 1 : 0;
+    std::uint32_t insideBits = static_cast<std::uint32_t>(_mm_movemask_pd(inside));
+    // The truncating conversion is defined for every input (out of range gives 0x80000000), and
+    // packing saturates to 16 bits; the index is only kept for a point inside the picture, whose
+    // column and row are 0 to 499. x * 500 + y in one multiply-add of 16-bit pairs.
+    __m128i pixel = _mm_packs_epi32(_mm_cvttpd_epi32(point), _mm_setzero_si128());
+    __m128i index = _mm_madd_epi16(pixel, _mm_set_epi16(0, 0, 0, 0, 0, 0, 1, PictureSize));
+    hits[hitCount] = _mm_cvtsi128_si32(index);
+    hitCount += static_cast<std::int32_t>((insideBits + 1) >> 2);  // 1 for 0b11 only
 }
 
-template <std::size_t... C>
-inline void StepAll(TWalker (&walkers)[sizeof...(C)], const TPassContext& pass, std::index_sequence<C...>)
+// ChainCount walkers in lockstep. Each walker's state, point and hit count is a plain local that
+// never has its address taken, so the compiler keeps them in registers: the stores of hits cannot
+// alias them.
+void RunInterleaved(TWalker (&walkers)[ChainCount], std::int32_t* hits, const TPassContext& pass, std::int32_t steps)
 {
-    (Step(walkers[C], pass), ...);
+    static_assert(ChainCount == 4, "the loop below names its four walkers");
+    std::uint64_t state0 = walkers[0].state, state1 = walkers[1].state;
+    std::uint64_t state2 = walkers[2].state, state3 = walkers[3].state;
+    __m128d point0 = walkers[0].point, point1 = walkers[1].point;
+    __m128d point2 = walkers[2].point, point3 = walkers[3].point;
+    std::int32_t count0 = walkers[0].hitCount, count1 = walkers[1].hitCount;
+    std::int32_t count2 = walkers[2].hitCount, count3 = walkers[3].hitCount;
+    const double* vertices = pass.vertices->xy;
+    const TFastRemainder remainder = pass.remainder;
+    const __m128d multiplier = pass.multiplier;
+    for (std::int32_t i = 0; i < steps; ++i) {
+        Step(state0, point0, count0, hits, vertices, remainder, multiplier);
+        Step(state1, point1, count1, hits + ChainCapacity, vertices, remainder, multiplier);
+        Step(state2, point2, count2, hits + 2 * ChainCapacity, vertices, remainder, multiplier);
+        Step(state3, point3, count3, hits + 3 * ChainCapacity, vertices, remainder, multiplier);
+    }
+    walkers[0] = TWalker{state0, point0, count0};
+    walkers[1] = TWalker{state1, point1, count1};
+    walkers[2] = TWalker{state2, point2, count2};
+    walkers[3] = TWalker{state3, point3, count3};
 }
 
-template <int N>
-void RunInterleaved(TWalker (&walkers)[N], const TPassContext& pass, std::int32_t steps)
+void RunSequential(TWalker& walker, std::int32_t* hits, const TPassContext& pass, std::int32_t steps)
 {
-    // Copies in locals so that the compiler keeps every walker in registers across the loop.
-    TWalker local[N];
-    std::copy(std::begin(walkers), std::end(walkers), std::begin(local));
+    std::uint64_t state = walker.state;
+    __m128d point = walker.point;
+    std::int32_t count = walker.hitCount;
+    const double* vertices = pass.vertices->xy;
+    const TFastRemainder remainder = pass.remainder;
+    const __m128d multiplier = pass.multiplier;
     for (std::int32_t i = 0; i < steps; ++i)
-        StepAll(local, pass, std::make_index_sequence<N>{});
-    std::copy(std::begin(local), std::end(local), std::begin(walkers));
-}
-
-void RunSequential(TWalker& walker, const TPassContext& pass, std::int32_t steps)
-{
-    TWalker local = walker;
-    for (std::int32_t i = 0; i < steps; ++i)
-        Step(local, pass);
-    walker = local;
+        Step(state, point, count, hits, vertices, remainder, multiplier);
+    walker = TWalker{state, point, count};
 }
 
 bool SameBits(__m128d a, __m128d b)
@@ -112,12 +132,12 @@ bool SameBits(__m128d a, __m128d b)
 }
 
 // Steps a guessed walker needs before its point equals the true one to the last bit, or 0 when
-// the pass is better run in one piece. Two points at most `spread` apart come within
+// there is no contraction to rely on. Two points at most `spread` apart come within
 // 2^-1100 * spread of each other (beyond the smallest subnormal relative to any coordinate the
 // walk can reach) after log(2^1100) / -log|1 - d| steps; in practice they meet far earlier, as
 // soon as their distance drops below the spacing of doubles around the point, and verification
 // catches the rare pass where they have not.
-std::int32_t WarmUpSteps(double multiplier, std::int32_t vertices, std::int32_t countedSteps)
+std::int32_t WarmUpSteps(double multiplier, std::int32_t vertices)
 {
     if (!(multiplier > 0.0 && multiplier < 2.0))
         return 0;
@@ -130,11 +150,7 @@ std::int32_t WarmUpSteps(double multiplier, std::int32_t vertices, std::int32_t 
     // as subnormals, so the guess needs the full range.
     double bits = vertices >= 2 ? 64.0 : 1100.0;
     double steps = bits * std::log(2.0) / -std::log(contraction) + 32.0;
-    // Warm-up steps are overhead: run the pass as one piece when they would cost more than a
-    // quarter of the work.
-    if (steps * ChainCount * 4 > countedSteps)
-        return 0;
-    return static_cast<std::int32_t>(steps);
+    return steps < IterationsPerPass ? static_cast<std::int32_t>(steps) : 0;
 }
 
 // Raises the cells listed in `hits` by one each, saturating, and returns the largest new count.
@@ -146,10 +162,121 @@ std::int32_t ApplyHits(TChaosModel& model, const std::int32_t* hits, std::int32_
     return largest;
 }
 
+// A group of ChainCount segments run by one thread. The first segment of the first group starts
+// from the true point; every other one from a guess that verification checks afterwards.
+struct TSegmentGroup {
+    TWalker walkers[ChainCount];
+    __m128d guesses[ChainCount];
+    std::int32_t* hits;
+    const TPassContext* pass;
+    std::int32_t warmUp;
+    std::int32_t stride;
+    bool startsExact;
+
+    void Run()
+    {
+        RunInterleaved(walkers, hits, *pass, warmUp);
+        for (int c = 0; c < ChainCount; ++c) {
+            guesses[c] = walkers[c].point;
+            if (c > 0 || !startsExact)
+                walkers[c].hitCount = 0;  // the warm-up's hits are not the true walk's
+        }
+        RunInterleaved(walkers, hits, *pass, stride);
+    }
+};
+
+// The second core's share of a pass. The sweep stays synchronous and deterministic: the caller
+// offers one group, runs the other itself, then either takes the offered group back (when the
+// helper has not started it, say because the other core is busy elsewhere) or waits for the helper
+// to finish it. Verification only starts after that, so the result never depends on timing. The
+// helper lives for one sweep and is joined before the sweep reports its end.
+class THelperThread {
+public:
+    THelperThread() : thread_([this] { Loop(); }) {}
+
+    ~THelperThread()
+    {
+        quit_.store(true, std::memory_order_relaxed);
+        offer_.fetch_add(1, std::memory_order_release);
+        offer_.notify_one();
+        thread_.join();
+    }
+
+    void Offer(TSegmentGroup& group)
+    {
+        group_ = &group;
+        ticket_ = offer_.load(std::memory_order_relaxed) + 1;
+        state_.store(ticket_ * 4 + Open, std::memory_order_release);
+        offer_.store(ticket_, std::memory_order_release);
+        offer_.notify_one();
+    }
+
+    void Finish()
+    {
+        std::uint32_t open = ticket_ * 4 + Open;
+        if (state_.compare_exchange_strong(open, ticket_ * 4 + TakenBack, std::memory_order_acq_rel)) {
+            group_->Run();
+            return;
+        }
+        AwaitValue(state_, ticket_ * 4 + Done);
+    }
+
+private:
+    // The low two bits of state_ say who has the group of offer number state_ / 4.
+    static constexpr std::uint32_t Open = 0;
+    static constexpr std::uint32_t Taken = 1;
+    static constexpr std::uint32_t Done = 2;
+    static constexpr std::uint32_t TakenBack = 3;
+
+    // Passes follow each other within microseconds, so a short spin saves the wake-up of a
+    // sleeping thread; a longer wait falls back to sleeping.
+    template <class TPredicate>
+    static void Await(std::atomic<std::uint32_t>& word, TPredicate ready)
+    {
+        for (int spin = 0; spin < 4000; ++spin) {
+            if (ready(word.load(std::memory_order_acquire)))
+                return;
+            _mm_pause();
+        }
+        for (std::uint32_t seen = word.load(std::memory_order_acquire); !ready(seen);
+             seen = word.load(std::memory_order_acquire))
+            word.wait(seen, std::memory_order_acquire);
+    }
+
+    static void AwaitValue(std::atomic<std::uint32_t>& word, std::uint32_t value)
+    {
+        Await(word, [value](std::uint32_t seen) { return seen == value; });
+    }
+
+    void Loop()
+    {
+        for (std::uint32_t seen = 0;;) {
+            Await(offer_, [seen](std::uint32_t offer) { return offer != seen; });
+            seen = offer_.load(std::memory_order_acquire);
+            if (quit_.load(std::memory_order_relaxed))
+                return;
+            // Fails when the caller has taken this offer back, or already made a newer one.
+            std::uint32_t open = seen * 4 + Open;
+            if (state_.compare_exchange_strong(open, seen * 4 + Taken, std::memory_order_acq_rel)) {
+                group_->Run();
+                state_.store(seen * 4 + Done, std::memory_order_release);
+                state_.notify_one();
+            }
+        }
+    }
+
+    std::atomic<std::uint32_t> offer_{0};
+    std::atomic<std::uint32_t> state_{0};
+    std::atomic<bool> quit_{false};
+    TSegmentGroup* group_ = nullptr;   // written before the offer is published
+    std::uint32_t ticket_ = 0;         // the caller's own
+    std::thread thread_;
+};
+
 class TFastSweep {
 public:
-    TFastSweep(TChaosModel& model, std::uint64_t& randomState)
-        : model_(model), randomState_(randomState), hitBuffer_(ChainCount * ChainCapacity)
+    TFastSweep(TChaosModel& model, std::uint64_t& randomState, int threads)
+        : model_(model), randomState_(randomState), hitBuffer_(MaxGroups * ChainCount * ChainCapacity)
     {
         vertices_ = ChoosableVertices(model);
         // With no vertex every move goes towards slot 0 and nothing is drawn; the loop still
@@ -160,6 +287,7 @@ public:
             table_.xy[2 * k] = static_cast<double>(model.VertexX[k]);
             table_.xy[2 * k + 1] = static_cast<double>(model.VertexY[k]);
         }
+        maxGroups_ = std::clamp(threads, 1, MaxGroups);
     }
 
     void RunPass()
@@ -177,14 +305,19 @@ public:
         std::int32_t largest = 0;
         __m128d point;
 
-        std::int32_t warmUp = WarmUpSteps(model_.DistanceMultiplier, vertices_, counted);
-        if (warmUp == 0) {
-            TWalker walker{startState, startPoint, hitBuffer_.data(), 0};
-            RunSequential(walker, pass, counted);
-            largest = ApplyHits(model_, walker.hits, walker.hitCount, largest);
+        std::int32_t warmUp = WarmUpSteps(model_.DistanceMultiplier, vertices_);
+        int groups = 0;
+        for (int g = maxGroups_; g >= 1 && groups == 0; --g) {
+            if (warmUp > 0 && static_cast<std::int64_t>(g * ChainCount - 1) * warmUp * 2 <= counted)
+                groups = g;
+        }
+        if (groups == 0) {
+            TWalker walker{startState, startPoint, 0};
+            RunSequential(walker, hitBuffer_.data(), pass, counted);
+            largest = ApplyHits(model_, hitBuffer_.data(), walker.hitCount, largest);
             point = walker.point;
         } else {
-            point = RunSegmented(pass, startState, startPoint, counted, warmUp, largest);
+            point = RunSegmented(pass, startState, startPoint, counted, warmUp, groups, largest);
         }
 
         if (largest > model_.MaxHits)
@@ -196,48 +329,69 @@ public:
     }
 
 private:
-    // Chain 0 starts at the true point and runs iterations [0, length). Chain j >= 1 starts at
-    // iteration j * (length - warmUp) from the pass's start point as its guess, warms up for
-    // warmUp steps and keeps the hits of the next length - warmUp iterations, so the kept ranges
-    // tile [0, covered); the few iterations beyond run in one piece at the end.
+    static constexpr int MaxGroups = 2;
+
+    // Segment s of the pass starts at iteration s * stride; segment 0 from the true point, every
+    // other one from the pass's start point as its guess, warming up for warmUp steps before it
+    // keeps the hits of the next stride iterations. The kept ranges tile [0, covered); the few
+    // iterations beyond run in one piece at the end.
     __m128d RunSegmented(const TPassContext& pass, std::uint64_t startState, __m128d startPoint,
-                         std::int32_t counted, std::int32_t warmUp, std::int32_t& largest)
+                         std::int32_t counted, std::int32_t warmUp, int groupCount, std::int32_t& largest)
     {
-        const std::int32_t length = (counted + (ChainCount - 1) * warmUp) / ChainCount;
-        const std::int32_t stride = length - warmUp;
-
-        TWalker walkers[ChainCount];
-        for (int c = 0; c < ChainCount; ++c) {
-            std::uint64_t first = static_cast<std::uint64_t>(c) * static_cast<std::uint64_t>(stride);
-            walkers[c] = TWalker{RandomStateAfter(startState, first), startPoint,
-                                 hitBuffer_.data() + c * ChainCapacity, 0};
-        }
-        RunInterleaved(walkers, pass, warmUp);
-        __m128d guesses[ChainCount];
-        for (int c = 1; c < ChainCount; ++c) {
-            guesses[c] = walkers[c].point;
-            walkers[c].hitCount = 0;  // the warm-up's hits are not the true walk's
-        }
-        RunInterleaved(walkers, pass, stride);
-
-        // Chain 0 is exact; each later chain is exact if its guess met the true point.
-        __m128d truth = walkers[0].point;
-        for (int c = 1; c < ChainCount; ++c) {
-            if (!SameBits(guesses[c], truth)) {
-                std::uint64_t first = static_cast<std::uint64_t>(c) * static_cast<std::uint64_t>(stride) +
-                                      static_cast<std::uint64_t>(warmUp);
-                walkers[c] = TWalker{RandomStateAfter(startState, first), truth, walkers[c].hits, 0};
-                RunSequential(walkers[c], pass, stride);
+        if (groupCount > 1 && !helper_) {
+            try {
+                helper_ = std::make_unique<THelperThread>();
+            } catch (const std::system_error&) {
+                // No second thread to be had: this sweep runs on one.
+                maxGroups_ = 1;
+                groupCount = 1;
             }
-            truth = walkers[c].point;
         }
-        for (const TWalker& walker : walkers)
-            largest = ApplyHits(model_, walker.hits, walker.hitCount, largest);
+        const int segments = groupCount * ChainCount;
+        const std::int32_t stride = (counted - warmUp) / segments;
 
-        const std::int32_t covered = length + (ChainCount - 1) * stride;
-        TWalker tail{RandomStateAfter(startState, static_cast<std::uint64_t>(covered)), truth, hitBuffer_.data(), 0};
-        RunSequential(tail, pass, counted - covered);
-        largest = ApplyHits(model_, tail.hits, tail.hitCount, largest);
+        TSegmentGroup groups[MaxGroups];
+        for (int g = 0; g < groupCount; ++g) {
+            TSegmentGroup& group = groups[g];
+            group.hits = hitBuffer_.data() + static_cast<std::size_t>(g) * ChainCount * ChainCapacity;
+            group.pass = &pass;
+            group.warmUp = warmUp;
+            group.stride = stride;
+            group.startsExact = g == 0;
+            for (int c = 0; c < ChainCount; ++c) {
+                std::uint64_t first = static_cast<std::uint64_t>(g * ChainCount + c) * static_cast<std::uint64_t>(stride);
+                group.walkers[c] = TWalker{RandomStateAfter(startState, first), startPoint, 0};
+            }
+        }
+        if (groupCount > 1) {
+            helper_->Offer(groups[1]);
+            groups[0].Run();
+            helper_->Finish();
+        } else {
+            groups[0].Run();
+        }
+
+        // Segment 0 is exact; each later one is exact if its guess met the true point.
+        __m128d truth = startPoint;
+        for (int s = 0; s < segments; ++s) {
+            TSegmentGroup& group = groups[s / ChainCount];
+            const int c = s % ChainCount;
+            TWalker& walker = group.walkers[c];
+            std::int32_t* hits = group.hits + c * ChainCapacity;
+            if (s > 0 && !SameBits(group.guesses[c], truth)) {
+                std::uint64_t first = static_cast<std::uint64_t>(s) * static_cast<std::uint64_t>(stride) +
+                                      static_cast<std::uint64_t>(warmUp);
+                walker = TWalker{RandomStateAfter(startState, first), truth, 0};
+                RunSequential(walker, hits, pass, stride);
+            }
+            truth = walker.point;
+            largest = ApplyHits(model_, hits, walker.hitCount, largest);
+        }
+
+        const std::int32_t covered = warmUp + segments * stride;
+        TWalker tail{RandomStateAfter(startState, static_cast<std::uint64_t>(covered)), truth, 0};
+        RunSequential(tail, hitBuffer_.data(), pass, counted - covered);
+        largest = ApplyHits(model_, hitBuffer_.data(), tail.hitCount, largest);
         return tail.point;
     }
 
@@ -247,24 +401,39 @@ private:
     TVertexTable table_{};
     std::int32_t vertices_ = 0;
     bool draws_ = false;
+    int maxGroups_ = 1;
+    std::unique_ptr<THelperThread> helper_;
 };
 
 }  // namespace
 
-void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
+void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads)
 {
-    TFastSweep sweep(model, randomState);
-    const bool reportProgress = model.DistanceTo != model.DistanceFrom;
+    {
+        // Scoped so that a helper thread is joined before the final report.
+        TFastSweep sweep(model, randomState, threads);
+        const bool reportProgress = model.DistanceTo != model.DistanceFrom;
 
-    model.DistanceMultiplier = model.DistanceFrom;
-    bool running = model.DistanceMultiplier <= model.DistanceTo;
-    while (running) {
-        sweep.RunPass();
-        if (reportProgress)
-            listener.SweepProgress(ProgressPercent(model, model.DistanceMultiplier));
-        running = NextMultiplier(model);
+        model.DistanceMultiplier = model.DistanceFrom;
+        bool running = model.DistanceMultiplier <= model.DistanceTo;
+        while (running) {
+            sweep.RunPass();
+            if (reportProgress)
+                listener.SweepProgress(ProgressPercent(model, model.DistanceMultiplier));
+            running = NextMultiplier(model);
+        }
     }
     listener.SweepFinished(model.MaxHits, model.IterationCount);
+}
+
+void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
+{
+    RunChaosGame(model, randomState, listener, DefaultSweepThreads());
+}
+
+int DefaultSweepThreads()
+{
+    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
 }
 
 void RunChaosGame(SweepListener& listener)

@@ -24,6 +24,12 @@ void RunChaosGame(SweepListener& listener);
 // The same on any model and generator state; gives the identical result.
 void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener);
 
+// The same with at most `threads` threads (1 or 2; the sweep joins them before it returns, and the
+// result does not depend on the count).
+void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads);
+// What the two-argument forms use: 2 on a machine with at least two hardware threads, else 1.
+int DefaultSweepThreads();
+
 // The plain one-iteration-at-a-time sweep, kept as the reference that the fast sweep must match
 // bit for bit and as the benchmark's baseline.
 void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener);
