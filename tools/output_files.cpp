@@ -12,7 +12,11 @@ namespace {
 std::string TemporaryPattern(const std::string& path)
 {
     std::filesystem::path target(path);
-    return (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Built piecewise: GCC 12 warns falsely (-Wrestrict) about "." + std::string.
+    std::string name(".");
+    name += target.filename().string();
+    name += ".XXXXXX";
+    return (target.parent_path() / name).string();
 }
 
 }  // namespace
