@@ -60,6 +60,8 @@ Control* Place(Control* control, const char* name, int left, int top, int width,
     control->setGeometry(left, top, width, height);
     if constexpr (std::is_same_v<Control, TRadioGroup>)
         control->ArrangeButtons();
+    if constexpr (std::is_same_v<Control, TLabel>)
+        control->AutoSize();
     return control;
 }
 

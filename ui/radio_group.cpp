@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "error_box.h"
+#include "simple_controls.h"
 
 TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption, const QStringList& items, int columns, int itemIndex)
     : QGroupBox(caption, parent), columns_(std::max(columns, 1)), itemIndex_(itemIndex), group_(new QButtonGroup(this))
@@ -20,6 +21,11 @@ TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption, const QStringL
     // Connected after the initial selection, so building the group runs no handler.
     connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) { ButtonToggled(id, checked); });
     ArrangeButtons();
+}
+
+void TRadioGroup::paintEvent(QPaintEvent*)
+{
+    PaintClassicGroupFrame(this);
 }
 
 void TRadioGroup::resizeEvent(QResizeEvent* event)

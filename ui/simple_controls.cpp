@@ -1,10 +1,40 @@
 #include "simple_controls.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+
 #include "error_box.h"
 
 TLabel::TLabel(QWidget* parent, const QString& caption) : QLabel(caption, parent)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TLabel::AutoSize()
+{
+    int needed = sizeHint().width();
+    if (needed > width())
+        resize(needed, height());
+}
+
+void PaintClassicGroupFrame(QGroupBox* group)
+{
+    QPainter painter(group);
+    const QFontMetrics metrics(group->font());
+    const int lineY = metrics.height() / 2;
+    const QRect frame(0, lineY, group->width() - 1, group->height() - lineY - 1);
+    const QPalette& colours = group->palette();
+    painter.setPen(colours.color(QPalette::Dark));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    painter.setPen(colours.color(QPalette::Light));
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+    const QString caption = group->title();
+    if (caption.isEmpty())
+        return;
+    QRect captionRect(8, 0, metrics.horizontalAdvance(caption), metrics.height());
+    painter.fillRect(captionRect, colours.color(QPalette::Window));
+    painter.setPen(colours.color(QPalette::WindowText));
+    painter.drawText(captionRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption);
 }
 
 TButton::TButton(QWidget* parent, const QString& caption) : QPushButton(caption, parent)
@@ -16,6 +46,11 @@ TButton::TButton(QWidget* parent, const QString& caption) : QPushButton(caption,
 }
 
 TGroupBox::TGroupBox(QWidget* parent, const QString& caption) : QGroupBox(caption, parent) {}
+
+void TGroupBox::paintEvent(QPaintEvent*)
+{
+    PaintClassicGroupFrame(this);
+}
 
 TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent)
 {

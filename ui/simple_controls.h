@@ -12,6 +12,9 @@
 class TLabel : public QLabel {
 public:
     TLabel(QWidget* parent, const QString& caption);
+    // Widens the label to the right when its caption needs more room than it was given, so that
+    // no caption is cut off where this font runs wider than the one the layout was drawn with.
+    void AutoSize();
 };
 
 class TButton : public QPushButton {
@@ -20,9 +23,16 @@ public:
     std::function<void()> OnClick;
 };
 
+// The classic frame of a group, painted in place of the style's: an etched line with the caption
+// set into its top edge, so the whole height of the group is inside the frame.
+void PaintClassicGroupFrame(QGroupBox* group);
+
 class TGroupBox : public QGroupBox {
 public:
     TGroupBox(QWidget* parent, const QString& caption);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A lime bar on a grey ground without a text, range 0 to 100.

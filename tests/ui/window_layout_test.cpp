@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,14 @@ TEST_F(WindowTest, EveryControlStartsAtItsPlaceSizeAndText)
         auto* w = form->findChild<QWidget*>(QString::fromLatin1(p.name));
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->parentWidget()->objectName().toStdString(), p.parent);
-        EXPECT_EQ(w->geometry(), QRect(p.left, p.top, p.width, p.height));
+        EXPECT_EQ(w->pos(), QPoint(p.left, p.top));
+        EXPECT_EQ(w->height(), p.height);
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            // A caption that runs wider in this font widens its label to the right.
+            EXPECT_EQ(w->width(), std::max(p.width, label->sizeHint().width()));
+        } else {
+            EXPECT_EQ(w->width(), p.width);
+        }
         if (p.text) {
             EXPECT_EQ(ShownText(w).toStdString(), p.text);
         }

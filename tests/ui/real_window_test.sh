@@ -1,0 +1,79 @@
+#!/bin/bash
+# The program in a real X window: three vertices clicked on the picture, "Run", and the picture on
+# the screen compared pixel for pixel with what chaosgame-render paints for the same vertices; the
+# iteration read-out copied through the clipboard; then the window closed like a window manager
+# would close it, and the exit status checked.
+#
+# Usage: real_window_test.sh EXPLORER RENDERER CLOSE-HELPER WORK-DIR [SCREENSHOT-OUT]
+set -euo pipefail
+
+if [[ -z "${CGE_INSIDE_XVFB:-}" ]]; then
+    exec env CGE_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+explorer=$1 renderer=$2 close_helper=$3 work=$4 screenshot_out=${5:-}
+mkdir -p "$work"
+rm -f "$work"/*.png "$work"/explorer.log
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# English number format, so the read-out has a comma for its thousands.
+LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "$explorer" >"$work/explorer.log" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name Kelvarin | head -n1) \
+    || fail "the window did not appear"
+sleep 0.5
+
+# Picture pixel (x, y) lies at window position (16 + x, 16 + y); no window manager adds a frame.
+vertices=("20,480" "480,480" "250,20")
+for v in "${vertices[@]}"; do
+    x=${v%,*} y=${v#*,}
+    xdotool mousemove --window "$window" $((16 + x)) $((16 + y)) click 1
+done
+xdotool mousemove --window "$window" 580 36 click 1   # "Run"
+
+read_iterations() {
+    xdotool mousemove --window "$window" 640 65 click 1   # into EditIterations
+    xdotool key --window "$window" ctrl+a ctrl+c
+    sleep 0.2
+    xclip -o -selection clipboard 2>/dev/null || true
+}
+iterations=""
+for _ in $(seq 1 50); do
+    iterations=$(read_iterations)
+    [[ "$iterations" == "100,000" ]] && break
+    sleep 0.2
+done
+[[ "$iterations" == "100,000" ]] || fail "EditIterations reads '$iterations', expected '100,000'"
+
+# Away from the picture, so the probe leaves it as it is.
+xdotool mousemove --window "$window" 880 530
+sleep 0.3
+import -window "$window" "$work/window.png"
+convert "$work/window.png" -crop 500x500+16+16 +repage "$work/picture.png"
+
+render_args=()
+for v in "${vertices[@]}"; do render_args+=(--vertex "$v"); done
+"$renderer" "${render_args[@]}" --png "$work/expected.png" >"$work/render.json"
+grep -q '"iterationCount":100000' "$work/render.json" || fail "renderer printed $(cat "$work/render.json")"
+
+different=$(compare -metric AE "$work/picture.png" "$work/expected.png" "$work/difference.png" 2>&1 || true)
+[[ "$different" == "0" ]] || fail "$different pixels of the window's picture differ from the renderer's"
+
+if [[ -n "$screenshot_out" ]]; then
+    cp "$work/window.png" "$screenshot_out"
+fi
+
+"$close_helper" "$window"
+status=0
+for _ in $(seq 1 50); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 $pid 2>/dev/null && fail "the program did not end after the close request"
+wait $pid || status=$?
+trap - EXIT
+[[ $status -eq 0 ]] || fail "exit status $status"
+echo "PASS: picture identical to chaosgame-render, iterations $iterations, exit status 0"
