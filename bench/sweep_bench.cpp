@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -69,15 +70,48 @@ void ProductionTwoThreads(TChaosModel& model, std::uint64_t& randomState, SweepL
     RunChaosGame(model, randomState, listener, 2);
 }
 
-double TimeSweep(TSweepRun& run, TSweepFunction sweep)
+// Wall-clock and processor time in seconds. On a machine shared with other work the processor
+// time of the one-thread variants is the steadier figure; the two-thread sweep only shows its gain
+// on the wall clock.
+struct TTimes {
+    double wall = std::numeric_limits<double>::infinity();
+    double cpu = std::numeric_limits<double>::infinity();
+    void KeepBest(const TTimes& other)
+    {
+        wall = std::min(wall, other.wall);
+        cpu = std::min(cpu, other.cpu);
+    }
+};
+
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+class TStopwatch {
+public:
+    TTimes Elapsed() const
+    {
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count(),
+                ProcessSeconds() - cpuStart_};
+    }
+
+private:
+    std::chrono::steady_clock::time_point wallStart_ = std::chrono::steady_clock::now();
+    double cpuStart_ = ProcessSeconds();
+};
+
+TTimes TimeSweep(TSweepRun& run, TSweepFunction sweep)
 {
     PrepareAtLoad(run);
     TSilentListener listener;
-    auto start = std::chrono::steady_clock::now();
+    TStopwatch stopwatch;
     sweep(*run.model, run.randomState, listener);
-    auto end = std::chrono::steady_clock::now();
+    TTimes times = stopwatch.Elapsed();
     run.passes = listener.passes;
-    return std::chrono::duration<double>(end - start).count();
+    return times;
 }
 
 // The multipliers of the sweep, accumulated exactly as the sweep does.
@@ -106,7 +140,7 @@ std::vector<double> SweepMultipliers()
     return x + y;
 }
 
-double TimeFloor(const std::vector<double>& multipliers)
+TTimes TimeFloor(const std::vector<double>& multipliers)
 {
     // One pass worth of vertices from the real generator, reused by every pass: the loads are off
     // the dependency chain anyway, and the table stays in cache as the sweep's vertex table does.
@@ -120,11 +154,10 @@ double TimeFloor(const std::vector<double>& multipliers)
     }
     benchmark::DoNotOptimize(vertexX.data());
     benchmark::DoNotOptimize(vertexY.data());
-    auto start = std::chrono::steady_clock::now();
+    TStopwatch stopwatch;
     double result = FloorChains(vertexX, vertexY, multipliers, IterationsPerPass);
     benchmark::DoNotOptimize(result);
-    auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(end - start).count();
+    return stopwatch.Elapsed();
 }
 
 bool SameResult(const TSweepRun& a, const TSweepRun& b)
@@ -148,26 +181,31 @@ int RunSweepComparison(int repetitions)
     TSweepRun fastOne;
     TSweepRun fastTwo;
     TSweepRun plain;
-    constexpr double never = std::numeric_limits<double>::infinity();
-    double best[4] = {never, never, never, never};
+    TTimes best[4];
     for (int r = 0; r < repetitions; ++r) {
-        best[0] = std::min(best[0], TimeSweep(fastOne, ProductionOneThread));
-        best[1] = std::min(best[1], TimeSweep(fastTwo, ProductionTwoThreads));
-        best[2] = std::min(best[2], TimeSweep(plain, RunChaosGameStraightforward));
-        best[3] = std::min(best[3], TimeFloor(multipliers));
+        best[0].KeepBest(TimeSweep(fastOne, ProductionOneThread));
+        best[1].KeepBest(TimeSweep(fastTwo, ProductionTwoThreads));
+        best[2].KeepBest(TimeSweep(plain, RunChaosGameStraightforward));
+        best[3].KeepBest(TimeFloor(multipliers));
     }
+    auto perIteration = [iterations](double seconds) { return seconds / iterations * 1e9; };
+    const double b = perIteration(best[2].wall);
+    const double c = perIteration(best[3].wall);
+    const double bCpu = perIteration(best[2].cpu);
+    const double cCpu = perIteration(best[3].cpu);
 
-    const double a1 = best[0] / iterations * 1e9;
-    const double a2 = best[1] / iterations * 1e9;
-    const double b = best[2] / iterations * 1e9;
-    const double c = best[3] / iterations * 1e9;
     std::printf("Sweep 0.01 to 2.00 by 0.001: %zu passes, %.0f iterations, vertices (0,0) (499,0) (250,499); "
                 "best of %d\n",
                 multipliers.size(), iterations, repetitions);
-    std::printf("  (a) production sweep, 1 thread   %7.3f ns/iteration   a/b = %.3f   a/c = %.3f\n", a1, a1 / b, a1 / c);
-    std::printf("  (a) production sweep, 2 threads  %7.3f ns/iteration   a/b = %.3f   a/c = %.3f\n", a2, a2 / b, a2 / c);
-    std::printf("  (b) straightforward sweep        %7.3f ns/iteration\n", b);
-    std::printf("  (c) single-chain floor           %7.3f ns/iteration\n", c);
+    std::printf("                                  wall ns/iteration  a/b    a/c    | processor ns/iteration  a/b    a/c\n");
+    for (int threads = 1; threads <= 2; ++threads) {
+        const double a = perIteration(best[threads - 1].wall);
+        const double aCpu = perIteration(best[threads - 1].cpu);
+        std::printf("  (a) production, %d thread%s      %7.3f          %6.3f %6.3f | %7.3f                %6.3f %6.3f\n",
+                    threads, threads == 1 ? " " : "s", a, a / b, a / c, aCpu, aCpu / bCpu, aCpu / cCpu);
+    }
+    std::printf("  (b) straightforward             %7.3f                        | %7.3f\n", b, bCpu);
+    std::printf("  (c) single-chain floor          %7.3f                        | %7.3f\n", c, cCpu);
 
     bool same = true;
     for (const TSweepRun* fast : {&fastOne, &fastTwo}) {

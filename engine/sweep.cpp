@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include <emmintrin.h>
@@ -17,12 +17,11 @@
 #include "random.h"
 #include "sweep_rules.h"
 
-// The fast sweep gives bit for bit the result of RunChaosGameStraightforward. Two ideas:
+// The fast sweep gives bit for bit the result of RunChaosGameStraightforward. The ideas:
 //
 // 1. Everything the plain loop keeps in the model (point, generator) lives in registers, the
 //    vertex choice uses a multiply-shift instead of a division, and the bounds test and the hit
-//    are branch-free: the pixel index is always written to a buffer, and the buffer position only
-//    advances for a point inside the picture.
+//    are branch-free.
 //
 // 2. For a multiplier d strictly between 0 and 2 the move contracts the distance between two
 //    points fed the same vertices by |1 - d| per step. A walker started from a guessed point a
@@ -30,8 +29,13 @@
 //    exactly the double the true walk has there, and from then on computes exactly the true
 //    points. Several segments of one pass run side by side in one loop, so their independent
 //    dependency chains overlap in the pipeline. Each join is checked bit for bit afterwards; a
-//    segment whose guess did not arrive is recomputed from the true point, and only verified
-//    hits ever reach the grid.
+//    segment whose guess did not arrive has its hits taken back and is recomputed from the true
+//    point.
+//
+// 3. Each segment writes the cell indices of its hits to a buffer, and verified buffers are added
+//    to the grid after the pass. While no cell can reach the 32-bit limit this is a bare
+//    increment and MaxHits is found once at the end of the sweep; near the limit every hit is
+//    added with saturation and compared with MaxHits as the plain sweep does.
 
 namespace {
 
@@ -39,8 +43,8 @@ using namespace sweep_rules;
 
 constexpr int ChainCount = 4;
 
-// Room for one pass in one segment, plus the position the branch-free hit writes beyond the last
-// kept index.
+// Room for the hits of one pass in one segment, plus the slot that the branch-free hit writes
+// beyond the last kept one.
 constexpr std::size_t ChainCapacity = IterationsPerPass + 1;
 
 // Vertex coordinates as doubles, x and y side by side so that one load fetches a vertex.
@@ -48,47 +52,57 @@ struct alignas(16) TVertexTable {
     double xy[2 * VertexSlots];
 };
 
-// Chain c of the interleaved loop writes its hits at c * ChainCapacity in the hit buffer, an
-// offset the compiler folds into the store, so that no register holds a pointer per chain.
 struct TWalker {
     std::uint64_t state;
-    __m128d point;           // x in the low lane, y in the high lane
+    __m128d point;  // x in the low lane, y in the high lane
     std::int32_t hitCount;
 };
 
 struct TPassContext {
-    const TVertexTable* vertices;
+    const double* vertices;
     TFastRemainder remainder;
     __m128d multiplier;
+};
+
+// What a step does with its point.
+enum class THitMode {
+    None,    // warm-up: the point only moves
+    Buffer,  // the cell index of a point inside the picture goes to the walker's buffer
 };
 
 // One counted iteration. The arithmetic is the plain sweep's, lane by lane: vertex minus point,
 // times the multiplier, plus the point, each rounded to double (SSE2 has no extended precision and
 // the build forbids contraction into fused multiply-adds).
+template <THitMode Mode>
 inline void Step(std::uint64_t& state, __m128d& point, std::int32_t& hitCount, std::int32_t* hits,
-                 const double* vertices, TFastRemainder remainder, __m128d multiplier)
+                 const TPassContext& pass)
 {
     state = state * RandomMultiplier + RandomIncrement;
     std::uint32_t r = static_cast<std::uint32_t>(state >> 32) & 0x7FFFFFFFu;
-    std::uint32_t k = remainder.Remainder(r);
-    __m128d vertex = _mm_load_pd(vertices + 2 * k);
-    point = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(vertex, point), multiplier), point);
+    std::uint32_t k = pass.remainder.Remainder(r);
+    __m128d vertex = _mm_load_pd(pass.vertices + 2 * k);
+    point = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(vertex, point), pass.multiplier), point);
+    if constexpr (Mode == THitMode::None)
+        return;
 
     // x < 500 and y < 500 and x >= 0 and y >= 0, as a two-bit mask; NaN fails every comparison.
-    __m128d inside = _mm_and_pd(_mm_cmplt_pd(point, _mm_set1_pd(PictureEdge)), _mm_cmpge_pd(point, _mm_setzero_pd()));
-    std::uint32_t insideBits = static_cast<std::uint32_t>(_mm_movemask_pd(inside));
+    __m128d insideLanes = _mm_and_pd(_mm_cmplt_pd(point, _mm_set1_pd(PictureEdge)), _mm_cmpge_pd(point, _mm_setzero_pd()));
+    std::uint32_t inside = (static_cast<std::uint32_t>(_mm_movemask_pd(insideLanes)) + 1) >> 2;  // 1 for 0b11 only
     // The truncating conversion is defined for every input (out of range gives 0x80000000), and
-    // packing saturates to 16 bits; the index is only kept for a point inside the picture, whose
+    // packing saturates to 16 bits; the index is only used for a point inside the picture, whose
     // column and row are 0 to 499. x * 500 + y in one multiply-add of 16-bit pairs.
     __m128i pixel = _mm_packs_epi32(_mm_cvttpd_epi32(point), _mm_setzero_si128());
-    __m128i index = _mm_madd_epi16(pixel, _mm_set_epi16(0, 0, 0, 0, 0, 0, 1, PictureSize));
-    hits[hitCount] = _mm_cvtsi128_si32(index);
-    hitCount += static_cast<std::int32_t>((insideBits + 1) >> 2);  // 1 for 0b11 only
+    std::int32_t index = _mm_cvtsi128_si32(_mm_madd_epi16(pixel, _mm_set_epi16(0, 0, 0, 0, 0, 0, 1, PictureSize)));
+    hits[hitCount] = index;
+    hitCount += static_cast<std::int32_t>(inside);
 }
 
-// ChainCount walkers in lockstep. Each walker's state, point and hit count is a plain local that
-// never has its address taken, so the compiler keeps them in registers: the stores of hits cannot
-// alias them.
+// ChainCount walkers in lockstep. Each walker's state, point and hit count is a plain local whose
+// address is never taken, so the compiler keeps them in registers: the stores of hits cannot
+// alias them. Walker c writes its hits at c * ChainCapacity from `hits`, an offset that the store
+// instruction carries, so no register holds a pointer per walker. The first walker may record
+// differently from the others (it alone is exact during the first group's warm-up).
+template <THitMode FirstMode, THitMode OtherMode>
 void RunInterleaved(TWalker (&walkers)[ChainCount], std::int32_t* hits, const TPassContext& pass, std::int32_t steps)
 {
     static_assert(ChainCount == 4, "the loop below names its four walkers");
@@ -98,14 +112,12 @@ void RunInterleaved(TWalker (&walkers)[ChainCount], std::int32_t* hits, const TP
     __m128d point2 = walkers[2].point, point3 = walkers[3].point;
     std::int32_t count0 = walkers[0].hitCount, count1 = walkers[1].hitCount;
     std::int32_t count2 = walkers[2].hitCount, count3 = walkers[3].hitCount;
-    const double* vertices = pass.vertices->xy;
-    const TFastRemainder remainder = pass.remainder;
-    const __m128d multiplier = pass.multiplier;
+    const TPassContext local = pass;
     for (std::int32_t i = 0; i < steps; ++i) {
-        Step(state0, point0, count0, hits, vertices, remainder, multiplier);
-        Step(state1, point1, count1, hits + ChainCapacity, vertices, remainder, multiplier);
-        Step(state2, point2, count2, hits + 2 * ChainCapacity, vertices, remainder, multiplier);
-        Step(state3, point3, count3, hits + 3 * ChainCapacity, vertices, remainder, multiplier);
+        Step<FirstMode>(state0, point0, count0, hits, local);
+        Step<OtherMode>(state1, point1, count1, hits + ChainCapacity, local);
+        Step<OtherMode>(state2, point2, count2, hits + 2 * ChainCapacity, local);
+        Step<OtherMode>(state3, point3, count3, hits + 3 * ChainCapacity, local);
     }
     walkers[0] = TWalker{state0, point0, count0};
     walkers[1] = TWalker{state1, point1, count1};
@@ -118,11 +130,9 @@ void RunSequential(TWalker& walker, std::int32_t* hits, const TPassContext& pass
     std::uint64_t state = walker.state;
     __m128d point = walker.point;
     std::int32_t count = walker.hitCount;
-    const double* vertices = pass.vertices->xy;
-    const TFastRemainder remainder = pass.remainder;
-    const __m128d multiplier = pass.multiplier;
+    const TPassContext local = pass;
     for (std::int32_t i = 0; i < steps; ++i)
-        Step(state, point, count, hits, vertices, remainder, multiplier);
+        Step<THitMode::Buffer>(state, point, count, hits, local);
     walker = TWalker{state, point, count};
 }
 
@@ -132,11 +142,11 @@ bool SameBits(__m128d a, __m128d b)
 }
 
 // Steps a guessed walker needs before its point equals the true one to the last bit, or 0 when
-// there is no contraction to rely on. Two points at most `spread` apart come within
-// 2^-1100 * spread of each other (beyond the smallest subnormal relative to any coordinate the
-// walk can reach) after log(2^1100) / -log|1 - d| steps; in practice they meet far earlier, as
-// soon as their distance drops below the spacing of doubles around the point, and verification
-// catches the rare pass where they have not.
+// there is no contraction to rely on. The distance shrinks by |1 - d| per step; the guess has
+// arrived once the distance is below the spacing of doubles near the point, which from any
+// distance the picture allows takes about 64 halvings. One vertex (or none) lets the walk creep
+// towards a coordinate that may be 0, where doubles get as fine as subnormals, so the guess needs
+// the full exponent range. Verification catches the rare segment that has still not arrived.
 std::int32_t WarmUpSteps(double multiplier, std::int32_t vertices)
 {
     if (!(multiplier > 0.0 && multiplier < 2.0))
@@ -144,22 +154,24 @@ std::int32_t WarmUpSteps(double multiplier, std::int32_t vertices)
     double contraction = std::fabs(1.0 - multiplier);
     if (contraction == 0.0)
         return 2;
-    // With several vertices the walk keeps jumping across the picture, so the distance only has to
-    // fall below the spacing of doubles near the coordinates: about 2^-60 of the spread. One vertex
-    // (or none) lets the walk creep towards a coordinate that may be 0, where doubles get as fine
-    // as subnormals, so the guess needs the full range.
-    double bits = vertices >= 2 ? 64.0 : 1100.0;
-    double steps = bits * std::log(2.0) / -std::log(contraction) + 32.0;
+    double halvings = vertices >= 2 ? 64.0 : 1100.0;
+    double steps = halvings * std::log(2.0) / -std::log(contraction) + 32.0;
     return steps < IterationsPerPass ? static_cast<std::int32_t>(steps) : 0;
 }
 
 // Raises the cells listed in `hits` by one each, saturating, and returns the largest new count.
-std::int32_t ApplyHits(TChaosModel& model, const std::int32_t* hits, std::int32_t count, std::int32_t largest)
+std::int32_t ApplyHitsSaturating(std::int32_t* grid, const std::int32_t* hits, std::int32_t count, std::int32_t largest)
 {
-    std::int32_t* grid = model.HitGrid.data();
     for (std::int32_t i = 0; i < count; ++i)
         largest = std::max(largest, AddHit(grid[hits[i]]));
     return largest;
+}
+
+// The same where no cell can reach the limit: a bare increment, the maximum found later.
+void ApplyHits(std::int32_t* grid, const std::int32_t* hits, std::int32_t count)
+{
+    for (std::int32_t i = 0; i < count; ++i)
+        ++grid[hits[i]];
 }
 
 // A group of ChainCount segments run by one thread. The first segment of the first group starts
@@ -167,7 +179,7 @@ std::int32_t ApplyHits(TChaosModel& model, const std::int32_t* hits, std::int32_
 struct TSegmentGroup {
     TWalker walkers[ChainCount];
     __m128d guesses[ChainCount];
-    std::int32_t* hits;
+    std::int32_t* hits;  // walker c's buffer starts at c * ChainCapacity
     const TPassContext* pass;
     std::int32_t warmUp;
     std::int32_t stride;
@@ -175,13 +187,13 @@ struct TSegmentGroup {
 
     void Run()
     {
-        RunInterleaved(walkers, hits, *pass, warmUp);
-        for (int c = 0; c < ChainCount; ++c) {
+        if (startsExact)
+            RunInterleaved<THitMode::Buffer, THitMode::None>(walkers, hits, *pass, warmUp);
+        else
+            RunInterleaved<THitMode::None, THitMode::None>(walkers, hits, *pass, warmUp);
+        for (int c = 0; c < ChainCount; ++c)
             guesses[c] = walkers[c].point;
-            if (c > 0 || !startsExact)
-                walkers[c].hitCount = 0;  // the warm-up's hits are not the true walk's
-        }
-        RunInterleaved(walkers, hits, *pass, stride);
+        RunInterleaved<THitMode::Buffer, THitMode::Buffer>(walkers, hits, *pass, stride);
     }
 };
 
@@ -268,8 +280,8 @@ private:
     std::atomic<std::uint32_t> offer_{0};
     std::atomic<std::uint32_t> state_{0};
     std::atomic<bool> quit_{false};
-    TSegmentGroup* group_ = nullptr;   // written before the offer is published
-    std::uint32_t ticket_ = 0;         // the caller's own
+    TSegmentGroup* group_ = nullptr;  // written before the offer is published
+    std::uint32_t ticket_ = 0;        // the caller's own
     std::thread thread_;
 };
 
@@ -288,6 +300,23 @@ public:
             table_.xy[2 * k + 1] = static_cast<double>(model.VertexY[k]);
         }
         maxGroups_ = std::clamp(threads, 1, MaxGroups);
+
+        // Bare increments need two facts: MaxHits bounds every cell (so that a scan of the grid at
+        // the end finds the MaxHits the plain sweep would have raised), and no cell can pass the
+        // 32-bit limit, which `headroom_` tracks pass by pass.
+        std::int32_t largest = LargestCell();
+        if (largest <= model.MaxHits)
+            headroom_ = std::int64_t{CellLimit} - largest;
+    }
+
+    // Settles MaxHits when hits were added without looking at the counts.
+    ~TFastSweep()
+    {
+        if (scanForMaximum_) {
+            std::int32_t largest = LargestCell();
+            if (largest > model_.MaxHits)
+                model_.MaxHits = largest;
+        }
     }
 
     void RunPass()
@@ -298,12 +327,18 @@ public:
         if (counted == 0)
             return;
 
-        const TPassContext pass{&table_, TFastRemainder(static_cast<std::uint32_t>(std::max(vertices_, 1))),
+        const TPassContext pass{table_.xy, TFastRemainder(static_cast<std::uint32_t>(std::max(vertices_, 1))),
                                 _mm_set1_pd(model_.DistanceMultiplier)};
         const std::uint64_t startState = randomState_;
         const __m128d startPoint = _mm_set_pd(model_.WalkY, model_.WalkX);
-        std::int32_t largest = 0;
-        __m128d point;
+        bareIncrements_ = headroom_ >= counted;
+        if (bareIncrements_) {
+            headroom_ -= counted;
+            scanForMaximum_ = true;
+        } else {
+            headroom_ = 0;
+        }
+        largest_ = 0;
 
         std::int32_t warmUp = WarmUpSteps(model_.DistanceMultiplier, vertices_);
         int groups = 0;
@@ -311,32 +346,54 @@ public:
             if (warmUp > 0 && static_cast<std::int64_t>(g * ChainCount - 1) * warmUp * 2 <= counted)
                 groups = g;
         }
+        TWalker walker{startState, startPoint, 0};
         if (groups == 0) {
-            TWalker walker{startState, startPoint, 0};
-            RunSequential(walker, hitBuffer_.data(), pass, counted);
-            largest = ApplyHits(model_, hitBuffer_.data(), walker.hitCount, largest);
-            point = walker.point;
+            RunExact(walker, pass, counted);
         } else {
-            point = RunSegmented(pass, startState, startPoint, counted, warmUp, groups, largest);
+            walker = RunSegmented(pass, startState, startPoint, counted, warmUp, groups);
         }
 
-        if (largest > model_.MaxHits)
-            model_.MaxHits = largest;
-        model_.WalkX = _mm_cvtsd_f64(point);
-        model_.WalkY = _mm_cvtsd_f64(_mm_unpackhi_pd(point, point));
+        if (largest_ > model_.MaxHits)
+            model_.MaxHits = largest_;
+        model_.WalkX = _mm_cvtsd_f64(walker.point);
+        model_.WalkY = _mm_cvtsd_f64(_mm_unpackhi_pd(walker.point, walker.point));
         if (draws_)
             randomState_ = RandomStateAfter(startState, static_cast<std::uint64_t>(counted));
     }
 
 private:
     static constexpr int MaxGroups = 2;
+    // The calling thread's share of a pass shared with the helper, in percent: it also verifies
+    // and adds every hit to the grid, so the helper walks more.
+    static constexpr std::int64_t CallerSharePercent = 44;
 
-    // Segment s of the pass starts at iteration s * stride; segment 0 from the true point, every
+    std::int32_t LargestCell() const
+    {
+        return *std::max_element(model_.HitGrid.begin(), model_.HitGrid.end());
+    }
+
+    void Apply(const std::int32_t* hits, std::int32_t count)
+    {
+        if (bareIncrements_)
+            ApplyHits(model_.HitGrid.data(), hits, count);
+        else
+            largest_ = ApplyHitsSaturating(model_.HitGrid.data(), hits, count, largest_);
+    }
+
+    // The true walk, one step after the other, from `walker` on.
+    void RunExact(TWalker& walker, const TPassContext& pass, std::int32_t steps)
+    {
+        walker.hitCount = 0;
+        RunSequential(walker, hitBuffer_.data(), pass, steps);
+        Apply(hitBuffer_.data(), walker.hitCount);
+    }
+
+    // Segment s of the pass starts at iteration first(s); segment 0 from the true point, every
     // other one from the pass's start point as its guess, warming up for warmUp steps before it
-    // keeps the hits of the next stride iterations. The kept ranges tile [0, covered); the few
-    // iterations beyond run in one piece at the end.
-    __m128d RunSegmented(const TPassContext& pass, std::uint64_t startState, __m128d startPoint,
-                         std::int32_t counted, std::int32_t warmUp, int groupCount, std::int32_t& largest)
+    // keeps the hits of its group's stride of iterations. The kept ranges tile [0, covered); the
+    // few iterations beyond run in one piece at the end.
+    TWalker RunSegmented(const TPassContext& pass, std::uint64_t startState, __m128d startPoint, std::int32_t counted,
+                         std::int32_t warmUp, int groupCount)
     {
         if (groupCount > 1 && !helper_) {
             try {
@@ -347,8 +404,16 @@ private:
                 groupCount = 1;
             }
         }
-        const int segments = groupCount * ChainCount;
-        const std::int32_t stride = (counted - warmUp) / segments;
+        const std::int64_t spread = counted - warmUp;
+        std::int32_t strides[MaxGroups] = {};
+        std::int64_t firsts[MaxGroups] = {};
+        if (groupCount == 1) {
+            strides[0] = static_cast<std::int32_t>(spread / ChainCount);
+        } else {
+            strides[0] = static_cast<std::int32_t>(spread * CallerSharePercent / 100 / ChainCount);
+            strides[1] = static_cast<std::int32_t>((spread - std::int64_t{ChainCount} * strides[0]) / ChainCount);
+            firsts[1] = std::int64_t{ChainCount} * strides[0];
+        }
 
         TSegmentGroup groups[MaxGroups];
         for (int g = 0; g < groupCount; ++g) {
@@ -356,43 +421,52 @@ private:
             group.hits = hitBuffer_.data() + static_cast<std::size_t>(g) * ChainCount * ChainCapacity;
             group.pass = &pass;
             group.warmUp = warmUp;
-            group.stride = stride;
+            group.stride = strides[g];
             group.startsExact = g == 0;
             for (int c = 0; c < ChainCount; ++c) {
-                std::uint64_t first = static_cast<std::uint64_t>(g * ChainCount + c) * static_cast<std::uint64_t>(stride);
+                std::uint64_t first = static_cast<std::uint64_t>(firsts[g] + std::int64_t{c} * strides[g]);
                 group.walkers[c] = TWalker{RandomStateAfter(startState, first), startPoint, 0};
             }
         }
+
+        // Segment 0 is exact; each later one is exact if its guess met the true point. The first
+        // group is checked and added while the helper may still be walking the second.
+        __m128d truth = startPoint;
+        auto verifyAndApply = [&](TSegmentGroup& group, std::int64_t first) {
+            for (int c = 0; c < ChainCount; ++c) {
+                TWalker& walker = group.walkers[c];
+                std::int32_t* hits = group.hits + c * ChainCapacity;
+                bool exact = group.startsExact && c == 0;
+                if (!exact && !SameBits(group.guesses[c], truth)) {
+                    std::uint64_t kept = static_cast<std::uint64_t>(first + std::int64_t{c} * group.stride + warmUp);
+                    walker = TWalker{RandomStateAfter(startState, kept), truth, 0};
+                    RunSequential(walker, hits, pass, group.stride);
+                }
+                truth = walker.point;
+                Apply(hits, walker.hitCount);
+            }
+        };
         if (groupCount > 1) {
             helper_->Offer(groups[1]);
+            const auto start = std::chrono::steady_clock::now();
             groups[0].Run();
+            verifyAndApply(groups[0], firsts[0]);
+            const auto ownDone = std::chrono::steady_clock::now();
             helper_->Finish();
+            // A helper that keeps the caller waiting longer than its own share took has lost its
+            // core to other work; after a few such passes the sweep goes on alone.
+            if (std::chrono::steady_clock::now() - ownDone > ownDone - start && ++lateHelperPasses_ >= 3)
+                maxGroups_ = 1;
+            verifyAndApply(groups[1], firsts[1]);
         } else {
             groups[0].Run();
+            verifyAndApply(groups[0], firsts[0]);
         }
 
-        // Segment 0 is exact; each later one is exact if its guess met the true point.
-        __m128d truth = startPoint;
-        for (int s = 0; s < segments; ++s) {
-            TSegmentGroup& group = groups[s / ChainCount];
-            const int c = s % ChainCount;
-            TWalker& walker = group.walkers[c];
-            std::int32_t* hits = group.hits + c * ChainCapacity;
-            if (s > 0 && !SameBits(group.guesses[c], truth)) {
-                std::uint64_t first = static_cast<std::uint64_t>(s) * static_cast<std::uint64_t>(stride) +
-                                      static_cast<std::uint64_t>(warmUp);
-                walker = TWalker{RandomStateAfter(startState, first), truth, 0};
-                RunSequential(walker, hits, pass, stride);
-            }
-            truth = walker.point;
-            largest = ApplyHits(model_, hits, walker.hitCount, largest);
-        }
-
-        const std::int32_t covered = warmUp + segments * stride;
+        const std::int64_t covered = warmUp + std::int64_t{ChainCount} * (strides[0] + strides[1]);
         TWalker tail{RandomStateAfter(startState, static_cast<std::uint64_t>(covered)), truth, 0};
-        RunSequential(tail, hitBuffer_.data(), pass, counted - covered);
-        largest = ApplyHits(model_, hitBuffer_.data(), tail.hitCount, largest);
-        return tail.point;
+        RunExact(tail, pass, static_cast<std::int32_t>(counted - covered));
+        return tail;
     }
 
     TChaosModel& model_;
@@ -402,6 +476,11 @@ private:
     std::int32_t vertices_ = 0;
     bool draws_ = false;
     int maxGroups_ = 1;
+    std::int64_t headroom_ = 0;  // hits any one cell can still take without reaching the limit
+    bool bareIncrements_ = false;
+    bool scanForMaximum_ = false;
+    std::int32_t largest_ = 0;  // largest count reached by a saturating addition in this pass
+    int lateHelperPasses_ = 0;
     std::unique_ptr<THelperThread> helper_;
 };
 
@@ -410,7 +489,7 @@ private:
 void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads)
 {
     {
-        // Scoped so that a helper thread is joined before the final report.
+        // Scoped so that a helper thread is joined, and MaxHits settled, before the final report.
         TFastSweep sweep(model, randomState, threads);
         const bool reportProgress = model.DistanceTo != model.DistanceFrom;
 
