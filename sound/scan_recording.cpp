@@ -250,15 +250,20 @@ bool RenderMidiFileToWav(const std::string& midiPath, const std::string& wavPath
         return fail("cannot open the output file");
     if (fluid_player_play(player.get()) != FLUID_OK)
         return fail("cannot play " + Quoted(midiPath));
+    // After the last event the player waits for the notes to die away before it reports the end;
+    // a note that is never switched off would keep it waiting for ever, so the tail is cut at
+    // two seconds.
+    int periodFrames = 64;
+    fluid_settings_getint(settings.get(), "audio.period-size", &periodFrames);
+    const int tailBlocks = 2 * 44100 / std::max(periodFrames, 1);
+    int blocksAfterEnd = 0;
     while (fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING) {
         if (fluid_file_renderer_process_block(renderer.get()) != FLUID_OK)
             return fail("writing failed");
-    }
-    int periodFrames = 64;
-    fluid_settings_getint(settings.get(), "audio.period-size", &periodFrames);
-    for (int frames = 0; frames < 44100; frames += std::max(periodFrames, 1)) {
-        if (fluid_file_renderer_process_block(renderer.get()) != FLUID_OK)
-            return fail("writing failed");
+        const int totalTicks = fluid_player_get_total_ticks(player.get());
+        if (totalTicks > 0 && fluid_player_get_current_tick(player.get()) >= totalTicks &&
+            ++blocksAfterEnd > tailBlocks)
+            break;
     }
     fluid_player_stop(player.get());
     fluid_player_join(player.get());

@@ -27,7 +27,7 @@ bool WriteStandardMidiFile(const std::string& path, const std::vector<TimedMidiM
                            std::string& error);
 
 // Renders a Standard MIDI File to a 16-bit stereo 44.1 kHz WAV file with FluidSynth and the
-// default General MIDI SoundFont, plus a second for the last notes to die away. The file
-// appears complete or not at all. False, with `error`, when there is no SoundFont, the MIDI file
+// default General MIDI SoundFont, with at most two seconds after the last event for the notes to
+// die away. The file appears complete or not at all. False, with `error`, when there is no SoundFont, the MIDI file
 // cannot be read or the WAV file cannot be written.
 bool RenderMidiFileToWav(const std::string& midiPath, const std::string& wavPath, std::string& error);

@@ -36,11 +36,14 @@ void Beep(std::int32_t frequencyHz, std::int32_t durationMs)
 {
     if (durationMs <= 0)
         return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(durationMs);
     AudioOutput& output = AudioOutput::Instance();
     // Normally the synthesizer has opened the output long before the first tone; when it has not
     // (an external MIDI port), this tone is waited out in silence while the device is probed.
     output.OpenInBackground();
-    if (frequencyHz > 0 && output.PlayTone(frequencyHz, durationMs))
-        return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
+    if (frequencyHz > 0)
+        output.PlayTone(frequencyHz, durationMs);
+    // A device that takes its buffers faster than it plays them (ALSA's null device does) must
+    // not shorten the wait: the caller goes on when the tone's time is over.
+    std::this_thread::sleep_until(end);
 }

@@ -5,12 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <ostream>
 #include <memory>
 #include <vector>
 
 #include "chaos_model.h"
 #include "recording_port.h"
 #include "sound_state.h"
+
+// Readable failure messages: "(time ms, 0xPACKED)".
+inline void PrintTo(const TimedMidiMessage& message, std::ostream* out)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", unsigned(message.packed));
+    *out << "(" << message.timeMs << " ms, " << hex << ")";
+}
 
 namespace sound_test {
 

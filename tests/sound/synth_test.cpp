@@ -1,0 +1,220 @@
+// The built-in synthesizer and the end tone, rendered offline: no sound card is needed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "sound_test_support.h"
+#include "synth_port.h"
+#include "tone.h"
+
+namespace sound_test {
+namespace {
+
+// FluidSynth keeps a faint noise floor (about 1e-8) to stay clear of denormal numbers.
+constexpr double Silence = 1e-6;
+
+constexpr const char* DebianDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
+
+#define SKIP_WITHOUT_SOUNDFONT()                                               \
+    if (!std::filesystem::exists(DebianDefaultSoundFont))                      \
+    GTEST_SKIP() << DebianDefaultSoundFont << " is not installed"
+
+// Renders as the audio callback would, in buffers of 512 frames; returns the left channel.
+std::vector<float> RenderLeft(SynthPort& port, double seconds)
+{
+    const std::int32_t total = std::int32_t(seconds * port.SampleRate());
+    std::vector<float> left;
+    std::vector<float> stereo(2 * 512);
+    for (std::int32_t done = 0; done < total; done += 512) {
+        port.Render(stereo.data(), 512);
+        for (std::int32_t i = 0; i < 512; ++i)
+            left.push_back(stereo[2 * i]);
+    }
+    left.resize(std::size_t(total));
+    return left;
+}
+
+double Rms(const std::vector<float>& samples, std::size_t from, std::size_t to)
+{
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / double(to - from));
+}
+
+// The fundamental by autocorrelation: the first lag whose correlation comes close to the best one
+// (taking the first avoids landing on a multiple of the period).
+double FundamentalHz(const std::vector<float>& samples, std::size_t from, std::size_t to, std::int32_t rate)
+{
+    const std::size_t minLag = std::size_t(rate / 2000), maxLag = std::size_t(rate / 40);
+    std::vector<double> correlation(maxLag + 1, 0.0);
+    for (std::size_t lag = minLag; lag <= maxLag; ++lag) {
+        double sum = 0.0;
+        for (std::size_t i = from; i + lag < to; ++i)
+            sum += double(samples[i]) * samples[i + lag];
+        correlation[lag] = sum;
+    }
+    const double best = *std::max_element(correlation.begin(), correlation.end());
+    for (std::size_t lag = minLag + 1; lag < maxLag; ++lag) {
+        if (correlation[lag] >= 0.9 * best && correlation[lag] >= correlation[lag - 1] &&
+            correlation[lag] >= correlation[lag + 1])
+            return double(rate) / double(lag);
+    }
+    return 0.0;
+}
+
+SynthPort::Options Offline() { return {.PlayThroughAudioOutput = false, .LoadInBackground = false, .SoundFont = {}}; }
+
+TEST(Synthesizer, TheDefaultSoundFontIsFound)
+{
+    SKIP_WITHOUT_SOUNDFONT();
+    const std::string found = FindDefaultSoundFont();
+    EXPECT_FALSE(found.empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(found)) << found;
+}
+
+TEST(Synthesizer, IsSilentUntilANoteStartsAndAudibleAfterTheStartUpProgramChange)
+{
+    SKIP_WITHOUT_SOUNDFONT();
+    SynthPort port(Offline());
+    ASSERT_TRUE(port.IsReady());
+    ASSERT_TRUE(port.HasSoundFont());
+    EXPECT_EQ(port.SampleRate(), 44100);
+
+    port.Send(0x006420C0u);  // what start-up sends
+    const std::vector<float> before = RenderLeft(port, 0.2);
+    EXPECT_LT(Rms(before, 0, before.size()), Silence);
+
+    port.Send(NoteOn(60)[0]);
+    const std::vector<float> after = RenderLeft(port, 0.5);
+    EXPECT_GT(Rms(after, 0, after.size()), 0.01);
+}
+
+TEST(Synthesizer, AHigherNoteHasAHigherFundamental)
+{
+    SKIP_WITHOUT_SOUNDFONT();
+    struct Note {
+        std::int32_t note;
+        double hz;
+    };
+    struct Case {
+        const char* instrument;
+        std::int32_t program;
+        Note low, high;
+    };
+    const Case cases[] = {
+        {"flute", 73, {60, 261.63}, {72, 523.25}},
+        {"acoustic bass, the start-up instrument", 32, {47, 123.47}, {59, 246.94}},
+    };
+    const auto measure = [](std::int32_t program, std::int32_t note) {
+        SynthPort port(Offline());
+        port.Send(ProgramChange(program)[0]);
+        port.Send(NoteOn(note)[0]);
+        const std::vector<float> sound = RenderLeft(port, 0.6);
+        // Past the attack: 0.2 s of the steady part.
+        return FundamentalHz(sound, std::size_t(0.3 * 44100), std::size_t(0.5 * 44100), 44100);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.instrument);
+        const double low = measure(c.program, c.low.note);
+        const double high = measure(c.program, c.high.note);
+        EXPECT_NEAR(low, c.low.hz, c.low.hz * 0.03);
+        EXPECT_NEAR(high, c.high.hz, c.high.hz * 0.03);
+        EXPECT_GT(high, low);
+    }
+}
+
+TEST(Synthesizer, MessagesSentWhileTheSoundFontLoadsAreAppliedInOrderOnceReady)
+{
+    SKIP_WITHOUT_SOUNDFONT();
+    struct Case {
+        const char* behaviour;
+        Messages sent;
+        bool soundingAtTheEnd;
+    };
+    const Case cases[] = {
+        {"note-on then note-off: silent once the note has died away",
+         ProgramChange(73) + NoteOn(60) + NoteOff(60), false},
+        {"note-off then note-on: the note sounds on", ProgramChange(73) + NoteOff(60) + NoteOn(60), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        SynthPort port({.PlayThroughAudioOutput = false, .LoadInBackground = true, .SoundFont = {}});
+        for (const std::uint32_t message : c.sent)
+            port.Send(message);
+        ASSERT_TRUE(port.WaitUntilReady(std::chrono::seconds(10)));
+        EXPECT_GE(port.StartupTime().count(), 0);
+        const std::vector<float> sound = RenderLeft(port, 3.0);
+        const double tail = Rms(sound, std::size_t(2.5 * 44100), sound.size());
+        if (c.soundingAtTheEnd)
+            EXPECT_GT(tail, 0.01);
+        else
+            EXPECT_LT(tail, 0.0005);
+        EXPECT_EQ(port.DroppedMessages(), 0u);
+    }
+}
+
+TEST(Synthesizer, WithoutASoundFontItStaysSilentAndAcceptsEverything)
+{
+    SynthPort port({.PlayThroughAudioOutput = false, .LoadInBackground = false,
+                    .SoundFont = "/nonexistent/no-such-soundfont.sf2"});
+    EXPECT_TRUE(port.IsReady());
+    EXPECT_FALSE(port.HasSoundFont());
+    for (const std::uint32_t message : ProgramChange(32) + NoteOn(60) + NoteOn(82) + Quiet() + NoteOn(300))
+        port.Send(message);
+    const std::vector<float> sound = RenderLeft(port, 0.3);
+    EXPECT_LT(Rms(sound, 0, sound.size()), Silence);
+}
+
+TEST(EndTone, IsA1000HzSineOf50Milliseconds)
+{
+    const std::vector<float> tone = ToneSamples(1000, 50);
+    ASSERT_EQ(tone.size(), 2205u);  // 50 ms at 44.1 kHz
+    // A sine of 1000 Hz changes sign 2000 times a second: 100 times in 50 ms, less the start at 0.
+    int signChanges = 0;
+    for (std::size_t i = 1; i < tone.size(); ++i)
+        signChanges += (tone[i - 1] < 0.0f) != (tone[i] < 0.0f);
+    EXPECT_NEAR(signChanges, 99, 1);
+    EXPECT_NEAR(FundamentalHz(tone, 0, tone.size(), 44100), 1000.0, 10.0);
+    const float peak = *std::max_element(tone.begin(), tone.end());
+    EXPECT_NEAR(peak, ToneAmplitude, 0.001f);
+    EXPECT_FLOAT_EQ(tone[0], 0.0f);
+}
+
+TEST(EndTone, FollowsItsFrequencyDurationAndRate)
+{
+    struct Case {
+        std::int32_t hz, ms, rate;
+        std::size_t frames;
+        int signChanges;
+    };
+    const Case cases[] = {
+        {440, 100, 44100, 4410, 87}, {1000, 50, 48000, 2400, 99}, {2000, 10, 44100, 441, 39},
+        {1000, 0, 44100, 0, 0},      {1000, -5, 44100, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hz) + " Hz, " + std::to_string(c.ms) + " ms at " + std::to_string(c.rate));
+        const std::vector<float> tone = ToneSamples(c.hz, c.ms, c.rate);
+        EXPECT_EQ(tone.size(), c.frames);
+        int signChanges = 0;
+        for (std::size_t i = 1; i < tone.size(); ++i)
+            signChanges += (tone[i - 1] < 0.0f) != (tone[i] < 0.0f);
+        EXPECT_NEAR(signChanges, c.signChanges, 1);
+    }
+}
+
+TEST(EndTone, BeepReturnsOnlyWhenTheToneHasEnded)
+{
+    // With a sound card the tone plays; without one (CI) the same time passes in silence.
+    const auto start = std::chrono::steady_clock::now();
+    Beep(1000, 50);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
+}  // namespace
+}  // namespace sound_test
