@@ -1,0 +1,24 @@
+#!/bin/bash
+# cmake --install into a scratch prefix puts both programs, the desktop entry, the icons and the
+# metainfo where desktops and software centres look for them.
+# Usage: installed_files_test.sh BUILD-DIR SCRATCH-PREFIX
+set -euo pipefail
+build=$1 prefix=$2
+rm -rf "$prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+id=org.chaosgame.Explorer
+status=0
+for f in bin/chaosgame-explorer bin/chaosgame-render \
+         share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+         share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/256x256/apps/$id.png; do
+    if [[ ! -s "$prefix/$f" ]]; then
+        echo "FAIL: $f not installed" >&2
+        status=1
+    fi
+done
+[[ -x "$prefix/bin/chaosgame-explorer" ]] || { echo "FAIL: chaosgame-explorer not executable" >&2; status=1; }
+size=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/256x256/apps/$id.png" 2>/dev/null || echo none)
+[[ "$size" == "256x256" ]] || { echo "FAIL: the PNG icon is $size, not 256x256" >&2; status=1; }
+grep -q "^Icon=$id\$" "$prefix/share/applications/$id.desktop" || { echo "FAIL: the entry names another icon" >&2; status=1; }
+grep -q "^Exec=chaosgame-explorer\$" "$prefix/share/applications/$id.desktop" || { echo "FAIL: the entry runs another program" >&2; status=1; }
+exit $status
