@@ -34,15 +34,17 @@ for v in "${vertices[@]}"; do
 done
 xdotool mousemove --window "$window" 580 36 click 1   # "Run"
 
-read_iterations() {
-    xdotool mousemove --window "$window" 640 65 click 1   # into EditIterations
+# The text of the edit box at window position (x, y), through select-all, copy and the clipboard.
+read_box() {
+    xdotool mousemove --window "$window" "$1" "$2" click 1
     xdotool key --window "$window" ctrl+a ctrl+c
     sleep 0.2
     xclip -o -selection clipboard 2>/dev/null || true
 }
+grouped() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
 iterations=""
 for _ in $(seq 1 50); do
-    iterations=$(read_iterations)
+    iterations=$(read_box 640 65)   # EditIterations
     [[ "$iterations" == "100,000" ]] && break
     sleep 0.2
 done
@@ -58,6 +60,9 @@ render_args=()
 for v in "${vertices[@]}"; do render_args+=(--vertex "$v"); done
 "$renderer" "${render_args[@]}" --png "$work/expected.png" >"$work/render.json"
 grep -q '"iterationCount":100000' "$work/render.json" || fail "renderer printed $(cat "$work/render.json")"
+max_hits=$(sed -n 's/.*"maxHits":\([0-9]*\).*/\1/p' "$work/render.json")
+shown_max=$(read_box 790 65)   # EditMaxHits
+[[ "$shown_max" == "$(grouped "$max_hits")" ]] || fail "EditMaxHits reads '$shown_max', the renderer found $max_hits"
 
 different=$(compare -metric AE "$work/picture.png" "$work/expected.png" "$work/difference.png" 2>&1 || true)
 [[ "$different" == "0" ]] || fail "$different pixels of the window's picture differ from the renderer's"
@@ -76,4 +81,4 @@ kill -0 $pid 2>/dev/null && fail "the program did not end after the close reques
 wait $pid || status=$?
 trap - EXIT
 [[ $status -eq 0 ]] || fail "exit status $status"
-echo "PASS: picture identical to chaosgame-render, iterations $iterations, exit status 0"
+echo "PASS: picture identical to chaosgame-render, iterations $iterations, maximum $shown_max, exit status 0"

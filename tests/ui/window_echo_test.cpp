@@ -56,7 +56,19 @@ TEST_F(EchoTest, MovingTheInstrumentSliderEchoesOnceAndSendsTheProgramChangeOnEv
     EXPECT_EQ(midi->Packed().back(), 0x006421C0u);
 }
 
-TEST_F(EchoTest, ATypedDelayMovesTheSliderAndStaysAsTyped)
+TEST_F(EchoTest, ClickingTheInstrumentSlidersTrackMovesItAndTheReleaseSendsTheProgramChangeAgain)
+{
+    ShowWindow();
+    QTest::mouseClick(form->TrackBarInstrument, Qt::LeftButton, {}, QPoint(155, 8));
+    int moved = form->TrackBarInstrument->Position();
+    EXPECT_GT(moved, 32);
+    EXPECT_EQ(form->EditInstrument->Text(), QString::number(moved));
+    EXPECT_EQ(instrumentSliderRuns, 2);
+    EXPECT_EQ(instrumentBoxRuns, 1);
+    EXPECT_EQ(ProgramChanges(), (std::vector<int>{moved, moved}));
+}
+
+TEST_F(EchoTest, TypingPassesThroughEveryIntermediateValue)
 {
     ShowWindow();
     TypeInto(form->EditMIDIDelay, "250", true);

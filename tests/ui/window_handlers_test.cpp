@@ -93,10 +93,14 @@ TEST_F(WindowTest, QuickColourMultiplierChangesRepaintOnceASecondAfterTheFirst)
     RepaintCounter counter(form->PaintBox1->Canvas());
     QSignalSpy scaleTexts(form->EditColorScale, &QLineEdit::textChanged);
 
+    // Three moves within the second: the later ones must not put the repaint off.
     QElapsedTimer clock;
     clock.start();
-    for (int m : {5, 9, 13})
+    for (int m : {5, 9, 13}) {
         form->TrackBarColorMultiplier->SetPosition(m);
+        if (m != 13)
+            QTest::qWait(350);
+    }
     EXPECT_EQ(scaleTexts.count(), 3);
     EXPECT_EQ(form->EditColorScale->Text(), "13");
     EXPECT_EQ(ChaosModel.ColorMultiplier, 13);
@@ -106,7 +110,7 @@ TEST_F(WindowTest, QuickColourMultiplierChangesRepaintOnceASecondAfterTheFirst)
     ASSERT_TRUE(QTest::qWaitFor([&] { return counter.repaints > 0; }, 3000));
     qint64 elapsed = clock.elapsed();
     EXPECT_GE(elapsed, 900);
-    EXPECT_LE(elapsed, 2000);
+    EXPECT_LT(elapsed, 1600);
     EXPECT_FALSE(form->Timer1->Enabled());
     QTest::qWait(1300);
     EXPECT_EQ(counter.repaints, 1);
