@@ -127,35 +127,94 @@ TOutcome RunCase(const TSweepCase& c, TSweepFunction sweep)
     return out;
 }
 
+void ProductionOneThread(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
+{
+    RunChaosGame(model, randomState, listener, 1);
+}
+
+void ProductionTwoThreads(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
+{
+    RunChaosGame(model, randomState, listener, 2);
+}
+
 TEST(FastSweep, GivesTheStraightforwardResultBitForBit)
 {
+    const TNamedSweep productionSweeps[] = {
+        {"one thread", ProductionOneThread},
+        {"two threads", ProductionTwoThreads},
+    };
     for (const TSweepCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        TOutcome fast = RunCase(c, RunChaosGame);
         TOutcome plain = RunCase(c, RunChaosGameStraightforward);
-        const TChaosModel& a = *fast.model;
-        const TChaosModel& b = *plain.model;
+        for (const TNamedSweep& production : productionSweeps) {
+            SCOPED_TRACE(production.name);
+            TOutcome fast = RunCase(c, production.run);
+            const TChaosModel& a = *fast.model;
+            const TChaosModel& b = *plain.model;
 
-        int differentCells = 0;
-        for (std::int32_t i = 0; i < CellCount; ++i)
-            differentCells += a.HitGrid[i] != b.HitGrid[i];
-        EXPECT_EQ(differentCells, 0);
-        EXPECT_EQ(Bits(a.MaxHits), Bits(b.MaxHits));
-        EXPECT_EQ(a.IterationCount, b.IterationCount);
-        EXPECT_EQ(Bits(a.WalkX), Bits(b.WalkX));
-        EXPECT_EQ(Bits(a.WalkY), Bits(b.WalkY));
-        EXPECT_EQ(Bits(a.DistanceMultiplier), Bits(b.DistanceMultiplier));
-        EXPECT_EQ(fast.randomState, plain.randomState);
-        EXPECT_EQ(fast.progress, plain.progress);
-        EXPECT_EQ(fast.passMultipliers, plain.passMultipliers);
-        EXPECT_EQ(fast.finishedCalls, plain.finishedCalls);
-        EXPECT_EQ(fast.finishedMaxHits, plain.finishedMaxHits);
-        EXPECT_EQ(fast.finishedIterations, plain.finishedIterations);
-        // The vertices, settings and display fields are the sweep's to read, not to change.
-        EXPECT_EQ(a.VertexX, b.VertexX);
-        EXPECT_EQ(a.VertexCount, b.VertexCount);
-        EXPECT_EQ(a.DistanceFrom, c.from);
-        EXPECT_EQ(a.ColorMultiplier, 1);
+            int differentCells = 0;
+            for (std::int32_t i = 0; i < CellCount; ++i)
+                differentCells += a.HitGrid[i] != b.HitGrid[i];
+            EXPECT_EQ(differentCells, 0);
+            EXPECT_EQ(Bits(a.MaxHits), Bits(b.MaxHits));
+            EXPECT_EQ(a.IterationCount, b.IterationCount);
+            EXPECT_EQ(Bits(a.WalkX), Bits(b.WalkX));
+            EXPECT_EQ(Bits(a.WalkY), Bits(b.WalkY));
+            EXPECT_EQ(Bits(a.DistanceMultiplier), Bits(b.DistanceMultiplier));
+            EXPECT_EQ(fast.randomState, plain.randomState);
+            EXPECT_EQ(fast.progress, plain.progress);
+            EXPECT_EQ(fast.passMultipliers, plain.passMultipliers);
+            EXPECT_EQ(fast.finishedCalls, plain.finishedCalls);
+            EXPECT_EQ(fast.finishedMaxHits, plain.finishedMaxHits);
+            EXPECT_EQ(fast.finishedIterations, plain.finishedIterations);
+            // The vertices, settings and display fields are the sweep's to read, not to change.
+            EXPECT_EQ(a.VertexX, b.VertexX);
+            EXPECT_EQ(a.VertexCount, b.VertexCount);
+            EXPECT_EQ(a.DistanceFrom, c.from);
+            EXPECT_EQ(a.ColorMultiplier, 1);
+        }
+    }
+}
+
+TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
+{
+    // Cells close to the limit make the fast sweep add with saturation; one cell preset above
+    // MaxHits (which no sweep produces) must not leak into MaxHits either.
+    constexpr std::int32_t limit = std::numeric_limits<std::int32_t>::max();
+    struct TCase {
+        const char* name;
+        std::int32_t nearLimitCell;
+        double maxHits;
+    };
+    const std::vector<TCase> cases = {
+        {"cell and maximum a pass away from the limit", limit - 50000, limit - 50000.0},
+        {"cell a few hits from the limit", limit - 3, limit - 3.0},
+        {"cell above MaxHits", limit - 10, 5.0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto prepare = [&c] {
+            auto model = ModelAtLoad();
+            PlaceAll(*model, Triangle);
+            SetRange(*model, 40, 60, 5);
+            // Sierpinski's triangle at 0.5 passes through its corner cells again and again.
+            model->Cell(0, 0) = c.nearLimitCell;
+            model->Cell(499, 0) = c.nearLimitCell;
+            model->MaxHits = c.maxHits;
+            return model;
+        };
+        auto fastModel = prepare();
+        auto plainModel = prepare();
+        std::uint64_t fastState = RandomStateAtLoad;
+        std::uint64_t plainState = RandomStateAtLoad;
+        TRecordingListener fastListener(*fastModel);
+        TRecordingListener plainListener(*plainModel);
+        RunChaosGame(*fastModel, fastState, fastListener, 1);
+        RunChaosGameStraightforward(*plainModel, plainState, plainListener);
+        EXPECT_EQ(fastModel->HitGrid, plainModel->HitGrid);
+        EXPECT_EQ(fastModel->MaxHits, plainModel->MaxHits);
+        EXPECT_EQ(fastListener.finishedMaxHits, plainListener.finishedMaxHits);
+        EXPECT_LE(plainModel->Cell(0, 0), limit);
     }
 }
 
