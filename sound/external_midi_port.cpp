@@ -1,8 +1,11 @@
 #include "external_midi_port.h"
 
+#include <dlfcn.h>
 #include <rtmidi/RtMidi.h>
 
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "library_chatter.h"
@@ -27,12 +30,39 @@ private:
     std::streambuf* saved_;
 };
 
+// Whether a JACK server is there to talk to. RtMidi's JACK client loses two buffers every time it
+// tries to reach a server that is not running, and it tries on every query, so JACK is asked
+// directly, once. libjack is already in the process (RtMidi links it); it is looked up at run time
+// so that this program does not link it itself.
+bool JackServerRuns()
+{
+    static const bool runs = [] {
+        using Open = void* (*)(const char* name, int options, int* status, ...);
+        using Close = int (*)(void* client);
+        const auto open = reinterpret_cast<Open>(dlsym(RTLD_DEFAULT, "jack_client_open"));
+        const auto close = reinterpret_cast<Close>(dlsym(RTLD_DEFAULT, "jack_client_close"));
+        if (open == nullptr || close == nullptr)
+            return false;
+        SilenceAudioLibraryChatter();
+        constexpr int JackNoStartServer = 0x01;
+        int status = 0;
+        void* client = open("Chaos Game Explorer probe", JackNoStartServer, &status);
+        if (client == nullptr)
+            return false;
+        close(client);
+        return true;
+    }();
+    return runs;
+}
+
 std::vector<RtMidi::Api> OutputApis()
 {
     std::vector<RtMidi::Api> compiled;
     RtMidi::getCompiledApi(compiled);
     std::vector<RtMidi::Api> apis;
     for (const RtMidi::Api api : {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}) {
+        if (api == RtMidi::UNIX_JACK && !JackServerRuns())
+            continue;
         for (const RtMidi::Api have : compiled) {
             if (have == api)
                 apis.push_back(api);
@@ -52,6 +82,19 @@ std::unique_ptr<RtMidiOut> OpenClient(RtMidi::Api api)
     } catch (const RtMidiError&) {
         return nullptr;
     }
+}
+
+// One client per MIDI system to look at its ports, made on first use and kept (the lists it gives
+// are live). Null for a system that is not there.
+RtMidiOut* PortLister(RtMidi::Api api)
+{
+    static auto* mutex = new std::mutex;
+    static auto* listers = new std::map<RtMidi::Api, RtMidiOut*>;
+    std::lock_guard lock(*mutex);
+    const auto found = listers->find(api);
+    if (found != listers->end())
+        return found->second;
+    return (*listers)[api] = OpenClient(api).release();
 }
 
 class ExternalMidiPort final : public MidiPort {
@@ -85,13 +128,13 @@ std::vector<std::string> ListMidiOutputPorts()
 {
     std::vector<std::string> names;
     for (const RtMidi::Api api : OutputApis()) {
-        const auto client = OpenClient(api);
-        if (!client)
+        RtMidiOut* lister = PortLister(api);
+        if (lister == nullptr)
             continue;
         QuietCerr quiet;
-        const unsigned int count = client->getPortCount();
+        const unsigned int count = lister->getPortCount();
         for (unsigned int i = 0; i < count; ++i) {
-            std::string name = client->getPortName(i);
+            std::string name = lister->getPortName(i);
             if (!name.empty())
                 names.push_back(std::move(name));
         }
@@ -102,17 +145,29 @@ std::vector<std::string> ListMidiOutputPorts()
 std::unique_ptr<MidiPort> OpenExternalMidiPort(const std::string& nameContains)
 {
     for (const RtMidi::Api api : OutputApis()) {
-        auto client = OpenClient(api);
-        if (!client)
+        RtMidiOut* lister = PortLister(api);
+        if (lister == nullptr)
             continue;
         QuietCerr quiet;
-        const unsigned int count = client->getPortCount();
+        const unsigned int count = lister->getPortCount();
         for (unsigned int i = 0; i < count; ++i) {
-            if (client->getPortName(i).find(nameContains) == std::string::npos)
+            const std::string name = lister->getPortName(i);
+            if (name.find(nameContains) == std::string::npos)
                 continue;
-            client->openPort(i, ClientName);
-            if (client->isPortOpen())
-                return std::make_unique<ExternalMidiPort>(std::move(client));
+            // The port gets a client of its own, which lives as long as the port.
+            auto client = OpenClient(api);
+            if (!client)
+                return nullptr;
+            // Port numbers are per client; look the name up again in case the list has changed.
+            const unsigned int ownCount = client->getPortCount();
+            for (unsigned int own = 0; own < ownCount; ++own) {
+                if (client->getPortName(own) != name)
+                    continue;
+                client->openPort(own, ClientName);
+                if (client->isPortOpen())
+                    return std::make_unique<ExternalMidiPort>(std::move(client));
+                break;
+            }
             return nullptr;
         }
     }
