@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -54,8 +55,8 @@ struct alignas(16) TVertexTable {
 
 struct TWalker {
     std::uint64_t state;
-    __m128d point;  // x in the low lane, y in the high lane
-    std::int32_t hitCount;
+    __m128d point;          // x in the low lane, y in the high lane
+    std::ptrdiff_t hitCount;  // pointer-sized, so that it indexes the buffer without a conversion
 };
 
 struct TPassContext {
@@ -74,7 +75,7 @@ enum class THitMode {
 // times the multiplier, plus the point, each rounded to double (SSE2 has no extended precision and
 // the build forbids contraction into fused multiply-adds).
 template <THitMode Mode>
-inline void Step(std::uint64_t& state, __m128d& point, std::int32_t& hitCount, std::int32_t* hits,
+inline void Step(std::uint64_t& state, __m128d& point, std::ptrdiff_t& hitCount, std::int32_t* hits,
                  const TPassContext& pass)
 {
     state = state * RandomMultiplier + RandomIncrement;
@@ -94,7 +95,7 @@ inline void Step(std::uint64_t& state, __m128d& point, std::int32_t& hitCount, s
     __m128i pixel = _mm_packs_epi32(_mm_cvttpd_epi32(point), _mm_setzero_si128());
     std::int32_t index = _mm_cvtsi128_si32(_mm_madd_epi16(pixel, _mm_set_epi16(0, 0, 0, 0, 0, 0, 1, PictureSize)));
     hits[hitCount] = index;
-    hitCount += static_cast<std::int32_t>(inside);
+    hitCount += static_cast<std::ptrdiff_t>(inside);
 }
 
 // ChainCount walkers in lockstep. Each walker's state, point and hit count is a plain local whose
@@ -110,8 +111,8 @@ void RunInterleaved(TWalker (&walkers)[ChainCount], std::int32_t* hits, const TP
     std::uint64_t state2 = walkers[2].state, state3 = walkers[3].state;
     __m128d point0 = walkers[0].point, point1 = walkers[1].point;
     __m128d point2 = walkers[2].point, point3 = walkers[3].point;
-    std::int32_t count0 = walkers[0].hitCount, count1 = walkers[1].hitCount;
-    std::int32_t count2 = walkers[2].hitCount, count3 = walkers[3].hitCount;
+    std::ptrdiff_t count0 = walkers[0].hitCount, count1 = walkers[1].hitCount;
+    std::ptrdiff_t count2 = walkers[2].hitCount, count3 = walkers[3].hitCount;
     const TPassContext local = pass;
     for (std::int32_t i = 0; i < steps; ++i) {
         Step<FirstMode>(state0, point0, count0, hits, local);
@@ -129,7 +130,7 @@ void RunSequential(TWalker& walker, std::int32_t* hits, const TPassContext& pass
 {
     std::uint64_t state = walker.state;
     __m128d point = walker.point;
-    std::int32_t count = walker.hitCount;
+    std::ptrdiff_t count = walker.hitCount;
     const TPassContext local = pass;
     for (std::int32_t i = 0; i < steps; ++i)
         Step<THitMode::Buffer>(state, point, count, hits, local);
@@ -160,17 +161,17 @@ std::int32_t WarmUpSteps(double multiplier, std::int32_t vertices)
 }
 
 // Raises the cells listed in `hits` by one each, saturating, and returns the largest new count.
-std::int32_t ApplyHitsSaturating(std::int32_t* grid, const std::int32_t* hits, std::int32_t count, std::int32_t largest)
+std::int32_t ApplyHitsSaturating(std::int32_t* grid, const std::int32_t* hits, std::ptrdiff_t count, std::int32_t largest)
 {
-    for (std::int32_t i = 0; i < count; ++i)
+    for (std::ptrdiff_t i = 0; i < count; ++i)
         largest = std::max(largest, AddHit(grid[hits[i]]));
     return largest;
 }
 
 // The same where no cell can reach the limit: a bare increment, the maximum found later.
-void ApplyHits(std::int32_t* grid, const std::int32_t* hits, std::int32_t count)
+void ApplyHits(std::int32_t* grid, const std::int32_t* hits, std::ptrdiff_t count)
 {
-    for (std::int32_t i = 0; i < count; ++i)
+    for (std::ptrdiff_t i = 0; i < count; ++i)
         ++grid[hits[i]];
 }
 
@@ -372,7 +373,7 @@ private:
         return *std::max_element(model_.HitGrid.begin(), model_.HitGrid.end());
     }
 
-    void Apply(const std::int32_t* hits, std::int32_t count)
+    void Apply(const std::int32_t* hits, std::ptrdiff_t count)
     {
         if (bareIncrements_)
             ApplyHits(model_.HitGrid.data(), hits, count);
