@@ -3,142 +3,159 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__) && !defined(CGE_PAINT_SCALAR)
 #include <emmintrin.h>
+#define CGE_PAINT_SSE2 1
+#endif
 
 #include "color_ramps.h"
 #include "paint_arithmetic.h"
 
 // The picture is defined pixel by pixel (x outer, y inner, one colour rule per scheme). This file
 // keeps that definition but does the work once per paint where it can: the scheme is chosen once,
-// colours of recurring counts come from a table filled on first use by the very same rule, the
-// neighbour schemes settle most pixels with an integer comparison, and the colours are worked out
-// in the grid's memory order and then copied into the image four by four. Every shortcut below yields the colour the per-pixel rule
-// yields; the tests compare the result with a plain per-pixel painter.
+// the colour of each count that occurs is worked out once, by the very same rule, and looked up for
+// every other cell holding it; the neighbour schemes settle nearly every pixel with integer
+// comparisons; and the x-major grid is turned into the row-major image in small tiles that stay in
+// the cache. Every shortcut yields the colour the per-pixel rule yields; the tests compare the
+// result with a plain per-pixel painter.
 
 namespace {
 
 // No colour has its top byte set, so this marks a table entry not yet computed.
 constexpr TColor Unset = 0xFFFFFFFFu;
 // Counts below this many get a table entry; the table is per paint, so it costs a fill each time.
-constexpr std::int32_t CountTableLimit = 1 << 16;
-// Shadow-scheme ramp values (-1 for an isolated pixel, small quotients above) with table entries.
-constexpr std::int32_t QuotientTableSize = 1024;
+constexpr std::uint32_t CountTableLimit = 1u << 16;
 
-struct Area {
-    std::int32_t xFirst, xLast, yFirst, yLast;
-};
-constexpr Area WholePicture{0, PictureSize - 1, 0, PictureSize - 1};
+constexpr std::int32_t Last = PictureSize - 1;
+constexpr std::size_t At(std::int32_t x, std::int32_t y) { return std::size_t(y) * PictureSize + x; }
 
-// The colours of one paint, laid out like the grid (pixel (x, y) at x * PictureSize + y) so that
-// the schemes read and write memory in order; one per thread, reused from paint to paint.
-using ColourGrid = std::array<TColor, CellCount>;
-ColourGrid& ColourBuffer()
+// A row-major image for surfaces that keep no pixels of their own; one per thread, reused.
+using Image = std::array<TColor, CellCount>;
+Image& ScratchImage()
 {
-    thread_local const std::unique_ptr<ColourGrid> buffer = std::make_unique<ColourGrid>();
-    return *buffer;
+    thread_local const std::unique_ptr<Image> image = std::make_unique<Image>();
+    return *image;
 }
 
-// Copies the x-major colours into the row-major image, four by four pixels at a time.
-void TransposeInto(const TColor* colours, TColor* pixels)
-{
-    static_assert(PictureSize % 4 == 0);
-    for (std::int32_t x = 0; x < PictureSize; x += 4) {
-        const TColor* column = colours + std::size_t(x) * PictureSize;
-        for (std::int32_t y = 0; y < PictureSize; y += 4) {
-            __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + y));
-            __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + PictureSize + y));
-            __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 2 * PictureSize + y));
-            __m128i c3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 3 * PictureSize + y));
-            const __m128i t0 = _mm_unpacklo_epi32(c0, c1);  // (x, y) (x+1, y) (x, y+1) (x+1, y+1)
-            const __m128i t1 = _mm_unpacklo_epi32(c2, c3);
-            const __m128i t2 = _mm_unpackhi_epi32(c0, c1);
-            const __m128i t3 = _mm_unpackhi_epi32(c2, c3);
-            c0 = _mm_unpacklo_epi64(t0, t1);
-            c1 = _mm_unpackhi_epi64(t0, t1);
-            c2 = _mm_unpacklo_epi64(t2, t3);
-            c3 = _mm_unpackhi_epi64(t2, t3);
-            TColor* row = pixels + std::size_t(y) * PictureSize + x;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row), c0);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + PictureSize), c1);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * PictureSize), c2);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 3 * PictureSize), c3);
-        }
-    }
-}
-
-// Runs `fillColumns(colours)`, which sets colours[x * PictureSize + y] for every pixel of the area
-// from the grid alone, and puts those colours on the surface: straight into its pixels when it has
+// Runs `paint(pixels)`, which sets pixels[y * PictureSize + x] for every (x, y) with x and y from
+// `first` to `last` and no other, and puts them on the surface: into its own pixels when it has
 // them, or else through SetPixel in the order x outer, y inner. Both give the same picture.
-template <class FillColumns>
-void PaintArea(PixelSink& sink, Area area, FillColumns&& fillColumns)
+template <class Paint>
+void PaintSquare(PixelSink& sink, std::int32_t first, std::int32_t last, Paint&& paint)
 {
-    ColourGrid& colours = ColourBuffer();
-    TColor* pixels = sink.Pixels();
-    const bool wholePicture = area.xFirst == 0 && area.yFirst == 0 && area.xLast == PictureSize - 1 &&
-                              area.yLast == PictureSize - 1;
-    if (pixels != nullptr && !wholePicture) {
-        // Pixels outside the area keep their colour through the whole-picture copy.
-        for (std::int32_t x = 0; x < PictureSize; ++x)
-            for (std::int32_t y = 0; y < PictureSize; ++y)
-                if (x < area.xFirst || x > area.xLast || y < area.yFirst || y > area.yLast)
-                    colours[std::size_t(x) * PictureSize + y] = pixels[std::size_t(y) * PictureSize + x];
-    }
-    fillColumns(colours.data());
-    if (pixels != nullptr) {
-        TransposeInto(colours.data(), pixels);
+    if (TColor* pixels = sink.Pixels()) {
+        paint(pixels);
         sink.PixelsWritten();
         return;
     }
-    for (std::int32_t x = area.xFirst; x <= area.xLast; ++x)
-        for (std::int32_t y = area.yFirst; y <= area.yLast; ++y)
-            sink.SetPixel(x, y, colours[std::size_t(x) * PictureSize + y]);
+    const Image& image = ScratchImage();
+    paint(const_cast<TColor*>(image.data()));
+    for (std::int32_t x = first; x <= last; ++x)
+        for (std::int32_t y = first; y <= last; ++y) sink.SetPixel(x, y, image[At(x, y)]);
 }
 
-// Counts above the maximum do not occur, so a small maximum needs only a small table.
-std::int32_t CountTableSize(double maxHits)
+// Calls step(s) for s = first, first + Width, ... so that [s, s + Width) covers first to last; the
+// last step is moved back to end at `last`, overlapping the one before. Overlapping pixels get the
+// same colour twice, which is cheaper than a narrower tail.
+template <std::int32_t Width, class Step>
+void Strips(std::int32_t first, std::int32_t last, Step&& step)
 {
-    if (maxHits >= 0.0 && maxHits < CountTableLimit - 1) return static_cast<std::int32_t>(maxHits) + 1;
-    return CountTableLimit;
+    std::int32_t s = first;
+    for (; s + Width - 1 <= last; s += Width) step(s);
+    if (s <= last) step(last - Width + 1);
 }
+
+#if CGE_PAINT_SSE2
+// Four columns of four colours each (column i holds (x + i, y) to (x + i, y + 3)) into the
+// row-major image at (x, y).
+inline void StoreTransposed(TColor* pixels, std::int32_t x, std::int32_t y, __m128i c0, __m128i c1, __m128i c2,
+                            __m128i c3)
+{
+    const __m128i t0 = _mm_unpacklo_epi32(c0, c1);  // (x, y) (x+1, y) (x, y+1) (x+1, y+1)
+    const __m128i t1 = _mm_unpacklo_epi32(c2, c3);
+    const __m128i t2 = _mm_unpackhi_epi32(c0, c1);
+    const __m128i t3 = _mm_unpackhi_epi32(c2, c3);
+    TColor* row = pixels + At(x, y);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_unpacklo_epi64(t0, t1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + PictureSize), _mm_unpackhi_epi64(t0, t1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * PictureSize), _mm_unpacklo_epi64(t2, t3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 3 * PictureSize), _mm_unpackhi_epi64(t2, t3));
+}
+
+inline __m128i Load(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#endif
 
 const std::int32_t* Grid(const TChaosModel& model) { return model.HitGrid.data(); }
 
-// Schemes whose colour depends on the pixel's own count only. Each distinct count below the table
-// size is coloured once, by the scheme's own rule (so the table is exact by construction), in a
-// first pass; the second pass only looks colours up. Counts beyond the table are coloured directly.
+// Schemes whose colour depends on the pixel's own count only. The colour of each count below the
+// table size is worked out by the scheme's own rule the first time the count turns up (so the table
+// is exact by construction) and looked up after that; counts beyond the table, which a realistic
+// grid holds in a few cells at most, are coloured directly.
 template <class ColourOf>
 void PaintByCount(const TChaosModel& model, PixelSink& sink, ColourOf colourOf)
 {
-    const std::uint32_t tableSize = static_cast<std::uint32_t>(CountTableSize(model.MaxHits));
-    const auto table = std::make_unique<TColor[]>(tableSize);
-    std::fill_n(table.get(), tableSize, Unset);
-    const std::int32_t* grid = Grid(model);
-    PaintArea(sink, WholePicture, [&](TColor* colours) {
-        for (std::int32_t i = 0; i < CellCount; ++i) {
-            const auto count = static_cast<std::uint32_t>(grid[i]);
-            if (count < tableSize && table[count] == Unset) [[unlikely]]
-                table[count] = colourOf(grid[i]);
+    // Counts above the maximum do not occur, so a small maximum needs only a small table.
+    const double maxHits = model.MaxHits;
+    const std::uint32_t tableSize =
+        maxHits >= 0.0 && maxHits < CountTableLimit - 1 ? static_cast<std::uint32_t>(maxHits) + 1 : CountTableLimit;
+    // One slot more, always Unset, for every count outside the table.
+    // Kept from paint to paint so that the pages are not fetched anew each time.
+    thread_local std::vector<TColor> tableStore;
+    tableStore.assign(tableSize + 1, Unset);
+    TColor* const table = tableStore.data();
+    auto colourAt = [&](std::int32_t count) {
+        const std::uint32_t slot = std::min(static_cast<std::uint32_t>(count), tableSize);
+        TColor colour = table[slot];
+        if (colour == Unset) [[unlikely]] {
+            colour = colourOf(count);
+            if (slot < tableSize) table[slot] = colour;
         }
-        for (std::int32_t i = 0; i < CellCount; ++i) {
-            const auto count = static_cast<std::uint32_t>(grid[i]);
-            colours[i] = count < tableSize ? table[count] : colourOf(grid[i]);
+        return colour;
+    };
+    const std::int32_t* grid = Grid(model);
+    PaintSquare(sink, 0, Last, [&](TColor* pixels) {
+        // A strip of columns at a time: sequential reads from each, and a run of StripWidth pixels
+        // per row, so that every image line the strip writes is finished while still in the cache.
+        constexpr std::int32_t StripWidth = 20;
+        static_assert(PictureSize % StripWidth == 0);
+        for (std::int32_t x = 0; x < PictureSize; x += StripWidth) {
+            const std::int32_t* column = grid + std::size_t(x) * PictureSize;
+            TColor* out = pixels + x;
+            for (std::int32_t y = 0; y < PictureSize; ++y, out += PictureSize)
+                for (std::int32_t i = 0; i < StripWidth; ++i) out[i] = colourAt(column[i * PictureSize + y]);
         }
     });
 }
 
+// "Faux Shadows": black where the cell diagonally above and to the left has more hits.
 void PaintFauxShadows(const TChaosModel& model, PixelSink& sink)
 {
     const std::int32_t* grid = Grid(model);
-    PaintArea(sink, Area{1, PictureSize - 1, 1, PictureSize - 1}, [&](TColor* colours) {
-        for (std::int32_t x = 1; x < PictureSize; ++x) {
-            const std::int32_t* left = grid + (x - 1) * PictureSize;
-            const std::int32_t* cells = left + PictureSize;
-            TColor* out = colours + x * PictureSize;
-            for (std::int32_t y = 1; y < PictureSize; ++y) out[y] = left[y - 1] > cells[y] ? ColorBlack : ColorWhite;
-        }
+    PaintSquare(sink, 1, Last, [&](TColor* pixels) {
+#if CGE_PAINT_SSE2
+        const __m128i white = _mm_set1_epi32(std::int32_t(ColorWhite));
+        Strips<4>(1, Last, [&](std::int32_t x) {
+            const std::int32_t* column = grid + std::size_t(x) * PictureSize;
+            Strips<4>(1, Last, [&](std::int32_t y) {
+                __m128i c[4];
+                for (std::int32_t i = 0; i < 4; ++i) {
+                    const std::int32_t* cells = column + i * PictureSize + y;
+                    c[i] = _mm_andnot_si128(_mm_cmpgt_epi32(Load(cells - PictureSize - 1), Load(cells)), white);
+                }
+                StoreTransposed(pixels, x, y, c[0], c[1], c[2], c[3]);
+            });
+        });
+#else
+        for (std::int32_t y = 1; y <= Last; ++y)
+            for (std::int32_t x = 1; x <= Last; ++x) {
+                const std::int32_t* cells = grid + std::size_t(x) * PictureSize + y;
+                pixels[At(x, y)] = cells[-PictureSize - 1] > cells[0] ? ColorBlack : ColorWhite;
+            }
+#endif
     });
 }
 
@@ -170,6 +187,140 @@ std::int32_t NeighbourValue(const std::int32_t* grid, std::int32_t x, std::int32
     return Trunc32((static_cast<double>(mean) - h) / h);
 }
 
+// Below this bound every count and every sum of eight is a whole number that single precision holds
+// exactly (8 * 2^21 = 2^24), and the rules of the neighbour schemes reduce to integer arithmetic.
+constexpr std::int32_t SmallCountBits = 21;
+
+// With all counts from 0 to 2^21 - 1 the sum S of the eight neighbours is exact, the mean A is S / 7
+// rounded to single precision, and A is at least a whole number n exactly when S >= 7n: a multiple
+// of 7 gives its seventh exactly, and any other S / 7 lies at least 1/7 from every whole number,
+// more than half a unit in the last place of a float below 2^22. So for h > 0 the value
+// trunc((A - h) / h) is -1 when S = 0, else max(0, q - 1) with q = S / (7h) in integers.
+constexpr std::int32_t SmallNeighbourValue(std::int32_t sum, std::int32_t h)
+{
+    if (sum == 0) return -1;
+    return std::max(0, sum / (7 * h) - 1);
+}
+
+// The colours of the neighbour schemes by ramp value. The ramp is periodic in the value with period
+// |m|, so the colours of the values 0 to |m| - 1 are worked out once and repeated.
+class ValueColours {
+public:
+    // Values from -1 to Size - 2 have a slot; slot 0 is black, for an empty cell.
+    static constexpr std::int32_t Size = 1024;
+
+    template <class Ramp>
+    ValueColours(Ramp ramp, std::int32_t period)
+    {
+        slots_[0] = ColorBlack;
+        slots_[1] = ramp(-1, period);
+        // A period of 0 is a period of 1; one beyond the table never repeats within it.
+        const std::int32_t repeat = period == 0                                     ? 1
+                                    : period == std::numeric_limits<std::int32_t>::min() ? Size
+                                                                                          : std::min(std::abs(period), Size);
+        for (std::int32_t v = 0; v < Size - 2; ++v)
+            slots_[v + 2] = v < repeat ? ramp(v, period) : slots_[v + 2 - repeat];
+    }
+    // The slot of value v if there is one, else -1.
+    static constexpr std::int32_t Slot(std::int32_t v) { return v >= -1 && v < Size - 2 ? v + 2 : -1; }
+    TColor operator[](std::int32_t slot) const { return slots_[slot]; }
+
+private:
+    std::array<TColor, Size> slots_;
+};
+
+#if CGE_PAINT_SSE2
+// The colours of the values the neighbour sweep settles in vector registers: most pixels have a
+// value of -1 (no neighbour hit) or 0, and a few have a value from 1 to Flips. Value k means
+// S >= (k + 1) * 7h; the colour is built from the colour of value 0 by flipping in the difference
+// to the next value's colour at each multiple of 7h that S reaches (the masks are nested, so each
+// flip undoes part of the one before).
+struct NeighbourColours {
+    static constexpr std::int32_t Flips = 3;
+    __m128i valueZero;
+    __m128i isolatedFlip;  // to the colour of value -1
+    __m128i flips[Flips];  // from value k to value k + 1
+};
+
+// The colours of cells (x, y) to (x, y + 3) from their counts and their neighbour sums, under the
+// small-count rule. A lane whose value lies beyond the flips is marked in `beyond`.
+inline __m128i NeighbourColours4(__m128i sum, __m128i h, const NeighbourColours& colours, int& beyond)
+{
+    const __m128i zero = _mm_setzero_si128();
+    // Multiples of h by adding, as SSE2 has no 32-bit multiply.
+    const __m128i sevenH = _mm_sub_epi32(_mm_slli_epi32(h, 3), h);
+    __m128i bound = _mm_add_epi32(sevenH, sevenH);
+    const __m128i empty = _mm_cmpeq_epi32(h, zero);
+    const __m128i colour = _mm_andnot_si128(
+        empty, _mm_xor_si128(colours.valueZero, _mm_and_si128(_mm_cmpeq_epi32(sum, zero), colours.isolatedFlip)));
+    // Nearly always every lane has S < 14h (a value of 0 or -1) or is empty.
+    __m128i below = _mm_cmpgt_epi32(bound, sum);
+    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(below, empty))) == 0xF) [[likely]] {
+        beyond = 0;
+        return colour;
+    }
+    __m128i flipped = zero;
+    for (std::int32_t k = 0; k < NeighbourColours::Flips; ++k) {
+        flipped = _mm_xor_si128(flipped, _mm_andnot_si128(below, colours.flips[k]));
+        bound = _mm_add_epi32(bound, sevenH);
+        below = _mm_cmpgt_epi32(bound, sum);  // S < (k + 3) * 7h
+    }
+    beyond = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(below, empty))) & 0xF;
+    return _mm_xor_si128(colour, _mm_andnot_si128(empty, flipped));
+}
+
+// Paints rows y to y + 3 of columns 1 to 498 of a neighbour scheme under the small-count rule,
+// sweeping right with each column's sums of three cells carried along, so that every column is
+// summed once and the image is written row by row. Pixels with a value beyond the flips are listed
+// in `beyond` as (x * PictureSize + y) * 16 + a mask of the four rows. Returns the bitwise or of
+// the counts of those pixels, so that the caller can tell whether the rule held.
+__m128i PaintNeighbourRows(const std::int32_t* grid, std::int32_t y, TColor* pixels, const NeighbourColours& colours,
+                           std::vector<std::int32_t>& beyond)
+{
+    const std::int32_t* rows = grid + y;  // rows + x * PictureSize is cell (x, y)
+    auto columnSum = [rows](std::int32_t x) {
+        const std::int32_t* cells = rows + std::size_t(x) * PictureSize;
+        return _mm_add_epi32(_mm_add_epi32(Load(cells - 1), Load(cells)), Load(cells + 1));
+    };
+    __m128i leftSum = columnSum(0);
+    __m128i ownSum = columnSum(1);
+    __m128i countBits = _mm_setzero_si128();
+    auto next = [&](std::int32_t x) {
+        const __m128i rightSum = columnSum(x + 1);
+        const __m128i h = Load(rows + std::size_t(x) * PictureSize);
+        const __m128i sum = _mm_sub_epi32(_mm_add_epi32(_mm_add_epi32(leftSum, ownSum), rightSum), h);
+        leftSum = ownSum;
+        ownSum = rightSum;
+        countBits = _mm_or_si128(countBits, h);
+        int lanes;
+        const __m128i colour = NeighbourColours4(sum, h, colours, lanes);
+        if (lanes != 0) [[unlikely]]
+            beyond.push_back((x * PictureSize + y) * 16 + lanes);
+        return colour;
+    };
+    // 498 painted columns: 124 blocks of four, then two.
+    static_assert((Last - 1) % 4 == 2);
+    std::int32_t x = 1;
+    for (; x + 3 < Last; x += 4) {
+        const __m128i c0 = next(x);
+        const __m128i c1 = next(x + 1);
+        const __m128i c2 = next(x + 2);
+        const __m128i c3 = next(x + 3);
+        StoreTransposed(pixels, x, y, c0, c1, c2, c3);
+    }
+    const __m128i c0 = next(x);
+    const __m128i c1 = next(x + 1);
+    const __m128i t0 = _mm_unpacklo_epi32(c0, c1);
+    const __m128i t2 = _mm_unpackhi_epi32(c0, c1);
+    TColor* row = pixels + At(x, y);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row), t0);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + PictureSize), _mm_srli_si128(t0, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + 2 * PictureSize), t2);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + 3 * PictureSize), _mm_srli_si128(t2, 8));
+    return countBits;
+}
+#endif
+
 // "Gray Neighbor Shadows" and "Color Neighbor Shadows": the ramp of the mean of the eight
 // neighbours relative to the pixel's own count, with the colour multiplier as the ramp's period.
 template <class Ramp>
@@ -177,41 +328,75 @@ void PaintNeighbourShadows(const TChaosModel& model, PixelSink& sink, Ramp ramp)
 {
     const std::int32_t period = model.ColorMultiplier;
     const std::int32_t* grid = Grid(model);
-    // The shortcuts below bound the single-precision sum by the integer total, which needs every
-    // count to be 0 or more (the engine never makes a negative one).
-    const bool noNegativeCount = std::ranges::none_of(model.HitGrid, [](std::int32_t c) { return c < 0; });
-    std::vector<TColor> quotientColours(QuotientTableSize, Unset);
+    const ValueColours colours(ramp, period);
     auto colourOfValue = [&](std::int32_t value) {
-        const std::uint32_t slot = static_cast<std::uint32_t>(value) + 1u;
-        if (slot >= QuotientTableSize) return ramp(value, period);
-        TColor& entry = quotientColours[slot];
-        if (entry == Unset) entry = ramp(value, period);
-        return entry;
+        const std::int32_t slot = ValueColours::Slot(value);
+        return slot >= 0 ? colours[slot] : ramp(value, period);
     };
-    const TColor isolated = colourOfValue(-1);
-    const TColor even = colourOfValue(0);
-
-    auto colourAt = [&](std::int32_t x, std::int32_t y) {
-        const std::int32_t* cells = grid + x * PictureSize;
-        const std::int32_t h = cells[y];
+    // The literal rule, in floating point, for grids with large or negative counts.
+    auto exactColourAt = [&](std::int32_t x, std::int32_t y) {
+        const std::int32_t h = grid[std::size_t(x) * PictureSize + y];
+        return h == 0 ? ColorBlack : colourOfValue(NeighbourValue(grid, x, y, h));
+    };
+    // The same for small counts, in integers.
+    auto smallColourAt = [&](std::int32_t x, std::int32_t y) {
+        const std::int32_t* cells = grid + std::size_t(x) * PictureSize + y;
+        const std::int32_t h = cells[0];
         if (h == 0) return ColorBlack;
-        if (noNegativeCount) {
-            const std::int32_t* left = cells - PictureSize;
-            const std::int32_t* right = cells + PictureSize;
-            const std::int64_t total = std::int64_t(left[y - 1]) + left[y] + left[y + 1] + cells[y - 1] +
-                                       cells[y + 1] + right[y - 1] + right[y] + right[y + 1];
-            // No neighbour hit: the mean is 0 and the quotient exactly -1.
-            if (total == 0) return isolated;
-            // The single-precision sum is within 2^-21 of the total, and the mean within 2^-22 of
-            // a seventh of that sum, so total * (1 + 2^-18) < 14h puts the mean below 2h: a
-            // quotient in [0, 1), value 0. This settles most pixels without any floating point.
-            if (total + (total >> 18) + 1 < 14 * std::int64_t(h)) return even;
-        }
-        return colourOfValue(NeighbourValue(grid, x, y, h));
+        const std::int32_t* left = cells - PictureSize;
+        const std::int32_t* right = cells + PictureSize;
+        const std::int32_t sum =
+            left[-1] + left[0] + left[1] + cells[-1] + cells[1] + right[-1] + right[0] + right[1];
+        return colourOfValue(SmallNeighbourValue(sum, h));
     };
-    PaintArea(sink, Area{1, PictureSize - 2, 1, PictureSize - 2}, [&](TColor* colours) {
-        for (std::int32_t x = 1; x < PictureSize - 1; ++x)
-            for (std::int32_t y = 1; y < PictureSize - 1; ++y) colours[x * PictureSize + y] = colourAt(x, y);
+    // Any count outside 0 to 2^21 - 1 sets a bit at or above bit 21 (a negative one the sign bit).
+    auto small = [](std::uint32_t countBits) { return (countBits >> SmallCountBits) == 0; };
+    // The cells of the border are only ever neighbours.
+    std::uint32_t borderBits = 0;
+    for (std::int32_t i = 0; i < PictureSize; ++i)
+        borderBits |= std::uint32_t(grid[i]) | std::uint32_t(grid[std::size_t(Last) * PictureSize + i]) |
+                      std::uint32_t(grid[std::size_t(i) * PictureSize]) |
+                      std::uint32_t(grid[std::size_t(i) * PictureSize + Last]);
+
+    PaintSquare(sink, 1, Last - 1, [&](TColor* pixels) {
+        bool smallCounts = small(borderBits);
+        if (smallCounts) {
+#if CGE_PAINT_SSE2
+            NeighbourColours vectorColours;
+            vectorColours.valueZero = _mm_set1_epi32(std::int32_t(colourOfValue(0)));
+            vectorColours.isolatedFlip = _mm_set1_epi32(std::int32_t(colourOfValue(-1) ^ colourOfValue(0)));
+            for (std::int32_t k = 0; k < NeighbourColours::Flips; ++k)
+                vectorColours.flips[k] = _mm_set1_epi32(std::int32_t(colourOfValue(k + 1) ^ colourOfValue(k)));
+            thread_local std::vector<std::int32_t> beyond;
+            beyond.clear();
+            __m128i countBits = _mm_setzero_si128();
+            Strips<4>(1, Last - 1, [&](std::int32_t y) {
+                countBits = _mm_or_si128(countBits, PaintNeighbourRows(grid, y, pixels, vectorColours, beyond));
+            });
+            countBits = _mm_or_si128(countBits, _mm_srli_si128(countBits, 8));
+            countBits = _mm_or_si128(countBits, _mm_srli_si128(countBits, 4));
+            smallCounts = small(std::uint32_t(_mm_cvtsi128_si32(countBits)));
+            if (smallCounts)
+                for (std::int32_t entry : beyond) {
+                    const std::int32_t cell = entry / 16;
+                    const std::int32_t x = cell / PictureSize, y = cell % PictureSize;
+                    for (std::int32_t j = 0; j < 4; ++j)
+                        if (entry >> j & 1) pixels[At(x, y + j)] = smallColourAt(x, y + j);
+                }
+#else
+            std::uint32_t countBits = 0;
+            for (std::int32_t x = 1; x < Last; ++x)
+                for (std::int32_t y = 1; y < Last; ++y) countBits |= std::uint32_t(grid[std::size_t(x) * PictureSize + y]);
+            smallCounts = small(countBits);
+            if (smallCounts)
+                for (std::int32_t x = 1; x < Last; ++x)
+                    for (std::int32_t y = 1; y < Last; ++y) pixels[At(x, y)] = smallColourAt(x, y);
+#endif
+        }
+        // Large or negative counts somewhere: the literal rule everywhere, over what the sweep wrote.
+        if (!smallCounts)
+            for (std::int32_t x = 1; x < Last; ++x)
+                for (std::int32_t y = 1; y < Last; ++y) pixels[At(x, y)] = exactColourAt(x, y);
     });
 }
 
@@ -267,7 +452,6 @@ void PaintGrid(const TChaosModel& model, const std::string& scheme, PixelSink& s
 
 void DrawFrame(PixelSink& sink)
 {
-    constexpr std::int32_t Last = PictureSize - 1;
     sink.MoveTo(0, 0);
     sink.LineTo(0, Last);
     sink.LineTo(Last, Last);
