@@ -38,8 +38,8 @@ void Beep(std::int32_t frequencyHz, std::int32_t durationMs)
         return;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(durationMs);
     AudioOutput& output = AudioOutput::Instance();
-    // Normally the synthesizer has opened the output long before the first tone; when it has not
-    // (an external MIDI port), this tone is waited out in silence while the device is probed.
+    // Normally the output was opened at start-up (by the synthesizer, or for an external MIDI
+    // port by the entry); should it still be opening, this tone is waited out in silence.
     output.OpenInBackground();
     if (frequencyHz > 0)
         output.PlayTone(frequencyHz, durationMs);
