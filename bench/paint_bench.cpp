@@ -3,9 +3,12 @@
 // take at most twice the copy's time on a realistic grid. The grid is the one a user gets from the
 // whole slider range (0.01 to 2.00 by 0.001) with a triangle of vertices, built once.
 //
-// Each case reports `vs_copy`: its time per paint divided by the copy's time per paint, the copy
-// measured in the same process just before the first case that needs it. Both are thread CPU
-// time, so that other processes on a busy machine do not skew the ratio.
+// Each case reports `vs_copy`: its elapsed time per paint divided by the copy's, the copy measured
+// in the same process just before the first case that needs it. Elapsed time, not the calling
+// thread's CPU time, because the painter may hand part of a paint to a helper thread and the user
+// waits for the whole of it. `cpu_vs_copy` is the same ratio of the whole process's CPU time, which
+// counts the helper's share too. On a busy machine the elapsed times include waits for a core; run
+// with repetitions and compare medians.
 
 #include <algorithm>
 #include <ctime>
@@ -57,53 +60,66 @@ void CopyGrid(const TChaosModel& model, ImageSink& sink)
     sink.PixelsWritten();
 }
 
-double CpuSeconds()
+double Seconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+struct PaintTime {
+    double elapsed;  // seconds per run
+    double cpu;      // process CPU seconds per run, every thread
+};
+
 template <class Work>
-double SecondsPerRun(Work&& work, int runs)
+PaintTime TimePerRun(Work&& work, int runs)
 {
-    const double start = CpuSeconds();
+    const double start = Seconds(CLOCK_MONOTONIC);
+    const double cpuStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);
     for (int i = 0; i < runs; ++i) work();
-    return (CpuSeconds() - start) / runs;
+    return {(Seconds(CLOCK_MONOTONIC) - start) / runs, (Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / runs};
 }
 
 // The copy's time per paint: the best of several batches, so that a disturbed batch does not make
 // every ratio look better than it is.
-double CopySeconds()
+PaintTime CopyTime()
 {
-    static const double seconds = [] {
+    static const PaintTime time = [] {
         const TChaosModel& model = RealisticModel();
         auto sink = std::make_unique<ImageSink>();
-        double best = 1e9;
-        for (int batch = 0; batch < 15; ++batch)
-            best = std::min(best, SecondsPerRun([&] {
-                                CopyGrid(model, *sink);
-                                benchmark::DoNotOptimize(sink->Pixels());
-                                benchmark::ClobberMemory();
-                            }, 50));
+        PaintTime best{1e9, 1e9};
+        for (int batch = 0; batch < 15; ++batch) {
+            const PaintTime t = TimePerRun([&] {
+                CopyGrid(model, *sink);
+                benchmark::DoNotOptimize(sink->Pixels());
+                benchmark::ClobberMemory();
+            }, 50);
+            best.elapsed = std::min(best.elapsed, t.elapsed);
+            best.cpu = std::min(best.cpu, t.cpu);
+        }
         return best;
     }();
-    return seconds;
+    return time;
 }
 
 template <class Work>
 void TimeAgainstCopy(benchmark::State& state, Work&& work)
 {
-    const double copy = CopySeconds();
-    double total = 0.0;
+    const PaintTime copy = CopyTime();
+    PaintTime total{0.0, 0.0};
     for (auto _ : state) {
-        const double start = CpuSeconds();
-        work();
-        benchmark::ClobberMemory();
-        total += CpuSeconds() - start;
+        const PaintTime t = TimePerRun([&] {
+            work();
+            benchmark::ClobberMemory();
+        }, 1);
+        total.elapsed += t.elapsed;
+        total.cpu += t.cpu;
     }
-    state.counters["vs_copy"] = total / double(state.iterations()) / copy;
-    state.counters["copy_us"] = copy * 1e6;
+    const double runs = double(state.iterations());
+    state.counters["vs_copy"] = total.elapsed / runs / copy.elapsed;
+    state.counters["cpu_vs_copy"] = total.cpu / runs / copy.cpu;
+    state.counters["copy_us"] = copy.elapsed * 1e6;
 }
 
 void BM_CopyGridIntoImage(benchmark::State& state)
@@ -115,7 +131,7 @@ void BM_CopyGridIntoImage(benchmark::State& state)
         benchmark::DoNotOptimize(sink->Pixels());
     });
 }
-BENCHMARK(BM_CopyGridIntoImage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyGridIntoImage)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PaintGrid(benchmark::State& state, std::string scheme)
 {
@@ -133,7 +149,9 @@ const int RegisterPaintCases = [] {
     for (std::string_view key : SchemeKeys) {
         std::string name = "BM_PaintGrid/" + std::string(key);
         std::replace(name.begin(), name.end(), ' ', '_');
-        benchmark::RegisterBenchmark(name.c_str(), BM_PaintGrid, std::string(key))->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(name.c_str(), BM_PaintGrid, std::string(key))
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
     }
     return 0;
 }();

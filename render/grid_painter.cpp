@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "color_ramps.h"
 #include "paint_arithmetic.h"
+#include "paint_helper.h"
 
 // The picture is defined pixel by pixel (x outer, y inner, one colour rule per scheme). This file
 // keeps that definition but does the work once per paint where it can: the scheme is chosen once,
@@ -28,7 +30,9 @@ namespace {
 // No colour has its top byte set, so this marks a table entry not yet computed.
 constexpr TColor Unset = 0xFFFFFFFFu;
 // Counts below this many get a table entry; the table is per paint, so it costs a fill each time.
-constexpr std::uint32_t CountTableLimit = 1u << 16;
+constexpr std::uint32_t CountTableLimit = 1u << 14;
+// Counts below this many get their colour whether they occur or not.
+constexpr std::uint32_t DenseCounts = 1u << 12;
 
 constexpr std::int32_t Last = PictureSize - 1;
 constexpr std::size_t At(std::int32_t x, std::int32_t y) { return std::size_t(y) * PictureSize + x; }
@@ -91,44 +95,184 @@ inline __m128i Load(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_
 
 const std::int32_t* Grid(const TChaosModel& model) { return model.HitGrid.data(); }
 
+// A table entry that both painting threads may fill. Whoever fills it first, the value is the same,
+// so a relaxed access is all the sharing needs.
+inline std::atomic_ref<TColor> Shared(TColor& entry)
+{
+    return std::atomic_ref<TColor>(entry);
+}
+
+// Columns xFirst to xLast of the image from a table of colours by count (`size` entries and one
+// more, Unset, for every count outside it), entries still Unset being filled with colourOf as they
+// are met. Four columns at a time: four sequential reads, and a run of four pixels written per row.
+// The table and its size are plain values here, so that the compiler need not reload them after
+// every pixel written.
+template <class ColourOf>
+void LookUpColours(const std::int32_t* grid, TColor* pixels, std::int32_t xFirst, std::int32_t xLast,
+                   TColor* const table, const std::uint32_t size, ColourOf& colourOf)
+{
+    auto colourAt = [table, size, &colourOf](std::int32_t count) {
+        const std::uint32_t slot = std::min(static_cast<std::uint32_t>(count), size);
+        TColor colour = Shared(table[slot]).load(std::memory_order_relaxed);
+        if (colour == Unset) [[unlikely]] {
+            colour = colourOf(count);
+            if (slot < size) Shared(table[slot]).store(colour, std::memory_order_relaxed);
+        }
+        return colour;
+    };
+    for (std::int32_t x = xFirst; x <= xLast; x += 4) {
+        const std::int32_t* column = grid + std::size_t(x) * PictureSize;
+        TColor* out = pixels + x;
+        for (std::int32_t y = 0; y < PictureSize; ++y, out += PictureSize) {
+            out[0] = colourAt(column[y]);
+            out[1] = colourAt(column[PictureSize + y]);
+            out[2] = colourAt(column[2 * PictureSize + y]);
+            out[3] = colourAt(column[3 * PictureSize + y]);
+        }
+    }
+}
+
+// The parts a paint is cut into for the two threads, which take them from opposite ends so as to
+// write apart in the image: enough parts that the calling thread can take most of them when the
+// helper is late, few enough that taking one costs nothing worth counting.
+constexpr std::int32_t Parts = 25;
+
 // Schemes whose colour depends on the pixel's own count only. The colour of each count below the
 // table size is worked out by the scheme's own rule the first time the count turns up (so the table
 // is exact by construction) and looked up after that; counts beyond the table, which a realistic
-// grid holds in a few cells at most, are coloured directly.
-template <class ColourOf>
-void PaintByCount(const TChaosModel& model, PixelSink& sink, ColourOf colourOf)
+// grid holds in a few cells at most, are coloured directly. `prefill(table, size)` may fill entries
+// ahead; it must put there what colourOf would give.
+template <class ColourOf, class Prefill>
+void PaintByCount(const TChaosModel& model, PixelSink& sink, ColourOf colourOf, Prefill prefill)
 {
     // Counts above the maximum do not occur, so a small maximum needs only a small table.
     const double maxHits = model.MaxHits;
     const std::uint32_t tableSize =
         maxHits >= 0.0 && maxHits < CountTableLimit - 1 ? static_cast<std::uint32_t>(maxHits) + 1 : CountTableLimit;
-    // One slot more, always Unset, for every count outside the table.
-    // Kept from paint to paint so that the pages are not fetched anew each time.
+    // One slot more, always Unset, for every count outside the table. Kept from paint to paint so
+    // that its pages are not mapped anew each time; its contents are per paint.
     thread_local std::vector<TColor> tableStore;
     tableStore.assign(tableSize + 1, Unset);
     TColor* const table = tableStore.data();
-    auto colourAt = [&](std::int32_t count) {
-        const std::uint32_t slot = std::min(static_cast<std::uint32_t>(count), tableSize);
-        TColor colour = table[slot];
-        if (colour == Unset) [[unlikely]] {
-            colour = colourOf(count);
-            if (slot < tableSize) table[slot] = colour;
-        }
-        return colour;
-    };
+    prefill(table, tableSize);
+    // Small counts fill nearly every cell of a real picture and nearly all of them occur, so their
+    // colours are worked out in one run rather than one by one as they are met.
+    for (std::uint32_t count = 0; count < std::min(tableSize, DenseCounts); ++count)
+        if (table[count] == Unset) table[count] = colourOf(std::int32_t(count));
     const std::int32_t* grid = Grid(model);
     PaintSquare(sink, 0, Last, [&](TColor* pixels) {
-        // A strip of columns at a time: sequential reads from each, and a run of StripWidth pixels
-        // per row, so that every image line the strip writes is finished while still in the cache.
-        constexpr std::int32_t StripWidth = 20;
-        static_assert(PictureSize % StripWidth == 0);
-        for (std::int32_t x = 0; x < PictureSize; x += StripWidth) {
-            const std::int32_t* column = grid + std::size_t(x) * PictureSize;
-            TColor* out = pixels + x;
-            for (std::int32_t y = 0; y < PictureSize; ++y, out += PictureSize)
-                for (std::int32_t i = 0; i < StripWidth; ++i) out[i] = colourAt(column[i * PictureSize + y]);
-        }
+        constexpr std::int32_t Columns = PictureSize / Parts;
+        static_assert(PictureSize % Parts == 0 && Columns % 4 == 0);
+        RunInParts(Parts, [&](std::int32_t part) {
+            LookUpColours(grid, pixels, part * Columns, part * Columns + Columns - 1, table, tableSize, colourOf);
+        });
     });
+}
+
+template <class ColourOf>
+void PaintByCount(const TChaosModel& model, PixelSink& sink, ColourOf colourOf)
+{
+    PaintByCount(model, sink, colourOf, [](TColor*, std::uint32_t) {});
+}
+
+// trunc(ln(x) * 100), the value of the log schemes.
+inline std::int32_t LogValue(double x)
+{
+    return Trunc32(std::log(x) * 100.0);
+}
+
+// LogValue of every count below CountTableLimit, worked out once per process: a pure function of
+// the count, and the logarithm is the dearest step of the log schemes.
+const std::int16_t* CountLogValues()
+{
+    static const std::unique_ptr<std::int16_t[]> values = [] {
+        auto v = std::make_unique<std::int16_t[]>(CountTableLimit);
+        v[0] = 0;  // never asked for: an empty cell is black before any logarithm
+        for (std::uint32_t h = 1; h < CountTableLimit; ++h) v[h] = static_cast<std::int16_t>(LogValue(double(h)));
+        return v;
+    }();
+    return values.get();
+}
+
+// The colours of ramp values 0 to Size - 1 for one paint, each worked out on first use.
+template <class Ramp>
+class LazyValueColours {
+public:
+    static constexpr std::int32_t Size = 4096;  // beyond every LogValue of a count below 2^32
+    LazyValueColours(Ramp ramp, std::int32_t range) : ramp_(ramp), range_(range) { slots_.fill(Unset); }
+    TColor operator()(std::int32_t value)
+    {
+        if (value < 0 || value >= Size) return ramp_(value, range_);
+        TColor colour = Shared(slots_[value]).load(std::memory_order_relaxed);
+        if (colour == Unset) {
+            colour = ramp_(value, range_);
+            Shared(slots_[value]).store(colour, std::memory_order_relaxed);
+        }
+        return colour;
+    }
+
+private:
+    Ramp ramp_;
+    std::int32_t range_;
+    alignas(std::atomic_ref<TColor>::required_alignment) std::array<TColor, Size> slots_;
+};
+
+// "Log Blue to Red" and "Log Black to White": the ramp of the count's logarithm.
+template <class Ramp>
+void PaintLogOfCount(const TChaosModel& model, PixelSink& sink, Ramp ramp, std::int32_t logRange)
+{
+    const std::int16_t* logValues = CountLogValues();
+    LazyValueColours<Ramp> colourOfValue(ramp, logRange);
+    PaintByCount(model, sink, [&](std::int32_t h) {
+        if (h == 0) return ColorBlack;
+        return colourOfValue(h > 0 && std::uint32_t(h) < CountTableLimit ? logValues[h] : LogValue(double(h)));
+    });
+}
+
+// "Log Red to Blue" and "Log White to Black": the ramp of the logarithm of the count's distance
+// from the maximum. When the maximum is far above the table's counts, that logarithm takes only a
+// few values over the whole table, and the table is filled by bisection with a few dozen logarithms
+// instead of one per count that occurs. That relies on LogValue(M - h) never rising as the whole
+// number h rises: ln grows by at least 1 / x from x to x + 1, far more than the error of a
+// logarithm that is off by at most a few units in the last place, and rounding and truncation keep
+// the order.
+template <class Ramp>
+void PaintLogFromMax(const TChaosModel& model, PixelSink& sink, Ramp ramp, std::int32_t logRange)
+{
+    const double maxHits = model.MaxHits;
+    LazyValueColours<Ramp> colourOfValue(ramp, logRange);
+    auto colourOf = [&](std::int32_t h) {
+        return h == maxHits ? ColorBlack : colourOfValue(LogValue(maxHits - h));
+    };
+    auto prefill = [&](TColor* table, std::uint32_t size) {
+        // Only for a whole maximum above every count of the table, where M - h is exact and >= 1.
+        constexpr double MaxExact = 4503599627370496.0;  // 2^52
+        if (!(maxHits >= double(size) && maxHits < MaxExact && maxHits == std::floor(maxHits))) return;
+        const std::int32_t last = std::int32_t(size) - 1;
+        auto value = [&](std::int32_t h) { return LogValue(maxHits - h); };
+        const std::int32_t first = value(0);
+        const std::int32_t final = value(last);
+        constexpr std::int32_t MostValues = 64;  // beyond this, one logarithm per count is cheaper
+        if (first < final || first - final >= MostValues) return;
+        // Counts lo to hi, whose values are vLo >= vHi.
+        auto fill = [&](auto& self, std::int32_t lo, std::int32_t hi, std::int32_t vLo, std::int32_t vHi) -> void {
+            if (vLo == vHi) {
+                std::fill(table + lo, table + hi + 1, colourOfValue(vLo));
+                return;
+            }
+            if (hi - lo == 1) {
+                table[lo] = colourOfValue(vLo);
+                table[hi] = colourOfValue(vHi);
+                return;
+            }
+            const std::int32_t mid = lo + (hi - lo) / 2;
+            const std::int32_t vMid = value(mid);
+            self(self, lo, mid, vLo, vMid);
+            self(self, mid, hi, vMid, vHi);
+        };
+        fill(fill, 0, last, first, final);
+    };
+    PaintByCount(model, sink, colourOf, prefill);
 }
 
 // "Faux Shadows": black where the cell diagonally above and to the left has more hits.
@@ -138,16 +282,22 @@ void PaintFauxShadows(const TChaosModel& model, PixelSink& sink)
     PaintSquare(sink, 1, Last, [&](TColor* pixels) {
 #if CGE_PAINT_SSE2
         const __m128i white = _mm_set1_epi32(std::int32_t(ColorWhite));
-        Strips<4>(1, Last, [&](std::int32_t x) {
-            const std::int32_t* column = grid + std::size_t(x) * PictureSize;
-            Strips<4>(1, Last, [&](std::int32_t y) {
-                __m128i c[4];
-                for (std::int32_t i = 0; i < 4; ++i) {
-                    const std::int32_t* cells = column + i * PictureSize + y;
-                    c[i] = _mm_andnot_si128(_mm_cmpgt_epi32(Load(cells - PictureSize - 1), Load(cells)), white);
-                }
-                StoreTransposed(pixels, x, y, c[0], c[1], c[2], c[3]);
-            });
+        // Columns 1 to 499 in blocks of four, the last block moved back to end at column 499.
+        constexpr std::int32_t Blocks = (Last + 3) / 4;
+        static_assert(Blocks % Parts == 0);
+        RunInParts(Parts, [&](std::int32_t part) {
+            for (std::int32_t block = part * (Blocks / Parts); block < (part + 1) * (Blocks / Parts); ++block) {
+                const std::int32_t x = std::min(1 + 4 * block, Last - 3);
+                const std::int32_t* column = grid + std::size_t(x) * PictureSize;
+                Strips<4>(1, Last, [&](std::int32_t y) {
+                    __m128i c[4];
+                    for (std::int32_t i = 0; i < 4; ++i) {
+                        const std::int32_t* cells = column + i * PictureSize + y;
+                        c[i] = _mm_andnot_si128(_mm_cmpgt_epi32(Load(cells - PictureSize - 1), Load(cells)), white);
+                    }
+                    StoreTransposed(pixels, x, y, c[0], c[1], c[2], c[3]);
+                });
+            }
         });
 #else
         for (std::int32_t y = 1; y <= Last; ++y)
@@ -226,7 +376,7 @@ public:
     TColor operator[](std::int32_t slot) const { return slots_[slot]; }
 
 private:
-    std::array<TColor, Size> slots_;
+    alignas(std::atomic_ref<TColor>::required_alignment) std::array<TColor, Size> slots_;
 };
 
 #if CGE_PAINT_SSE2
@@ -367,22 +517,31 @@ void PaintNeighbourShadows(const TChaosModel& model, PixelSink& sink, Ramp ramp)
             vectorColours.isolatedFlip = _mm_set1_epi32(std::int32_t(colourOfValue(-1) ^ colourOfValue(0)));
             for (std::int32_t k = 0; k < NeighbourColours::Flips; ++k)
                 vectorColours.flips[k] = _mm_set1_epi32(std::int32_t(colourOfValue(k + 1) ^ colourOfValue(k)));
-            thread_local std::vector<std::int32_t> beyond;
-            beyond.clear();
-            __m128i countBits = _mm_setzero_si128();
-            Strips<4>(1, Last - 1, [&](std::int32_t y) {
-                countBits = _mm_or_si128(countBits, PaintNeighbourRows(grid, y, pixels, vectorColours, beyond));
+            // Rows 1 to 498 in strips of four, the last strip moved back to end at row 498.
+            constexpr std::int32_t StripCount = (Last - 1 + 3) / 4;
+            static_assert(StripCount % Parts == 0);
+            std::array<std::vector<std::int32_t>, Parts> beyond;
+            std::array<std::uint32_t, Parts> partBits;
+            RunInParts(Parts, [&](std::int32_t part) {
+                __m128i bits = _mm_setzero_si128();
+                for (std::int32_t strip = part * (StripCount / Parts); strip < (part + 1) * (StripCount / Parts); ++strip)
+                    bits = _mm_or_si128(bits, PaintNeighbourRows(grid, std::min(1 + 4 * strip, Last - 4), pixels,
+                                                                 vectorColours, beyond[part]));
+                bits = _mm_or_si128(bits, _mm_srli_si128(bits, 8));
+                bits = _mm_or_si128(bits, _mm_srli_si128(bits, 4));
+                partBits[part] = std::uint32_t(_mm_cvtsi128_si32(bits));
             });
-            countBits = _mm_or_si128(countBits, _mm_srli_si128(countBits, 8));
-            countBits = _mm_or_si128(countBits, _mm_srli_si128(countBits, 4));
-            smallCounts = small(std::uint32_t(_mm_cvtsi128_si32(countBits)));
+            std::uint32_t countBits = 0;
+            for (std::uint32_t bits : partBits) countBits |= bits;
+            smallCounts = small(countBits);
             if (smallCounts)
-                for (std::int32_t entry : beyond) {
-                    const std::int32_t cell = entry / 16;
-                    const std::int32_t x = cell / PictureSize, y = cell % PictureSize;
-                    for (std::int32_t j = 0; j < 4; ++j)
-                        if (entry >> j & 1) pixels[At(x, y + j)] = smallColourAt(x, y + j);
-                }
+                for (const auto& list : beyond)
+                    for (std::int32_t entry : list) {
+                        const std::int32_t cell = entry / 16;
+                        const std::int32_t x = cell / PictureSize, y = cell % PictureSize;
+                        for (std::int32_t j = 0; j < 4; ++j)
+                            if (entry >> j & 1) pixels[At(x, y + j)] = smallColourAt(x, y + j);
+                    }
 #else
             std::uint32_t countBits = 0;
             for (std::int32_t x = 1; x < Last; ++x)
@@ -413,12 +572,11 @@ void PaintGrid(const TChaosModel& model, const std::string& scheme, PixelSink& s
     const double maxHits = model.MaxHits;
     const std::int32_t multiplier = model.ColorMultiplier;
     const std::int32_t linearRange = Trunc32(maxHits);
-    const std::int32_t logRange = Trunc32(std::log(maxHits) * 100.0);
+    const std::int32_t logRange = LogValue(maxHits);
 
     // In the "Red to Blue" direction (M - h) * m is a double product truncated once; exact, since
     // it is a whole number far below 2^53 for any count and multiplier the window allows.
     auto fromMax = [=](std::int32_t h) { return Trunc32((maxHits - h) * multiplier); };
-    auto logOf = [](double x) { return Trunc32(std::log(x) * 100.0); };
 
     if (name == SchemeKeys[0]) {
         PaintByCount(model, sink, [=](std::int32_t h) { return HueColor(WrapMul32(h, multiplier), linearRange); });
@@ -431,17 +589,13 @@ void PaintGrid(const TChaosModel& model, const std::string& scheme, PixelSink& s
     } else if (name == SchemeKeys[4]) {
         PaintFauxShadows(model, sink);
     } else if (name == SchemeKeys[5]) {
-        PaintByCount(model, sink, [=](std::int32_t h) { return h == 0 ? ColorBlack : HueColor(logOf(h), logRange); });
+        PaintLogOfCount(model, sink, HueColor, logRange);
     } else if (name == SchemeKeys[6]) {
-        PaintByCount(model, sink, [=](std::int32_t h) {
-            return h == maxHits ? ColorBlack : HueColor(logOf(maxHits - h), logRange);
-        });
+        PaintLogFromMax(model, sink, HueColor, logRange);
     } else if (name == SchemeKeys[7]) {
-        PaintByCount(model, sink, [=](std::int32_t h) { return h == 0 ? ColorBlack : GrayColor(logOf(h), logRange); });
+        PaintLogOfCount(model, sink, GrayColor, logRange);
     } else if (name == SchemeKeys[8]) {
-        PaintByCount(model, sink, [=](std::int32_t h) {
-            return h == maxHits ? ColorBlack : GrayColor(logOf(maxHits - h), logRange);
-        });
+        PaintLogFromMax(model, sink, GrayColor, logRange);
     } else if (name == SchemeKeys[9]) {
         PaintNeighbourShadows(model, sink, GrayColor);
     } else if (name == SchemeKeys[10]) {
