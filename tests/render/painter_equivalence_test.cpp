@@ -89,6 +89,81 @@ const std::vector<GridCase> Grids = {
          RunChaosGameStraightforward(m, state, listener);
      },
      {1, 5, 1000}},
+    // The neighbour schemes switch from integer sums to the literal floating-point rule when a
+    // count reaches 2^21 (eight of them no longer sum exactly in single precision).
+    {"largest counts the integer neighbour rule takes",
+     [](TChaosModel& m) {
+         std::mt19937 random(7);
+         std::uniform_int_distribution<std::int32_t> counts((1 << 21) - 4000, (1 << 21) - 1);
+         for (auto& c : m.HitGrid) c = random() % 3 == 0 ? 0 : counts(random);
+         m.Cell(100, 100) = (1 << 21) - 1;
+         SetMaxHitsFromGrid(m);
+     },
+     {1, 7}},
+    {"one count just beyond the integer neighbour rule",
+     [](TChaosModel& m) {
+         std::mt19937 random(7);
+         std::uniform_int_distribution<std::int32_t> counts((1 << 21) - 4000, (1 << 21) - 1);
+         for (auto& c : m.HitGrid) c = random() % 3 == 0 ? 0 : counts(random);
+         m.Cell(499, 499) = 1 << 21;  // a border cell, only ever a neighbour
+         SetMaxHitsFromGrid(m);
+     },
+     {7}},
+    // Counts from 2^21 up, whose sums single precision rounds: each 3 x 3 patch holds a centre
+    // within a few hits of one fourteenth of its neighbours' exact sum, where the rounded sum and
+    // the exact one can fall on either side of twice the centre.
+    {"neighbour sums that single precision rounds",
+     [](TChaosModel& m) {
+         std::mt19937 random(10);
+         std::uniform_int_distribution<std::int32_t> counts((1 << 22) - (1 << 20), (1 << 22) - 1);
+         for (auto& c : m.HitGrid) c = counts(random);
+         for (std::int32_t x = 1; x < PictureSize - 1; x += 3)
+             for (std::int32_t y = 1; y < PictureSize - 1; y += 3) {
+                 std::int64_t sum = 0;
+                 for (std::int32_t i = -1; i <= 1; ++i)
+                     for (std::int32_t j = -1; j <= 1; ++j)
+                         if (i != 0 || j != 0) sum += m.Cell(x + i, y + j);
+                 m.Cell(x, y) = std::int32_t(sum / 14) + (x + y) % 7 - 3;
+             }
+         SetMaxHitsFromGrid(m);
+     },
+     {7}},
+    // Small counts among much fuller neighbours give neighbour values from -1 to about 80, on both
+    // sides of every multiple of 7h, so that values the vector code settles and values it leaves
+    // to the exact integer rule both occur, next to each other.
+    {"neighbour values from -1 to dozens",
+     [](TChaosModel& m) {
+         std::mt19937 random(8);
+         std::uniform_int_distribution<std::int32_t> low(0, 3), high(0, 80);
+         for (auto& c : m.HitGrid) c = random() % 4 == 0 ? high(random) : low(random);
+         SetMaxHitsFromGrid(m);
+     },
+     {2, 7, 10, 1000, 5000}},
+    // Counts about the sizes of the painter's colour tables, with the maximum on either side of
+    // the largest table.
+    {"counts about the table sizes, maximum 16383",
+     [](TChaosModel& m) {
+         const std::vector<std::int32_t> counts = {0, 1, 4094, 4095, 4096, 4097, 16382, 16383};
+         for (std::int32_t i = 0; i < CellCount; ++i) m.HitGrid[i] = counts[(i * 7 + i / 500) % counts.size()];
+         SetMaxHitsFromGrid(m);
+     },
+     {1, 3}},
+    {"counts about the table sizes, maximum 16384",
+     [](TChaosModel& m) {
+         const std::vector<std::int32_t> counts = {0, 1, 4095, 4096, 16383, 16384};
+         for (std::int32_t i = 0; i < CellCount; ++i) m.HitGrid[i] = counts[(i * 5 + i / 500) % counts.size()];
+         SetMaxHitsFromGrid(m);
+     },
+     {1, 3}},
+    {"counts about the table sizes, maximum far above",
+     [](TChaosModel& m) {
+         std::mt19937 random(9);
+         std::uniform_int_distribution<std::int32_t> small(0, 20000), large(0, 1400000);
+         for (auto& c : m.HitGrid) c = random() % 50 == 0 ? large(random) : small(random);
+         m.Cell(10, 10) = 1400000;
+         SetMaxHitsFromGrid(m);
+     },
+     {1, 7}},
     {"negative and extreme cells against the invariants",
      [](TChaosModel& m) {
          std::mt19937 random(6);
@@ -97,7 +172,7 @@ const std::vector<GridCase> Grids = {
          for (std::int32_t i = 0; i < CellCount; i += 997) m.HitGrid[i] = i % 2 ? 2147483647 : -2147483647 - 1;
          m.MaxHits = 1000;
      },
-     {1, -7, 1000}},
+     {1, -7, 0, 1000, -2147483647 - 1}},
 };
 
 class PainterMatchesPerPixelRules : public testing::TestWithParam<GridCase> {};
