@@ -111,14 +111,22 @@ template <class ColourOf>
 void LookUpColours(const std::int32_t* grid, TColor* pixels, std::int32_t xFirst, std::int32_t xLast,
                    TColor* const table, const std::uint32_t size, ColourOf& colourOf)
 {
-    auto colourAt = [table, size, &colourOf](std::int32_t count) {
+    // Below `dense` every entry is filled before the paint starts, so most pixels need no check.
+    const std::uint32_t dense = std::min(size, DenseCounts);
+    auto rareColour = [table, size, &colourOf](std::int32_t count) {
         const std::uint32_t slot = std::min(static_cast<std::uint32_t>(count), size);
         TColor colour = Shared(table[slot]).load(std::memory_order_relaxed);
-        if (colour == Unset) [[unlikely]] {
+        if (colour == Unset) {
             colour = colourOf(count);
             if (slot < size) Shared(table[slot]).store(colour, std::memory_order_relaxed);
         }
         return colour;
+    };
+    auto colourAt = [table, dense, &rareColour](std::int32_t count) {
+        const auto slot = static_cast<std::uint32_t>(count);
+        if (slot < dense) [[likely]]
+            return table[slot];
+        return rareColour(count);
     };
     for (std::int32_t x = xFirst; x <= xLast; x += 4) {
         const std::int32_t* column = grid + std::size_t(x) * PictureSize;
