@@ -145,6 +145,14 @@ void LookUpColours(const std::int32_t* grid, TColor* pixels, std::int32_t xFirst
 // helper is late, few enough that taking one costs nothing worth counting.
 constexpr std::int32_t Parts = 25;
 
+// The colour table of the schemes that go by count. Kept from paint to paint, one per thread, so
+// that its pages are not mapped anew each time; its contents are per paint.
+std::vector<TColor>& CountTableStore()
+{
+    thread_local std::vector<TColor> store;
+    return store;
+}
+
 // Schemes whose colour depends on the pixel's own count only. The colour of each count below the
 // table size is worked out by the scheme's own rule the first time the count turns up (so the table
 // is exact by construction) and looked up after that; counts beyond the table, which a realistic
@@ -157,9 +165,8 @@ void PaintByCount(const TChaosModel& model, PixelSink& sink, ColourOf colourOf, 
     const double maxHits = model.MaxHits;
     const std::uint32_t tableSize =
         maxHits >= 0.0 && maxHits < CountTableLimit - 1 ? static_cast<std::uint32_t>(maxHits) + 1 : CountTableLimit;
-    // One slot more, always Unset, for every count outside the table. Kept from paint to paint so
-    // that its pages are not mapped anew each time; its contents are per paint.
-    thread_local std::vector<TColor> tableStore;
+    // One slot more, always Unset, for every count outside the table.
+    std::vector<TColor>& tableStore = CountTableStore();
     tableStore.assign(tableSize + 1, Unset);
     TColor* const table = tableStore.data();
     prefill(table, tableSize);
@@ -436,16 +443,19 @@ __m128i PaintNeighbourRows(const std::int32_t* grid, std::int32_t y, TColor* pix
                            std::vector<std::int32_t>& beyond)
 {
     const std::int32_t* rows = grid + y;  // rows + x * PictureSize is cell (x, y)
-    auto columnSum = [rows](std::int32_t x) {
+    // A column's sums of three cells, and its own counts.
+    auto columnSum = [rows](std::int32_t x, __m128i& counts) {
         const std::int32_t* cells = rows + std::size_t(x) * PictureSize;
-        return _mm_add_epi32(_mm_add_epi32(Load(cells - 1), Load(cells)), Load(cells + 1));
+        counts = Load(cells);
+        return _mm_add_epi32(_mm_add_epi32(Load(cells - 1), counts), Load(cells + 1));
     };
-    __m128i leftSum = columnSum(0);
-    __m128i ownSum = columnSum(1);
+    __m128i h;
+    __m128i rightCounts;
+    __m128i leftSum = columnSum(0, h);
+    __m128i ownSum = columnSum(1, h);
     __m128i countBits = _mm_setzero_si128();
     auto next = [&](std::int32_t x) {
-        const __m128i rightSum = columnSum(x + 1);
-        const __m128i h = Load(rows + std::size_t(x) * PictureSize);
+        const __m128i rightSum = columnSum(x + 1, rightCounts);
         const __m128i sum = _mm_sub_epi32(_mm_add_epi32(_mm_add_epi32(leftSum, ownSum), rightSum), h);
         leftSum = ownSum;
         ownSum = rightSum;
@@ -454,6 +464,7 @@ __m128i PaintNeighbourRows(const std::int32_t* grid, std::int32_t y, TColor* pix
         const __m128i colour = NeighbourColours4(sum, h, colours, lanes);
         if (lanes != 0) [[unlikely]]
             beyond.push_back((x * PictureSize + y) * 16 + lanes);
+        h = rightCounts;
         return colour;
     };
     // 498 painted columns: 124 blocks of four, then two.
