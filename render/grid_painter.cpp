@@ -21,9 +21,10 @@
 // keeps that definition but does the work once per paint where it can: the scheme is chosen once,
 // the colour of each count that occurs is worked out once, by the very same rule, and looked up for
 // every other cell holding it; the neighbour schemes settle nearly every pixel with integer
-// comparisons; and the x-major grid is turned into the row-major image in small tiles that stay in
-// the cache. Every shortcut yields the colour the per-pixel rule yields; the tests compare the
-// result with a plain per-pixel painter.
+// comparisons; the x-major grid is turned into the row-major image in small tiles that stay in the
+// cache; and a helper thread may paint some of the parts (paint_helper.h). Every shortcut yields
+// the colour the per-pixel rule yields; the tests compare the result with a plain per-pixel
+// painter.
 
 namespace {
 
@@ -56,8 +57,8 @@ void PaintSquare(PixelSink& sink, std::int32_t first, std::int32_t last, Paint&&
         sink.PixelsWritten();
         return;
     }
-    const Image& image = ScratchImage();
-    paint(const_cast<TColor*>(image.data()));
+    Image& image = ScratchImage();
+    paint(image.data());
     for (std::int32_t x = first; x <= last; ++x)
         for (std::int32_t y = first; y <= last; ++y) sink.SetPixel(x, y, image[At(x, y)]);
 }
