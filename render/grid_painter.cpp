@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -22,7 +21,7 @@
 // the colour of each count that occurs is worked out once, by the very same rule, and looked up for
 // every other cell holding it; the neighbour schemes settle nearly every pixel with integer
 // comparisons; the x-major grid is turned into the row-major image in small tiles that stay in the
-// cache; and a helper thread may paint some of the parts (paint_helper.h). Every shortcut yields
+// cache; and a helper thread may paint part of a neighbour scheme (paint_helper.h). Every shortcut yields
 // the colour the per-pixel rule yields; the tests compare the result with a plain per-pixel
 // painter.
 
@@ -96,30 +95,22 @@ inline __m128i Load(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_
 
 const std::int32_t* Grid(const TChaosModel& model) { return model.HitGrid.data(); }
 
-// A table entry that both painting threads may fill. Whoever fills it first, the value is the same,
-// so a relaxed access is all the sharing needs.
-inline std::atomic_ref<TColor> Shared(TColor& entry)
-{
-    return std::atomic_ref<TColor>(entry);
-}
-
-// Columns xFirst to xLast of the image from a table of colours by count (`size` entries and one
-// more, Unset, for every count outside it), entries still Unset being filled with colourOf as they
-// are met. Four columns at a time: four sequential reads, and a run of four pixels written per row.
-// The table and its size are plain values here, so that the compiler need not reload them after
-// every pixel written.
+// The image from a table of colours by count (`size` entries and one more, Unset, for every count
+// outside it), entries still Unset being filled with colourOf as they are met. Four columns at a
+// time: four sequential reads, and a run of four pixels written per row. The table and its size
+// are plain values here, so that the compiler need not reload them after every pixel written.
 template <class ColourOf>
-void LookUpColours(const std::int32_t* grid, TColor* pixels, std::int32_t xFirst, std::int32_t xLast,
-                   TColor* const table, const std::uint32_t size, ColourOf& colourOf)
+void LookUpColours(const std::int32_t* grid, TColor* pixels, TColor* const table, const std::uint32_t size,
+                   ColourOf& colourOf)
 {
     // Below `dense` every entry is filled before the paint starts, so most pixels need no check.
     const std::uint32_t dense = std::min(size, DenseCounts);
     auto rareColour = [table, size, &colourOf](std::int32_t count) {
         const std::uint32_t slot = std::min(static_cast<std::uint32_t>(count), size);
-        TColor colour = Shared(table[slot]).load(std::memory_order_relaxed);
+        TColor colour = table[slot];
         if (colour == Unset) {
             colour = colourOf(count);
-            if (slot < size) Shared(table[slot]).store(colour, std::memory_order_relaxed);
+            if (slot < size) table[slot] = colour;
         }
         return colour;
     };
@@ -129,7 +120,8 @@ void LookUpColours(const std::int32_t* grid, TColor* pixels, std::int32_t xFirst
             return table[slot];
         return rareColour(count);
     };
-    for (std::int32_t x = xFirst; x <= xLast; x += 4) {
+    static_assert(PictureSize % 4 == 0);
+    for (std::int32_t x = 0; x < PictureSize; x += 4) {
         const std::int32_t* column = grid + std::size_t(x) * PictureSize;
         TColor* out = pixels + x;
         for (std::int32_t y = 0; y < PictureSize; ++y, out += PictureSize) {
@@ -141,9 +133,12 @@ void LookUpColours(const std::int32_t* grid, TColor* pixels, std::int32_t xFirst
     }
 }
 
-// The parts a paint is cut into for the two threads, which take them from opposite ends so as to
-// write apart in the image: enough parts that the calling thread can take most of them when the
-// helper is late, few enough that taking one costs nothing worth counting.
+// The neighbour schemes, which do the most arithmetic per pixel, are cut into parts for the calling
+// thread and a helper thread, which take them from opposite ends so as to write apart in the image:
+// enough parts that the calling thread can take most of them when the helper is late, few enough
+// that taking one costs nothing worth counting. The schemes that only look colours up and "Faux
+// Shadows" are bound by memory traffic rather than arithmetic; measured, a second thread made them
+// no faster and cost twice the CPU time, so they stay on the calling thread.
 constexpr std::int32_t Parts = 25;
 
 // The colour table of the schemes that go by count. Kept from paint to paint, one per thread, so
@@ -176,13 +171,7 @@ void PaintByCount(const TChaosModel& model, PixelSink& sink, ColourOf colourOf, 
     for (std::uint32_t count = 0; count < std::min(tableSize, DenseCounts); ++count)
         if (table[count] == Unset) table[count] = colourOf(std::int32_t(count));
     const std::int32_t* grid = Grid(model);
-    PaintSquare(sink, 0, Last, [&](TColor* pixels) {
-        constexpr std::int32_t Columns = PictureSize / Parts;
-        static_assert(PictureSize % Parts == 0 && Columns % 4 == 0);
-        RunInParts(Parts, [&](std::int32_t part) {
-            LookUpColours(grid, pixels, part * Columns, part * Columns + Columns - 1, table, tableSize, colourOf);
-        });
-    });
+    PaintSquare(sink, 0, Last, [&](TColor* pixels) { LookUpColours(grid, pixels, table, tableSize, colourOf); });
 }
 
 template <class ColourOf>
@@ -219,18 +208,15 @@ public:
     TColor operator()(std::int32_t value)
     {
         if (value < 0 || value >= Size) return ramp_(value, range_);
-        TColor colour = Shared(slots_[value]).load(std::memory_order_relaxed);
-        if (colour == Unset) {
-            colour = ramp_(value, range_);
-            Shared(slots_[value]).store(colour, std::memory_order_relaxed);
-        }
-        return colour;
+        TColor& slot = slots_[value];
+        if (slot == Unset) slot = ramp_(value, range_);
+        return slot;
     }
 
 private:
     Ramp ramp_;
     std::int32_t range_;
-    alignas(std::atomic_ref<TColor>::required_alignment) std::array<TColor, Size> slots_;
+    std::array<TColor, Size> slots_;
 };
 
 // "Log Blue to Red" and "Log Black to White": the ramp of the count's logarithm.
@@ -298,22 +284,16 @@ void PaintFauxShadows(const TChaosModel& model, PixelSink& sink)
     PaintSquare(sink, 1, Last, [&](TColor* pixels) {
 #if CGE_PAINT_SSE2
         const __m128i white = _mm_set1_epi32(std::int32_t(ColorWhite));
-        // Columns 1 to 499 in blocks of four, the last block moved back to end at column 499.
-        constexpr std::int32_t Blocks = (Last + 3) / 4;
-        static_assert(Blocks % Parts == 0);
-        RunInParts(Parts, [&](std::int32_t part) {
-            for (std::int32_t block = part * (Blocks / Parts); block < (part + 1) * (Blocks / Parts); ++block) {
-                const std::int32_t x = std::min(1 + 4 * block, Last - 3);
-                const std::int32_t* column = grid + std::size_t(x) * PictureSize;
-                Strips<4>(1, Last, [&](std::int32_t y) {
-                    __m128i c[4];
-                    for (std::int32_t i = 0; i < 4; ++i) {
-                        const std::int32_t* cells = column + i * PictureSize + y;
-                        c[i] = _mm_andnot_si128(_mm_cmpgt_epi32(Load(cells - PictureSize - 1), Load(cells)), white);
-                    }
-                    StoreTransposed(pixels, x, y, c[0], c[1], c[2], c[3]);
-                });
-            }
+        Strips<4>(1, Last, [&](std::int32_t x) {
+            const std::int32_t* column = grid + std::size_t(x) * PictureSize;
+            Strips<4>(1, Last, [&](std::int32_t y) {
+                __m128i c[4];
+                for (std::int32_t i = 0; i < 4; ++i) {
+                    const std::int32_t* cells = column + i * PictureSize + y;
+                    c[i] = _mm_andnot_si128(_mm_cmpgt_epi32(Load(cells - PictureSize - 1), Load(cells)), white);
+                }
+                StoreTransposed(pixels, x, y, c[0], c[1], c[2], c[3]);
+            });
         });
 #else
         for (std::int32_t y = 1; y <= Last; ++y)
@@ -392,7 +372,7 @@ public:
     TColor operator[](std::int32_t slot) const { return slots_[slot]; }
 
 private:
-    alignas(std::atomic_ref<TColor>::required_alignment) std::array<TColor, Size> slots_;
+    std::array<TColor, Size> slots_;
 };
 
 #if CGE_PAINT_SSE2
