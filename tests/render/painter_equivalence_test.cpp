@@ -23,6 +23,9 @@ struct GridCase {
     std::vector<std::int32_t> multipliers;
 };
 
+// Test listings show the grid's name instead of the bytes of the case.
+void PrintTo(const GridCase& grid, std::ostream* out) { *out << grid.name; }
+
 void SetMaxHitsFromGrid(TChaosModel& model)
 {
     std::int32_t largest = 1;
