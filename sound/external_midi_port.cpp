@@ -124,9 +124,17 @@ private:
 
 }  // namespace
 
-std::vector<std::string> ListMidiOutputPorts()
+namespace {
+
+struct OutputPortName {
+    RtMidi::Api api;
+    std::string name;
+};
+
+// Every output port of every API we speak, in the order of OutputApis().
+std::vector<OutputPortName> OutputPortNames()
 {
-    std::vector<std::string> names;
+    std::vector<OutputPortName> ports;
     for (const RtMidi::Api api : OutputApis()) {
         RtMidiOut* lister = PortLister(api);
         if (lister == nullptr)
@@ -136,40 +144,43 @@ std::vector<std::string> ListMidiOutputPorts()
         for (unsigned int i = 0; i < count; ++i) {
             std::string name = lister->getPortName(i);
             if (!name.empty())
-                names.push_back(std::move(name));
+                ports.push_back({api, std::move(name)});
         }
     }
+    return ports;
+}
+
+}  // namespace
+
+std::vector<std::string> ListMidiOutputPorts()
+{
+    std::vector<std::string> names;
+    for (OutputPortName& port : OutputPortNames())
+        names.push_back(std::move(port.name));
     return names;
 }
 
 std::unique_ptr<MidiPort> OpenExternalMidiPort(const std::string& nameContains)
 {
-    for (const RtMidi::Api api : OutputApis()) {
-        RtMidiOut* lister = PortLister(api);
-        if (lister == nullptr)
+    for (const OutputPortName& port : OutputPortNames()) {
+        if (port.name.find(nameContains) == std::string::npos)
             continue;
         QuietCerr quiet;
-        const unsigned int count = lister->getPortCount();
-        for (unsigned int i = 0; i < count; ++i) {
-            const std::string name = lister->getPortName(i);
-            if (name.find(nameContains) == std::string::npos)
-                continue;
-            // The port gets a client of its own, which lives as long as the port.
-            auto client = OpenClient(api);
-            if (!client)
-                return nullptr;
-            // Port numbers are per client; look the name up again in case the list has changed.
-            const unsigned int ownCount = client->getPortCount();
-            for (unsigned int own = 0; own < ownCount; ++own) {
-                if (client->getPortName(own) != name)
-                    continue;
-                client->openPort(own, ClientName);
-                if (client->isPortOpen())
-                    return std::make_unique<ExternalMidiPort>(std::move(client));
-                break;
-            }
+        // The port gets a client of its own, which lives as long as the port.
+        auto client = OpenClient(port.api);
+        if (!client)
             return nullptr;
+        // Port numbers are per client; look the name up again in case the list has changed.
+        const unsigned int ownCount = client->getPortCount();
+        for (unsigned int own = 0; own < ownCount; ++own) {
+            if (client->getPortName(own) != port.name)
+                continue;
+            client->openPort(own, ClientName);
+            if (client->isPortOpen())
+                return std::make_unique<ExternalMidiPort>(std::move(client));
+            break;
         }
+        return nullptr;
     }
     return nullptr;
 }
