@@ -16,6 +16,7 @@ public:
             ++log2Ceil;
         shift_ = 31 + log2Ceil;
         magic_ = ((std::uint64_t{1} << shift_) + n - 1) / n;
+        twiceDivisor_ = std::uint64_t{2} * n;
     }
 
     // Exact for 0 <= r < 2^31 and 1 <= n <= 2^31.
@@ -25,10 +26,21 @@ public:
         return r - quotient * divisor_;
     }
 
+    // 2 * (r % n) from 2 * r, for tables of pairs: the doubled index comes out of the arithmetic
+    // itself instead of a further doubling and widening. The quotient is the same fraction with
+    // numerator and denominator doubled, and 2r < 2^32 with magic <= 2^32 keeps the product
+    // within 64 bits.
+    constexpr std::uint64_t TwiceRemainder(std::uint64_t twiceR) const
+    {
+        std::uint64_t quotient = (twiceR * magic_) >> (shift_ + 1);
+        return twiceR - quotient * twiceDivisor_;
+    }
+
     constexpr std::uint32_t Divisor() const { return divisor_; }
 
 private:
     std::uint64_t magic_ = 0;
     std::uint32_t shift_ = 0;
     std::uint32_t divisor_ = 1;
+    std::uint64_t twiceDivisor_ = 2;
 };

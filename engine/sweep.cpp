@@ -63,13 +63,31 @@ struct TPassContext {
     const double* vertices;
     TFastRemainder remainder;
     __m128d multiplier;
+    bool staysInside;  // every point of the pass is known to lie inside the picture
 };
 
 // What a step does with its point.
 enum class THitMode {
-    None,    // warm-up: the point only moves
-    Buffer,  // the cell index of a point inside the picture goes to the walker's buffer
+    None,     // warm-up: the point only moves
+    Checked,  // the cell index of a point inside the picture goes to the walker's buffer
+    Inside,   // the point cannot have left the picture: its cell index goes to the buffer unchecked
 };
+
+// Whether a coordinate lies in the picture's bounds, -0.0 included as the bounds test has it.
+bool InsidePicture(double coordinate)
+{
+    return coordinate >= 0.0 && coordinate < PictureEdge;
+}
+
+// A move (v - w) * d + w with 0 <= d <= 1 from a point w inside the picture towards a vertex v on
+// one of its pixels stays inside the picture, rounding included: each rounding is monotonic, so
+// v - w rounds to a value between 0 and v - w's nearest double in the direction of v, the product
+// lies between 0 and that, and the sum between w and v plus one unit in the last place of v, which
+// is below 500 for v <= 499. Without ever leaving, a pass needs no bounds test.
+bool PassStaysInside(double multiplier, bool verticesInside, double x, double y)
+{
+    return verticesInside && multiplier >= 0.0 && multiplier <= 1.0 && InsidePicture(x) && InsidePicture(y);
+}
 
 // One counted iteration. The arithmetic is the plain sweep's, lane by lane: vertex minus point,
 // times the multiplier, plus the point, each rounded to double (SSE2 has no extended precision and
@@ -79,23 +97,27 @@ inline void Step(std::uint64_t& state, __m128d& point, std::ptrdiff_t& hitCount,
                  const TPassContext& pass)
 {
     state = state * RandomMultiplier + RandomIncrement;
-    std::uint32_t r = static_cast<std::uint32_t>(state >> 32) & 0x7FFFFFFFu;
-    std::uint32_t k = pass.remainder.Remainder(r);
-    __m128d vertex = _mm_load_pd(pass.vertices + 2 * k);
+    // The generator's result (bits 32 to 62) times two, the index of the vertex's x in the table.
+    std::uint64_t twiceResult = (state >> 31) & 0xFFFFFFFEu;
+    __m128d vertex = _mm_load_pd(pass.vertices + pass.remainder.TwiceRemainder(twiceResult));
     point = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(vertex, point), pass.multiplier), point);
     if constexpr (Mode == THitMode::None)
         return;
 
-    // x < 500 and y < 500 and x >= 0 and y >= 0, as a two-bit mask; NaN fails every comparison.
-    __m128d insideLanes = _mm_and_pd(_mm_cmplt_pd(point, _mm_set1_pd(PictureEdge)), _mm_cmpge_pd(point, _mm_setzero_pd()));
-    std::uint32_t inside = (static_cast<std::uint32_t>(_mm_movemask_pd(insideLanes)) + 1) >> 2;  // 1 for 0b11 only
+    std::ptrdiff_t inside = 1;
+    if constexpr (Mode == THitMode::Checked) {
+        // x < 500 and y < 500 and x >= 0 and y >= 0, as a two-bit mask; NaN fails every comparison.
+        __m128d insideLanes =
+            _mm_and_pd(_mm_cmplt_pd(point, _mm_set1_pd(PictureEdge)), _mm_cmpge_pd(point, _mm_setzero_pd()));
+        inside = (_mm_movemask_pd(insideLanes) + 1) >> 2;  // 1 for 0b11 only
+    }
     // The truncating conversion is defined for every input (out of range gives 0x80000000), and
     // packing saturates to 16 bits; the index is only used for a point inside the picture, whose
     // column and row are 0 to 499. x * 500 + y in one multiply-add of 16-bit pairs.
     __m128i pixel = _mm_packs_epi32(_mm_cvttpd_epi32(point), _mm_setzero_si128());
     std::int32_t index = _mm_cvtsi128_si32(_mm_madd_epi16(pixel, _mm_set_epi16(0, 0, 0, 0, 0, 0, 1, PictureSize)));
     hits[hitCount] = index;
-    hitCount += static_cast<std::ptrdiff_t>(inside);
+    hitCount += inside;
 }
 
 // ChainCount walkers in lockstep. Each walker's state, point and hit count is a plain local whose
@@ -126,6 +148,7 @@ void RunInterleaved(TWalker (&walkers)[ChainCount], std::int32_t* hits, const TP
     walkers[3] = TWalker{state3, point3, count3};
 }
 
+template <THitMode Mode>
 void RunSequential(TWalker& walker, std::int32_t* hits, const TPassContext& pass, std::int32_t steps)
 {
     std::uint64_t state = walker.state;
@@ -133,8 +156,17 @@ void RunSequential(TWalker& walker, std::int32_t* hits, const TPassContext& pass
     std::ptrdiff_t count = walker.hitCount;
     const TPassContext local = pass;
     for (std::int32_t i = 0; i < steps; ++i)
-        Step<THitMode::Buffer>(state, point, count, hits, local);
+        Step<Mode>(state, point, count, hits, local);
     walker = TWalker{state, point, count};
+}
+
+// The true walk on its own, from `walker` on.
+void RunSequential(TWalker& walker, std::int32_t* hits, const TPassContext& pass, std::int32_t steps)
+{
+    if (pass.staysInside)
+        RunSequential<THitMode::Inside>(walker, hits, pass, steps);
+    else
+        RunSequential<THitMode::Checked>(walker, hits, pass, steps);
 }
 
 bool SameBits(__m128d a, __m128d b)
@@ -188,13 +220,22 @@ struct TSegmentGroup {
 
     void Run()
     {
+        if (pass->staysInside)
+            Run<THitMode::Inside>();
+        else
+            Run<THitMode::Checked>();
+    }
+
+    template <THitMode Mode>
+    void Run()
+    {
         if (startsExact)
-            RunInterleaved<THitMode::Buffer, THitMode::None>(walkers, hits, *pass, warmUp);
+            RunInterleaved<Mode, THitMode::None>(walkers, hits, *pass, warmUp);
         else
             RunInterleaved<THitMode::None, THitMode::None>(walkers, hits, *pass, warmUp);
         for (int c = 0; c < ChainCount; ++c)
             guesses[c] = walkers[c].point;
-        RunInterleaved<THitMode::Buffer, THitMode::Buffer>(walkers, hits, *pass, stride);
+        RunInterleaved<Mode, Mode>(walkers, hits, *pass, stride);
     }
 };
 
@@ -296,9 +337,12 @@ public:
         // steps a generator (as for one vertex, whose choice is always slot 0) and the true state
         // is simply left untouched.
         draws_ = vertices_ > 0;
+        verticesInside_ = true;
         for (std::int32_t k = 0; k < std::max(vertices_, 1); ++k) {
             table_.xy[2 * k] = static_cast<double>(model.VertexX[k]);
             table_.xy[2 * k + 1] = static_cast<double>(model.VertexY[k]);
+            verticesInside_ = verticesInside_ && model.VertexX[k] >= 0 && model.VertexX[k] < PictureSize &&
+                              model.VertexY[k] >= 0 && model.VertexY[k] < PictureSize;
         }
         maxGroups_ = std::clamp(threads, 1, MaxGroups);
 
@@ -328,8 +372,10 @@ public:
         if (counted == 0)
             return;
 
-        const TPassContext pass{table_.xy, TFastRemainder(static_cast<std::uint32_t>(std::max(vertices_, 1))),
-                                _mm_set1_pd(model_.DistanceMultiplier)};
+        const TPassContext pass{
+            table_.xy, TFastRemainder(static_cast<std::uint32_t>(std::max(vertices_, 1))),
+            _mm_set1_pd(model_.DistanceMultiplier),
+            PassStaysInside(model_.DistanceMultiplier, verticesInside_, model_.WalkX, model_.WalkY)};
         const std::uint64_t startState = randomState_;
         const __m128d startPoint = _mm_set_pd(model_.WalkY, model_.WalkX);
         bareIncrements_ = headroom_ >= counted;
@@ -475,6 +521,7 @@ private:
     std::vector<std::int32_t> hitBuffer_;
     TVertexTable table_{};
     std::int32_t vertices_ = 0;
+    bool verticesInside_ = false;  // every vertex to choose from lies on a pixel of the picture
     bool draws_ = false;
     int maxGroups_ = 1;
     std::int64_t headroom_ = 0;  // hits any one cell can still take without reaching the limit

@@ -93,17 +93,22 @@ TEST(VertexChoice, MultiplyShiftRemainderEqualsTheDivision)
     for (std::uint32_t n = 1; n <= 100; ++n) {
         SCOPED_TRACE(n);
         const TFastRemainder remainder(n);
+        // Both forms: the plain remainder and the doubled one that indexes pairs of doubles.
+        auto wrong = [&remainder, n](std::uint32_t r) {
+            return remainder.Remainder(r) != r % n ||
+                   remainder.TwiceRemainder(std::uint64_t{2} * r) != std::uint64_t{2} * (r % n);
+        };
         int failures = 0;
         for (std::uint32_t r : samples)
-            failures += remainder.Remainder(r) != r % n;
+            failures += wrong(r);
         // Around multiples of n, where a quotient that is one too small or large shows first.
         for (std::uint32_t q = 1; q < 0x7FFFFFFFu / n; q = q < 1024 ? q + 1 : q + q / 1024 + 1) {
             for (std::uint32_t r : {q * n - 1, q * n, q * n + 1})
-                failures += r <= 0x7FFFFFFFu && remainder.Remainder(r) != r % n;
+                failures += r <= 0x7FFFFFFFu && wrong(r);
         }
         std::uint32_t top = 0x7FFFFFFFu / n * n;
         for (std::uint32_t r : {top - 1, top, 0x7FFFFFFFu})
-            failures += remainder.Remainder(r) != r % n;
+            failures += wrong(r);
         EXPECT_EQ(failures, 0);
     }
 }
