@@ -74,6 +74,18 @@ std::vector<TSweepCase> Cases()
         {"a hundred vertices near 2.00", ManyVertices(100), Slider(195, h), Slider(200, h), Slider(1, t)},
         {"point far outside the picture", Triangle, Slider(10, h), Slider(30, h), Slider(10, t), 1, 100000, -1e6,
          3e7},
+        // Passes at multipliers up to 1 skip the bounds test only when every vertex and the start
+        // point lie in the picture; these sit on and just beyond its edges.
+        {"point on the far edges of the picture", {{499, 499}, {499, 0}, {0, 499}}, Slider(1, h), Slider(100, h),
+         Slider(9, t), 1, 100000, 499.99999999999994, 499.99999999999994},
+        {"point at minus zero counts in the first pixel", {{0, 0}, {0, 499}}, Slider(50, h), Slider(100, h),
+         Slider(25, t), 1, 100000, -0.0, -0.0},
+        // Creeps towards the left edge from outside and never reaches it below 1.00, although its
+        // column truncates to 0.
+        {"point just left of the picture", {{0, 0}, {0, 499}}, Slider(50, h), Slider(100, h), Slider(25, t), 1,
+         100000, -0.75, 250.0},
+        {"vertices beyond the picture's edges", {{0, 0}, {500, 499}, {250, -1}}, Slider(1, h), Slider(100, h),
+         Slider(9, t)},
         // Settings the sliders never produce: the fast sweep still must not differ.
         {"multiplier 0", Triangle, 0.0, 0.0, 0.001},
         {"negative multiplier", Triangle, -0.5, -0.5, 0.001},
