@@ -427,6 +427,31 @@ private:
             largest_ = ApplyHitsSaturating(model_.HitGrid.data(), hits, count, largest_);
     }
 
+    // A group's verified buffers. Bare increments commute, so the four buffers are added in turn,
+    // one hit of each: consecutive hits of one walk often fall on the same or neighbouring cells,
+    // and the other buffers' increments fill the wait for the previous one.
+    void ApplyGroup(const TSegmentGroup& group)
+    {
+        if (!bareIncrements_) {
+            for (int c = 0; c < ChainCount; ++c)
+                Apply(group.hits + c * ChainCapacity, group.walkers[c].hitCount);
+            return;
+        }
+        std::int32_t* grid = model_.HitGrid.data();
+        const std::int32_t* hits = group.hits;
+        std::ptrdiff_t common = group.walkers[0].hitCount;
+        for (int c = 1; c < ChainCount; ++c)
+            common = std::min(common, group.walkers[c].hitCount);
+        for (std::ptrdiff_t i = 0; i < common; ++i) {
+            ++grid[hits[i]];
+            ++grid[hits[ChainCapacity + i]];
+            ++grid[hits[2 * ChainCapacity + i]];
+            ++grid[hits[3 * ChainCapacity + i]];
+        }
+        for (int c = 0; c < ChainCount; ++c)
+            ApplyHits(grid, hits + c * ChainCapacity + common, group.walkers[c].hitCount - common);
+    }
+
     // The true walk, one step after the other, from `walker` on.
     void RunExact(TWalker& walker, const TPassContext& pass, std::int32_t steps)
     {
@@ -490,8 +515,8 @@ private:
                     RunSequential(walker, hits, pass, group.stride);
                 }
                 truth = walker.point;
-                Apply(hits, walker.hitCount);
             }
+            ApplyGroup(group);
         };
         if (groupCount > 1) {
             helper_->Offer(groups[1]);
