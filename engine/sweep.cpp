@@ -109,7 +109,8 @@ inline void Step(std::uint64_t& state, __m128d& point, std::ptrdiff_t& hitCount,
         // x < 500 and y < 500 and x >= 0 and y >= 0, as a two-bit mask; NaN fails every comparison.
         __m128d insideLanes =
             _mm_and_pd(_mm_cmplt_pd(point, _mm_set1_pd(PictureEdge)), _mm_cmpge_pd(point, _mm_setzero_pd()));
-        inside = (_mm_movemask_pd(insideLanes) + 1) >> 2;  // 1 for 0b11 only
+        // 1 for 0b11 only; unsigned, so that widening it to the count costs nothing.
+        inside = (static_cast<std::uint32_t>(_mm_movemask_pd(insideLanes)) + 1) >> 2;
     }
     // The truncating conversion is defined for every input (out of range gives 0x80000000), and
     // packing saturates to 16 bits; the index is only used for a point inside the picture, whose
