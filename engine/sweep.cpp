@@ -121,13 +121,48 @@ inline void Step(std::uint64_t& state, __m128d& point, std::ptrdiff_t& hitCount,
     hitCount += inside;
 }
 
+// A verified group's hits of the previous pass, not yet in the grid. The next walker loop adds them
+// on the side, one hit of each buffer per round: the walks keep the arithmetic units busy and
+// leave the load and store units mostly idle, which the increments then use. Only bare increments
+// are deferred, so the order in which hits arrive does not matter.
+struct TPendingHits {
+    std::int32_t* grid = nullptr;
+    const std::int32_t* hits = nullptr;  // walker c's at c * ChainCapacity; nullptr when none pending
+    std::ptrdiff_t counts[ChainCount] = {};
+    std::ptrdiff_t added = 0;  // hits 0 to added - 1 of every buffer are in the grid
+
+    std::ptrdiff_t Rounds() const { return hits ? *std::min_element(counts, counts + ChainCount) - added : 0; }
+
+    void AddRound(std::ptrdiff_t i)
+    {
+        ++grid[hits[i]];
+        ++grid[hits[ChainCapacity + i]];
+        ++grid[hits[2 * ChainCapacity + i]];
+        ++grid[hits[3 * ChainCapacity + i]];
+    }
+
+    void Finish()
+    {
+        if (!hits)
+            return;
+        for (std::ptrdiff_t i = added, rounds = Rounds() + added; i < rounds; ++i)
+            AddRound(i);
+        for (int c = 0; c < ChainCount; ++c) {
+            for (std::ptrdiff_t i = *std::min_element(counts, counts + ChainCount); i < counts[c]; ++i)
+                ++grid[hits[c * ChainCapacity + i]];
+        }
+        hits = nullptr;
+    }
+};
+
 // ChainCount walkers in lockstep. Each walker's state, point and hit count is a plain local whose
 // address is never taken, so the compiler keeps them in registers: the stores of hits cannot
 // alias them. Walker c writes its hits at c * ChainCapacity from `hits`, an offset that the store
 // instruction carries, so no register holds a pointer per walker. The first walker may record
 // differently from the others (it alone is exact during the first group's warm-up).
 template <THitMode FirstMode, THitMode OtherMode>
-void RunInterleaved(TWalker (&walkers)[ChainCount], std::int32_t* hits, const TPassContext& pass, std::int32_t steps)
+void RunInterleaved(TWalker (&walkers)[ChainCount], std::int32_t* hits, const TPassContext& pass, std::int32_t steps,
+                    TPendingHits* pending = nullptr)
 {
     static_assert(ChainCount == 4, "the loop below names its four walkers");
     std::uint64_t state0 = walkers[0].state, state1 = walkers[1].state;
@@ -137,12 +172,24 @@ void RunInterleaved(TWalker (&walkers)[ChainCount], std::int32_t* hits, const TP
     std::ptrdiff_t count0 = walkers[0].hitCount, count1 = walkers[1].hitCount;
     std::ptrdiff_t count2 = walkers[2].hitCount, count3 = walkers[3].hitCount;
     const TPassContext local = pass;
-    for (std::int32_t i = 0; i < steps; ++i) {
+    auto stepAll = [&] {
         Step<FirstMode>(state0, point0, count0, hits, local);
         Step<OtherMode>(state1, point1, count1, hits + ChainCapacity, local);
         Step<OtherMode>(state2, point2, count2, hits + 2 * ChainCapacity, local);
         Step<OtherMode>(state3, point3, count3, hits + 3 * ChainCapacity, local);
+    };
+    std::int32_t i = 0;
+    if (pending) {
+        TPendingHits local = *pending;
+        const std::int32_t overlapped = static_cast<std::int32_t>(std::min<std::ptrdiff_t>(local.Rounds(), steps));
+        for (; i < overlapped; ++i) {
+            stepAll();
+            local.AddRound(local.added + i);
+        }
+        pending->added += overlapped;
     }
+    for (; i < steps; ++i)
+        stepAll();
     walkers[0] = TWalker{state0, point0, count0};
     walkers[1] = TWalker{state1, point1, count1};
     walkers[2] = TWalker{state2, point2, count2};
@@ -218,6 +265,7 @@ struct TSegmentGroup {
     std::int32_t warmUp;
     std::int32_t stride;
     bool startsExact;
+    TPendingHits* pending;  // the previous pass's hits, added while this group walks
 
     void Run()
     {
@@ -236,7 +284,7 @@ struct TSegmentGroup {
             RunInterleaved<THitMode::None, THitMode::None>(walkers, hits, *pass, warmUp);
         for (int c = 0; c < ChainCount; ++c)
             guesses[c] = walkers[c].point;
-        RunInterleaved<Mode, Mode>(walkers, hits, *pass, stride);
+        RunInterleaved<Mode, Mode>(walkers, hits, *pass, stride, pending);
     }
 };
 
@@ -331,7 +379,7 @@ private:
 class TFastSweep {
 public:
     TFastSweep(TChaosModel& model, std::uint64_t& randomState, int threads)
-        : model_(model), randomState_(randomState), hitBuffer_(MaxGroups * ChainCount * ChainCapacity)
+        : model_(model), randomState_(randomState), hitBuffer_((MaxGroups + 1) * ChainCount * ChainCapacity)
     {
         vertices_ = ChoosableVertices(model);
         // With no vertex every move goes towards slot 0 and nothing is drawn; the loop still
@@ -358,6 +406,7 @@ public:
     // Settles MaxHits when hits were added without looking at the counts.
     ~TFastSweep()
     {
+        pending_.Finish();
         if (scanForMaximum_) {
             std::int32_t largest = LargestCell();
             if (largest > model_.MaxHits)
@@ -384,6 +433,8 @@ public:
             headroom_ -= counted;
             scanForMaximum_ = true;
         } else {
+            // A saturating addition must see every earlier hit.
+            pending_.Finish();
             headroom_ = 0;
         }
         largest_ = 0;
@@ -438,27 +489,30 @@ private:
                 Apply(group.hits + c * ChainCapacity, group.walkers[c].hitCount);
             return;
         }
-        std::int32_t* grid = model_.HitGrid.data();
-        const std::int32_t* hits = group.hits;
-        std::ptrdiff_t common = group.walkers[0].hitCount;
-        for (int c = 1; c < ChainCount; ++c)
-            common = std::min(common, group.walkers[c].hitCount);
-        for (std::ptrdiff_t i = 0; i < common; ++i) {
-            ++grid[hits[i]];
-            ++grid[hits[ChainCapacity + i]];
-            ++grid[hits[2 * ChainCapacity + i]];
-            ++grid[hits[3 * ChainCapacity + i]];
-        }
+        TPendingHits hits;
+        hits.grid = model_.HitGrid.data();
+        hits.hits = group.hits;
         for (int c = 0; c < ChainCount; ++c)
-            ApplyHits(grid, hits + c * ChainCapacity + common, group.walkers[c].hitCount - common);
+            hits.counts[c] = group.walkers[c].hitCount;
+        if (group.pending) {
+            // The calling thread's group: its hits wait for the next pass's walk, in the other
+            // of its two buffer areas.
+            *group.pending = hits;
+            group0Area_ = MaxGroups - group0Area_;
+        } else {
+            hits.Finish();
+        }
     }
 
     // The true walk, one step after the other, from `walker` on.
+    // Its buffer is the helper's area, which is free by then: the calling thread's areas may hold
+    // pending hits.
     void RunExact(TWalker& walker, const TPassContext& pass, std::int32_t steps)
     {
+        std::int32_t* hits = hitBuffer_.data() + ChainCount * ChainCapacity;
         walker.hitCount = 0;
-        RunSequential(walker, hitBuffer_.data(), pass, steps);
-        Apply(hitBuffer_.data(), walker.hitCount);
+        RunSequential(walker, hits, pass, steps);
+        Apply(hits, walker.hitCount);
     }
 
     // Segment s of the pass starts at iteration first(s); segment 0 from the true point, every
@@ -491,7 +545,9 @@ private:
         TSegmentGroup groups[MaxGroups];
         for (int g = 0; g < groupCount; ++g) {
             TSegmentGroup& group = groups[g];
-            group.hits = hitBuffer_.data() + static_cast<std::size_t>(g) * ChainCount * ChainCapacity;
+            const int area = g == 0 ? group0Area_ : g;
+            group.hits = hitBuffer_.data() + static_cast<std::size_t>(area) * ChainCount * ChainCapacity;
+            group.pending = g == 0 && bareIncrements_ ? &pending_ : nullptr;
             group.pass = &pass;
             group.warmUp = warmUp;
             group.stride = strides[g];
@@ -523,6 +579,7 @@ private:
             helper_->Offer(groups[1]);
             const auto start = std::chrono::steady_clock::now();
             groups[0].Run();
+            pending_.Finish();
             verifyAndApply(groups[0], firsts[0]);
             const auto ownDone = std::chrono::steady_clock::now();
             helper_->Finish();
@@ -533,6 +590,7 @@ private:
             verifyAndApply(groups[1], firsts[1]);
         } else {
             groups[0].Run();
+            pending_.Finish();
             verifyAndApply(groups[0], firsts[0]);
         }
 
@@ -544,7 +602,11 @@ private:
 
     TChaosModel& model_;
     std::uint64_t& randomState_;
+    // Areas of ChainCount buffers: 0 and MaxGroups take turns for the calling thread's group, so that
+    // one can fill while the other's hits are added; 1 is the helper's, and the whole-pass walk's.
     std::vector<std::int32_t> hitBuffer_;
+    int group0Area_ = 0;
+    TPendingHits pending_;
     TVertexTable table_{};
     std::int32_t vertices_ = 0;
     bool verticesInside_ = false;  // every vertex to choose from lies on a pixel of the picture

@@ -195,23 +195,32 @@ TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
     constexpr std::int32_t limit = std::numeric_limits<std::int32_t>::max();
     struct TCase {
         const char* name;
-        std::int32_t nearLimitCell;
+        std::vector<TVertex> vertices;
+        int from, to, step;  // slider positions
+        std::vector<TVertex> presetCells;
+        std::int32_t preset;
         double maxHits;
     };
+    // Sierpinski's triangle at 0.5 passes through its corner cells again and again; one vertex
+    // puts every hit on its own cell once the point has landed there.
+    const std::vector<TVertex> corners = {{0, 0}, {499, 0}};
+    const std::vector<TVertex> lone = {{100, 100}};
     const std::vector<TCase> cases = {
-        {"cell and maximum a pass away from the limit", limit - 50000, limit - 50000.0},
-        {"cell a few hits from the limit", limit - 3, limit - 3.0},
-        {"cell above MaxHits", limit - 10, 5.0},
+        {"cell and maximum a pass away from the limit", Triangle, 40, 60, 5, corners, limit - 50000, limit - 50000.0},
+        {"cell a few hits from the limit", Triangle, 40, 60, 5, corners, limit - 3, limit - 3.0},
+        {"cell above MaxHits", Triangle, 40, 60, 5, corners, limit - 10, 5.0},
+        // At 1.00, 1.50 and 2.00 the point stays on the vertex; the last pass runs in one piece.
+        {"one vertex's cell reaches the limit after passes of bare increments", lone, 100, 200, 500, lone,
+         limit - 250000, limit - 250000.0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto prepare = [&c] {
             auto model = ModelAtLoad();
-            PlaceAll(*model, Triangle);
-            SetRange(*model, 40, 60, 5);
-            // Sierpinski's triangle at 0.5 passes through its corner cells again and again.
-            model->Cell(0, 0) = c.nearLimitCell;
-            model->Cell(499, 0) = c.nearLimitCell;
+            PlaceAll(*model, c.vertices);
+            SetRange(*model, c.from, c.to, c.step);
+            for (const TVertex& cell : c.presetCells)
+                model->Cell(cell.x, cell.y) = c.preset;
             model->MaxHits = c.maxHits;
             return model;
         };
@@ -226,7 +235,7 @@ TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
         EXPECT_EQ(fastModel->HitGrid, plainModel->HitGrid);
         EXPECT_EQ(fastModel->MaxHits, plainModel->MaxHits);
         EXPECT_EQ(fastListener.finishedMaxHits, plainListener.finishedMaxHits);
-        EXPECT_LE(plainModel->Cell(0, 0), limit);
+        EXPECT_LE(plainModel->Cell(c.presetCells[0].x, c.presetCells[0].y), limit);
     }
 }
 
