@@ -35,8 +35,13 @@
 //
 // 3. Each segment writes the cell indices of its hits to a buffer, and verified buffers are added
 //    to the grid after the pass. While no cell can reach the 32-bit limit this is a bare
-//    increment and MaxHits is found once at the end of the sweep; near the limit every hit is
-//    added with saturation and compared with MaxHits as the plain sweep does.
+//    increment and MaxHits is found once at the end of the sweep; the calling thread's buffers
+//    are then added during the next pass's walk, on load and store units the walk leaves idle.
+//    Near the limit every hit is added at once with saturation and compared with MaxHits as the
+//    plain sweep does.
+//
+// 4. A pass whose multiplier is at most 1, with its start point and every vertex inside the
+//    picture, cannot leave it, so its steps record their cells without the bounds test.
 
 namespace {
 
