@@ -271,6 +271,7 @@ struct TSegmentGroup {
     std::int32_t stride;
     bool startsExact;
     TPendingHits* pending;  // the previous pass's hits, added while this group walks
+    std::chrono::steady_clock::time_point finished;  // when its walk ended, for sharing passes
 
     void Run()
     {
@@ -290,6 +291,7 @@ struct TSegmentGroup {
         for (int c = 0; c < ChainCount; ++c)
             guesses[c] = walkers[c].point;
         RunInterleaved<Mode, Mode>(walkers, hits, *pass, stride, pending);
+        finished = std::chrono::steady_clock::now();
     }
 };
 
@@ -467,9 +469,31 @@ public:
 
 private:
     static constexpr int MaxGroups = 2;
-    // The calling thread's share of a pass shared with the helper, in percent: it also verifies
-    // and adds every hit to the grid, so the helper walks more.
-    static constexpr std::int64_t CallerSharePercent = 44;
+    // Bounds of the calling thread's share of a pass shared with the helper, in per mille. Past the
+    // upper one for a few passes in a row the helper is not worth its hand-over.
+    static constexpr std::int64_t LeastCallerShare = 300;
+    static constexpr std::int64_t MostCallerShare = 900;
+
+    // Shares the next pass so that both threads would have finished this one together. The
+    // caller's time includes verifying and adding the hits; the helper's core may be shared with
+    // other work, so its speed is measured, not assumed.
+    void Rebalance(const std::int32_t (&strides)[MaxGroups], std::chrono::steady_clock::duration own,
+                   std::chrono::steady_clock::duration helper)
+    {
+        const double ownSeconds = std::chrono::duration<double>(own).count();
+        const double helperSeconds = std::chrono::duration<double>(helper).count();
+        if (!(ownSeconds > 0.0 && helperSeconds > 0.0 && strides[0] > 0 && strides[1] > 0))
+            return;
+        const double ownRate = strides[0] / ownSeconds;
+        const double helperRate = strides[1] / helperSeconds;
+        const double balanced = 1000.0 * ownRate / (ownRate + helperRate);
+        // Half way there each pass, so that one disturbed pass does not swing the split.
+        callerShare_ = std::clamp<std::int64_t>(static_cast<std::int64_t>((callerShare_ + balanced) / 2),
+                                                 LeastCallerShare, MostCallerShare);
+        slowHelperPasses_ = balanced > MostCallerShare ? slowHelperPasses_ + 1 : 0;
+        if (slowHelperPasses_ >= 3)
+            maxGroups_ = 1;
+    }
 
     std::int32_t LargestCell() const
     {
@@ -542,7 +566,7 @@ private:
         if (groupCount == 1) {
             strides[0] = static_cast<std::int32_t>(spread / ChainCount);
         } else {
-            strides[0] = static_cast<std::int32_t>(spread * CallerSharePercent / 100 / ChainCount);
+            strides[0] = static_cast<std::int32_t>(spread * callerShare_ / 1000 / ChainCount);
             strides[1] = static_cast<std::int32_t>((spread - std::int64_t{ChainCount} * strides[0]) / ChainCount);
             firsts[1] = std::int64_t{ChainCount} * strides[0];
         }
@@ -588,10 +612,7 @@ private:
             verifyAndApply(groups[0], firsts[0]);
             const auto ownDone = std::chrono::steady_clock::now();
             helper_->Finish();
-            // A helper that keeps the caller waiting longer than its own share took has lost its
-            // core to other work; after a few such passes the sweep goes on alone.
-            if (std::chrono::steady_clock::now() - ownDone > ownDone - start && ++lateHelperPasses_ >= 3)
-                maxGroups_ = 1;
+            Rebalance(strides, ownDone - start, groups[1].finished - start);
             verifyAndApply(groups[1], firsts[1]);
         } else {
             groups[0].Run();
@@ -621,7 +642,8 @@ private:
     bool bareIncrements_ = false;
     bool scanForMaximum_ = false;
     std::int32_t largest_ = 0;  // largest count reached by a saturating addition in this pass
-    int lateHelperPasses_ = 0;
+    std::int64_t callerShare_ = 500;  // per mille, see Rebalance
+    int slowHelperPasses_ = 0;
     std::unique_ptr<THelperThread> helper_;
 };
 
