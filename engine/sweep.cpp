@@ -136,7 +136,8 @@ struct TPendingHits {
     std::ptrdiff_t counts[ChainCount] = {};
     std::ptrdiff_t added = 0;  // hits 0 to added - 1 of every buffer are in the grid
 
-    std::ptrdiff_t Rounds() const { return hits ? *std::min_element(counts, counts + ChainCount) - added : 0; }
+    std::ptrdiff_t Common() const { return *std::min_element(counts, counts + ChainCount); }
+    std::ptrdiff_t Rounds() const { return hits ? Common() - added : 0; }
 
     void AddRound(std::ptrdiff_t i)
     {
@@ -150,10 +151,11 @@ struct TPendingHits {
     {
         if (!hits)
             return;
-        for (std::ptrdiff_t i = added, rounds = Rounds() + added; i < rounds; ++i)
+        const std::ptrdiff_t common = Common();
+        for (std::ptrdiff_t i = added; i < common; ++i)
             AddRound(i);
         for (int c = 0; c < ChainCount; ++c) {
-            for (std::ptrdiff_t i = *std::min_element(counts, counts + ChainCount); i < counts[c]; ++i)
+            for (std::ptrdiff_t i = common; i < counts[c]; ++i)
                 ++grid[hits[c * ChainCapacity + i]];
         }
         hits = nullptr;
@@ -185,11 +187,11 @@ void RunInterleaved(TWalker (&walkers)[ChainCount], std::int32_t* hits, const TP
     };
     std::int32_t i = 0;
     if (pending) {
-        TPendingHits local = *pending;
-        const std::int32_t overlapped = static_cast<std::int32_t>(std::min<std::ptrdiff_t>(local.Rounds(), steps));
+        TPendingHits deferred = *pending;
+        const std::int32_t overlapped = static_cast<std::int32_t>(std::min<std::ptrdiff_t>(deferred.Rounds(), steps));
         for (; i < overlapped; ++i) {
             stepAll();
-            local.AddRound(local.added + i);
+            deferred.AddRound(deferred.added + i);
         }
         pending->added += overlapped;
     }
