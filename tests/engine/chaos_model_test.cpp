@@ -10,8 +10,9 @@ using namespace engine_test;
 
 TEST(SimulationState, StartsWithTheValuesAtLoad)
 {
-    RestoreStateAtLoad();
-    const TChaosModel& model = ChaosModel;
+    // A new instance, as the process-wide one is at load before any test has written to it.
+    auto fresh = ModelAtLoad();
+    const TChaosModel& model = *fresh;
     EXPECT_EQ(model.VertexCount, 0);
     EXPECT_EQ(model.WalkX, 250.0);
     EXPECT_EQ(model.WalkY, 250.0);
@@ -24,10 +25,6 @@ TEST(SimulationState, StartsWithTheValuesAtLoad)
     EXPECT_EQ(model.ColorMultiplier, 1);
     EXPECT_EQ(model.ColorScheme, "");
     EXPECT_EQ(GridSum(model), 0);
-    EXPECT_EQ(RandomState, RandomStateAtLoad);
-    // The sliders' initial positions stand for the same settings.
-    EXPECT_EQ(model.DistanceFrom, 50 / 100.0);
-    EXPECT_EQ(model.DistanceStep, 1 / 1000.0);
 }
 
 TEST(SimulationState, RestoringTheLoadValuesUndoesEverything)
@@ -36,6 +33,8 @@ TEST(SimulationState, RestoringTheLoadValuesUndoesEverything)
     PlaceVertex(10, 20);
     ChaosModel.Cell(3, 4) = 9;
     ChaosModel.WalkX = -7.0;
+    ChaosModel.WalkY = 1e9;
+    ChaosModel.DistanceMultiplier = 1.5;
     ChaosModel.MaxHits = 9.0;
     ChaosModel.IterationCount = 123;
     SetRange(ChaosModel, 10, 20, 5);
@@ -49,10 +48,13 @@ TEST(SimulationState, RestoringTheLoadValuesUndoesEverything)
     EXPECT_EQ(ChaosModel.VertexY[0], 0);
     EXPECT_EQ(ChaosModel.Cell(3, 4), 0);
     EXPECT_EQ(ChaosModel.WalkX, 250.0);
+    EXPECT_EQ(ChaosModel.WalkY, 250.0);
     EXPECT_EQ(ChaosModel.MaxHits, 1.0);
     EXPECT_EQ(ChaosModel.IterationCount, 0);
     EXPECT_EQ(ChaosModel.DistanceFrom, 0.5);
+    EXPECT_EQ(ChaosModel.DistanceTo, 0.5);
     EXPECT_EQ(ChaosModel.DistanceStep, 0.001);
+    EXPECT_EQ(ChaosModel.DistanceMultiplier, 0.0);
     EXPECT_EQ(ChaosModel.ColorMultiplier, 1);
     EXPECT_EQ(ChaosModel.ColorScheme, "");
     EXPECT_EQ(RandomState, RandomStateAtLoad);
