@@ -31,6 +31,8 @@ struct TSweepCase {
     std::int64_t iterationCount = 0;
     double walkX = 250.0, walkY = 250.0;
     bool resetBetweenRuns = false;
+    // Written over VertexCount after placing the vertices, as code writing the model directly may.
+    std::int32_t vertexCount = -1;
 };
 
 double Slider(int position, double scale)
@@ -93,7 +95,8 @@ std::vector<TSweepCase> Cases()
         {"multiplier beyond 2 runs off to infinity", Triangle, 2.5, 3.0, 0.25},
         {"point not a number", Triangle, 0.5, 0.5, 0.001, 1, 100000, nan, 1.0},
         {"point infinite", Triangle, 0.5, 0.5, 0.001, 1, 100000, inf, -inf},
-        {"vertex count beyond the slots", ManyVertices(100), 0.5, 0.5, 0.001},
+        {"vertex count beyond the slots", ManyVertices(100), 0.5, 0.5, 0.001, 1, 0, 250.0, 250.0, false,
+         VertexSlots + 20},
     };
     return cases;
 }
@@ -114,8 +117,8 @@ TOutcome RunCase(const TSweepCase& c, TSweepFunction sweep)
     out.model = ModelAtLoad();
     TChaosModel& model = *out.model;
     PlaceAll(model, c.vertices);
-    if (std::string(c.name) == "vertex count beyond the slots")
-        model.VertexCount = VertexSlots + 20;
+    if (c.vertexCount >= 0)
+        model.VertexCount = c.vertexCount;
     model.DistanceFrom = c.from;
     model.DistanceTo = c.to;
     model.DistanceStep = c.step;
@@ -200,18 +203,20 @@ TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
         std::vector<TVertex> presetCells;
         std::int32_t preset;
         double maxHits;
+        bool reachesLimit;  // the first preset cell ends at the limit, so saturation really happened
     };
     // Sierpinski's triangle at 0.5 passes through its corner cells again and again; one vertex
     // puts every hit on its own cell once the point has landed there.
     const std::vector<TVertex> corners = {{0, 0}, {499, 0}};
     const std::vector<TVertex> lone = {{100, 100}};
     const std::vector<TCase> cases = {
-        {"cell and maximum a pass away from the limit", Triangle, 40, 60, 5, corners, limit - 50000, limit - 50000.0},
-        {"cell a few hits from the limit", Triangle, 40, 60, 5, corners, limit - 3, limit - 3.0},
-        {"cell above MaxHits", Triangle, 40, 60, 5, corners, limit - 10, 5.0},
+        {"cell and maximum a pass away from the limit", Triangle, 40, 60, 5, corners, limit - 50000, limit - 50000.0,
+         false},
+        {"cell a few hits from the limit", Triangle, 40, 60, 5, corners, limit - 3, limit - 3.0, true},
+        {"cell above MaxHits", Triangle, 40, 60, 5, corners, limit - 10, 5.0, true},
         // At 1.00, 1.50 and 2.00 the point stays on the vertex; the last pass runs in one piece.
         {"one vertex's cell reaches the limit after passes of bare increments", lone, 100, 200, 500, lone,
-         limit - 250000, limit - 250000.0},
+         limit - 250000, limit - 250000.0, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +240,7 @@ TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
         EXPECT_EQ(fastModel->HitGrid, plainModel->HitGrid);
         EXPECT_EQ(fastModel->MaxHits, plainModel->MaxHits);
         EXPECT_EQ(fastListener.finishedMaxHits, plainListener.finishedMaxHits);
-        EXPECT_LE(plainModel->Cell(c.presetCells[0].x, c.presetCells[0].y), limit);
+        EXPECT_EQ(plainModel->Cell(c.presetCells[0].x, c.presetCells[0].y) == limit, c.reachesLimit);
     }
 }
 
