@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 #include "engine_test_support.h"
 
@@ -131,16 +132,18 @@ TEST_P(SweepBehaviour, PassesFollowTheRunningSumOfTheStep)
         const char* name;
         int from, to, step;  // slider positions
         std::size_t passes;
-        std::vector<std::int32_t> progress;  // empty: 0, 1, 2, ... passes - 1
+        std::vector<std::int32_t> progress;  // empty: only checked to rise from 0 to 99
         double firstMultiplier;
         double lastMultiplier;
         double multiplierAfter;
     };
+    std::vector<std::int32_t> onePercentPerPass(100);
+    std::iota(onePercentPerPass.begin(), onePercentPerPass.end(), 0);
     const std::vector<TCase> cases = {
-        {"0.50 to 0.60 by 0.001", 50, 60, 1, 100, {}, 0.5, 0.5990000000000001, 0.6000000000000001},
+        {"0.50 to 0.60 by 0.001", 50, 60, 1, 100, onePercentPerPass, 0.5, 0.5990000000000001, 0.6000000000000001},
         {"0.50 to 1.00 by 0.100", 50, 100, 100, 6, {0, 19, 39, 59, 79, 99}, 0.5, 0.9999999999999999,
          1.0999999999999999},
-        {"0.01 to 2.00 by 0.001", 1, 200, 1, 1991, {}, 0.01, 1.9999999999998905, 0},
+        {"0.01 to 2.00 by 0.001", 1, 200, 1, 1991, {}, 0.01, 1.9999999999998905, 2.0009999999998906},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,9 +157,6 @@ TEST_P(SweepBehaviour, PassesFollowTheRunningSumOfTheStep)
         EXPECT_EQ(model->IterationCount, static_cast<std::int64_t>(c.passes) * IterationsPerPass);
         if (!c.progress.empty()) {
             EXPECT_EQ(listener.progress, c.progress);
-        } else if (c.passes == 100) {
-            for (std::size_t i = 0; i < c.passes; ++i)
-                EXPECT_EQ(listener.progress[i], static_cast<std::int32_t>(i));
         } else {
             EXPECT_EQ(listener.progress.front(), 0);
             EXPECT_EQ(listener.progress.back(), 99);
@@ -164,9 +164,7 @@ TEST_P(SweepBehaviour, PassesFollowTheRunningSumOfTheStep)
         }
         EXPECT_EQ(listener.passMultipliers.front(), c.firstMultiplier);
         EXPECT_EQ(listener.passMultipliers.back(), c.lastMultiplier);
-        if (c.multiplierAfter != 0) {
-            EXPECT_EQ(model->DistanceMultiplier, c.multiplierAfter);
-        }
+        EXPECT_EQ(model->DistanceMultiplier, c.multiplierAfter);
         EXPECT_GT(model->DistanceMultiplier, model->DistanceTo);
         EXPECT_EQ(listener.finishedCalls, 1);
         EXPECT_EQ(listener.finishedAfterProgress, c.passes);
