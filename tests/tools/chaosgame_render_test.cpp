@@ -181,7 +181,8 @@ TEST_F(RenderTool, PlaybackIsWrittenAsAStandardMidiFile)
     EXPECT_EQ(midi.substr(0, 4), "MThd");
     EXPECT_EQ(midi[9], 0) << "format 0";
     EXPECT_EQ(midi.substr(14, 4), "MTrk");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "no scratch files left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+        << "no temporary file left beside the output";
 }
 
 }  // namespace

@@ -9,8 +9,18 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 {
     int outPipe[2], errPipe[2];
     ProcessResult result;
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
+    if (pipe(outPipe) != 0) return result;
+    if (pipe(errPipe) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return result;
+    }
     pid_t pid = fork();
+    if (pid < 0) {
+        // Without this, waitpid(-1) below would wait for any child of the test at all.
+        close(outPipe[0]); close(outPipe[1]); close(errPipe[0]); close(errPipe[1]);
+        return result;
+    }
     if (pid == 0) {
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
