@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -129,8 +130,10 @@ int main(int argc, char** argv)
         std::string scratch;
         if (midiPath.empty()) {
             // The WAV is rendered from a MIDI file; without --midi that file is only a scratch copy.
-            char pattern[] = "/tmp/chaosgame-render-XXXXXX";
-            int fd = mkstemp(pattern);
+            std::error_code noTemporaryFolder;
+            std::string pattern =
+                (std::filesystem::temp_directory_path(noTemporaryFolder) / "chaosgame-render-XXXXXX").string();
+            int fd = noTemporaryFolder ? -1 : mkstemp(pattern.data());
             if (fd < 0) return Fail(std::string("cannot create a scratch file: ") + std::strerror(errno));
             close(fd);
             scratch = midiPath = pattern;

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "chaos_model.h"
 #include "grid_painter.h"
 #include "image_sink.h"
+#include "render_options.h"
 #include "run_process.h"
 #include "sweep.h"
 
@@ -183,6 +185,47 @@ TEST_F(RenderTool, PlaybackIsWrittenAsAStandardMidiFile)
     EXPECT_EQ(midi.substr(14, 4), "MTrk");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
         << "no temporary file left beside the output";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SliderText, IsReadExactlyAsTheSliderPositionItNames)
+{
+    struct Case {
+        const char* text;
+        int decimals;
+        std::optional<std::int64_t> units;
+    };
+    const std::vector<Case> cases = {
+        {"0.29", 2, 29},  // never 28, as 0.29 * 100 in doubles would truncate to
+        {"0.5", 2, 50},     {"0.500", 2, 50},   {"2", 2, 200},     {"2.", 2, 200},   {".5", 2, 50},
+        {"0.001", 3, 1},    {"0.0010", 3, 1},   {"0.125", 3, 125}, {"0.505", 2, {}}, {"0.0005", 3, {}},
+        {"", 2, {}},        {".", 2, {}},       {"-0.5", 2, {}},   {"+0.5", 2, {}},  {"0.5 ", 2, {}},
+        {"1e-3", 3, {}},    {"0x10", 2, {}},    {"1234567890", 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseFixedPoint(c.text, c.decimals), c.units);
+    }
+}
+
+TEST_F(RenderTool, PlaybackIsRenderedToAStereoWavThroughTheBuiltInSynthesizer)
+{
+    if (!fs::exists("/usr/share/sounds/sf2/default-GM.sf2")) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    ProcessResult result = RunProcess(Tool, {"--vertex", "0,0", "--vertex", "499,0", "--vertex", "250,499", "--row",
+                                             "250", "--delay", "10", "--wav", In("row.wav")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string wav = ReadAll(In("row.wav"));
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 4), "WAVE");
+    auto little16 = [&](std::size_t at) { return unsigned(std::uint8_t(wav[at])) | unsigned(std::uint8_t(wav[at + 1])) << 8; };
+    auto little32 = [&](std::size_t at) { return little16(at) | little16(at + 2) << 16; };
+    EXPECT_EQ(little16(22), 2u) << "channels";
+    EXPECT_EQ(little32(24), 44100u) << "sample rate";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "only the WAV is left";
 }
 
 }  // namespace
