@@ -19,7 +19,8 @@ float ToneSample(std::int64_t frame, std::int32_t frequencyHz, std::int32_t samp
     if (sampleRate <= 0)
         return 0.0f;
     // The phase is reduced to whole periods in integers, so a long tone keeps its pitch exactly.
-    const std::int64_t cycleFrames = (frame * frequencyHz) % sampleRate;
+    // The frame is reduced first so that the product stays inside 64 bits for any frequency.
+    const std::int64_t cycleFrames = (frame % sampleRate) * frequencyHz % sampleRate;
     const double phase = 2.0 * std::numbers::pi * double(cycleFrames) / double(sampleRate);
     return float(ToneAmplitude * std::sin(phase));
 }

@@ -6,9 +6,12 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "sound_test_support.h"
+#include "spsc_queue.h"
 #include "synth_port.h"
 #include "tone.h"
 
@@ -208,12 +211,51 @@ TEST(EndTone, FollowsItsFrequencyDurationAndRate)
     }
 }
 
+TEST(EndTone, KeepsItsPitchHoweverLongItPlays)
+{
+    // Whole seconds later the sine is where it started, for any frequency and rate, also where
+    // frame x frequency would not fit in 64 bits.
+    struct Case {
+        std::int64_t frame;
+        std::int32_t hz, rate;
+    };
+    const Case cases[] = {
+        {3, 1000, 44100},
+        {17, 2147483647, 48000},
+        {48000LL * 3'000'000'000LL + 17, 2147483647, 48000},
+        {44100LL * 1'000'000'000'000LL + 3, 1000, 44100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frame) + " at " + std::to_string(c.hz) + " Hz");
+        const std::int64_t sameFrameOfTheFirstSecond = c.frame % c.rate;
+        EXPECT_EQ(ToneSample(c.frame, c.hz, c.rate), ToneSample(sameFrameOfTheFirstSecond, c.hz, c.rate));
+        EXPECT_LE(std::abs(ToneSample(c.frame, c.hz, c.rate)), ToneAmplitude);
+    }
+}
+
 TEST(EndTone, BeepReturnsOnlyWhenTheToneHasEnded)
 {
     // With a sound card the tone plays; without one (CI) the same time passes in silence.
     const auto start = std::chrono::steady_clock::now();
     Beep(1000, 50);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
+TEST(MessageQueue, AFullQueueRefusesMoreAndHandsOutWhatItHoldsInOrder)
+{
+    SpscQueue<std::uint32_t, 4> queue;
+    EXPECT_FALSE(queue.Pop().has_value());
+    // Several rounds, so that the indices wrap around the slots.
+    std::uint32_t next = 0, expected = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(queue.Push(next++));
+        EXPECT_FALSE(queue.Push(999u));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(queue.Pop(), std::optional<std::uint32_t>(expected++));
+        EXPECT_FALSE(queue.Pop().has_value());
+    }
 }
 
 }  // namespace
