@@ -122,10 +122,6 @@ private:
     std::unique_ptr<RtMidiOut> client_;
 };
 
-}  // namespace
-
-namespace {
-
 struct OutputPortName {
     RtMidi::Api api;
     std::string name;

@@ -45,7 +45,7 @@ std::int32_t NoteForHits(std::int32_t hits, double maxHits)
     if (b <= 0)
         return LowestNote;
     const std::int32_t a = ScaledLog(double(hits));
-    // a <= 2147 (ln of the largest count), so a x 47 stays far inside 32 bits.
+    // a <= 2148 (ln of the largest count x 100), so a x 47 stays far inside 32 bits.
     const std::int32_t note = a * 47 / b + LowestNote;
     return std::clamp(note, LowestNote, HighestNote);
 }

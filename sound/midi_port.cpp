@@ -11,9 +11,7 @@ std::unique_ptr<MidiPort> OpenNothing() { return nullptr; }
 
 MidiPortFactory BuiltInFactory(std::int32_t deviceNumber)
 {
-    if (deviceNumber == 0)
-        return [] { return std::unique_ptr<MidiPort>(OpenSynthesizerPort()); };
-    return OpenNothing;
+    return deviceNumber == 0 ? OpenSynthesizerPort : OpenNothing;
 }
 
 // Devices whose factory has been replaced. Reached through a function so that it exists before

@@ -18,7 +18,7 @@
 
 namespace {
 
-// Puts SoundState and device `device`'s factory back however the recording ends.
+// Puts SoundState and the factory of its device back however the recording ends.
 class SoundStateRestorer {
 public:
     SoundStateRestorer() : state_(SoundState), factory_(MidiDeviceFactory(SoundState.MidiDevice)) {}

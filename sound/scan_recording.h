@@ -28,6 +28,6 @@ bool WriteStandardMidiFile(const std::string& path, const std::vector<TimedMidiM
 
 // Renders a Standard MIDI File to a 16-bit stereo 44.1 kHz WAV file with FluidSynth and the
 // default General MIDI SoundFont, with at most two seconds after the last event for the notes to
-// die away. The file appears complete or not at all. False, with `error`, when there is no SoundFont, the MIDI file
-// cannot be read or the WAV file cannot be written.
+// die away. The file appears complete or not at all. False, with `error`, when there is no
+// SoundFont, the MIDI file cannot be read or the WAV file cannot be written.
 bool RenderMidiFileToWav(const std::string& midiPath, const std::string& wavPath, std::string& error);
