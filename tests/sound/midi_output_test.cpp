@@ -83,14 +83,19 @@ TEST_F(MidiOutputTest, QuietSwitchesOffNotes0To99AscendingAndKeepsTheNoteMemory)
 
 TEST_F(MidiOutputTest, WithoutADeviceEverythingRunsOnSilently)
 {
-    const std::function<std::unique_ptr<MidiPort>()> missing[] = {
-        [] { return std::unique_ptr<MidiPort>(); },
-        []() -> std::unique_ptr<MidiPort> { throw std::runtime_error("device busy"); },
+    struct Case {
+        const char* behaviour;
+        std::function<std::unique_ptr<MidiPort>()> factory;
     };
-    for (const auto& factory : missing) {
+    const Case cases[] = {
+        {"no device", [] { return std::unique_ptr<MidiPort>(); }},
+        {"a device that fails to open", []() -> std::unique_ptr<MidiPort> { throw std::runtime_error("device busy"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
         RestoreSoundStateAtLoad();
         RestoreStateAtLoad();
-        SetMidiDevice(0, factory);
+        SetMidiDevice(0, c.factory);
         ASSERT_NO_THROW(OpenMidiOutput());
         EXPECT_EQ(SoundState.MidiOut, nullptr);
         // The buffer still goes through its motions.
