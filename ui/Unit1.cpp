@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
