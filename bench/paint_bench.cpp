@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "chaos_model.h"
+#include "full_range_triangle.h"
 #include "grid_painter.h"
 #include "image_sink.h"
 #include "random.h"
@@ -26,25 +27,14 @@
 
 namespace {
 
-class SilentListener final : public SweepListener {
-public:
-    void SweepProgress(std::int32_t) override {}
-    void SweepFinished(double, std::int64_t) override {}
-};
-
 const TChaosModel& RealisticModel()
 {
     static const std::unique_ptr<TChaosModel> model = [] {
         auto m = std::make_unique<TChaosModel>();
-        PlaceVertex(*m, 0, 0);
-        PlaceVertex(*m, 499, 0);
-        PlaceVertex(*m, 250, 499);
-        m->DistanceFrom = 1 * 0.01;
-        m->DistanceTo = 200 * 0.01;
-        m->DistanceStep = 1 * 0.001;
+        PlaceFullRangeTriangle(*m);
         m->ColorMultiplier = 7;
         std::uint64_t state = RandomStateAtLoad;
-        SilentListener listener;
+        TSilentListener listener;
         RunChaosGame(*m, state, listener);
         return m;
     }();

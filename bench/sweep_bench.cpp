@@ -19,26 +19,11 @@
 #include <benchmark/benchmark.h>
 
 #include "chaos_model.h"
+#include "full_range_triangle.h"
 #include "random.h"
 #include "sweep.h"
 
 namespace {
-
-struct TVertex {
-    std::int32_t x;
-    std::int32_t y;
-};
-constexpr TVertex Triangle[] = {{0, 0}, {499, 0}, {250, 499}};
-constexpr double RangeFrom = 0.01;
-constexpr double RangeTo = 2.00;
-constexpr double RangeStep = 0.001;
-
-class TSilentListener final : public SweepListener {
-public:
-    void SweepProgress(std::int32_t) override { ++passes; }
-    void SweepFinished(double, std::int64_t) override {}
-    std::int64_t passes = 0;
-};
 
 struct TSweepRun {
     std::unique_ptr<TChaosModel> model = std::make_unique<TChaosModel>();
@@ -51,11 +36,7 @@ void PrepareAtLoad(TSweepRun& run)
     // The model at load, with the range set as the sliders store it.
     run.model = std::make_unique<TChaosModel>();
     run.randomState = RandomStateAtLoad;
-    for (const TVertex& v : Triangle)
-        PlaceVertex(*run.model, v.x, v.y);
-    run.model->DistanceFrom = 1 / 100.0;
-    run.model->DistanceTo = 200 / 100.0;
-    run.model->DistanceStep = 1 / 1000.0;
+    PlaceFullRangeTriangle(*run.model);
 }
 
 using TSweepFunction = void (*)(TChaosModel&, std::uint64_t&, SweepListener&);

@@ -1,0 +1,36 @@
+#pragma once
+// The case every benchmark measures: three vertices and the whole range of the sliders.
+
+#include <cstdint>
+
+#include "chaos_model.h"
+#include "sweep.h"
+
+struct TVertex {
+    std::int32_t x;
+    std::int32_t y;
+};
+inline constexpr TVertex Triangle[] = {{0, 0}, {499, 0}, {250, 499}};
+
+// 0.01 to 2.00 by 0.001, stored as the sliders store their positions.
+inline constexpr double RangeFrom = 1 / 100.0;
+inline constexpr double RangeTo = 200 / 100.0;
+inline constexpr double RangeStep = 1 / 1000.0;
+
+// Places the triangle on `model` and sets the range; the rest of the model stays as it is.
+inline void PlaceFullRangeTriangle(TChaosModel& model)
+{
+    for (const TVertex& v : Triangle)
+        PlaceVertex(model, v.x, v.y);
+    model.DistanceFrom = RangeFrom;
+    model.DistanceTo = RangeTo;
+    model.DistanceStep = RangeStep;
+}
+
+// Counts the passes and shows nothing.
+class TSilentListener final : public SweepListener {
+public:
+    void SweepProgress(std::int32_t) override { ++passes; }
+    void SweepFinished(double, std::int64_t) override {}
+    std::int64_t passes = 0;
+};
