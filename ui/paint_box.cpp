@@ -67,9 +67,10 @@ void TPaintBox::mousePressEvent(QMouseEvent* event)
 
 void TPaintBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // Qt delivers the second press of a double click as an ordinary press before this event, and
-    // that press is all the handler wants to see.
-    event->accept();
+    // On a real display Qt turns the second press of a double click into this event and sends no
+    // press for it (press, release, double click, release); the handler sees it as the second
+    // press it is.
+    mousePressEvent(event);
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* event)

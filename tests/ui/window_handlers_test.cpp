@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -151,11 +152,15 @@ TEST_F(WindowTest, LeftClicksPlaceVerticesWithABlackMarkAndTheMiddleButtonDoesNo
 {
     ShowWindow();
     QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(10, 20));
-    // A double click as Qt delivers it: two presses, the second followed by the double-click event.
-    QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(30, 40));
-    QTest::mousePress(form->PaintBox1, Qt::LeftButton, {}, QPoint(30, 40));
-    QTest::mouseDClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(30, 40));
-    QTest::mouseRelease(form->PaintBox1, Qt::LeftButton, {}, QPoint(30, 40));
+    // A double click as Qt delivers it from the window system: press, release, then the second
+    // press arrives as the double-click event alone, then its release.
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const QPointF at(30, 40);
+        QMouseEvent event(type, at, form->PaintBox1->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form->PaintBox1, &event);
+    }
     QTest::mouseClick(form->PaintBox1, Qt::MiddleButton, {}, QPoint(60, 60));
     ASSERT_EQ(ChaosModel.VertexCount, 3);  // a double click places two vertices
     EXPECT_EQ(ChaosModel.VertexX[0], 10);
