@@ -45,6 +45,13 @@ protected:
     fs::path dir_;
 };
 
+// Row 250 of one run over the triangle, played quickly into the named kind of file.
+ProcessResult PlayRowOfTheTriangle(const std::string& outputOption, const std::string& path)
+{
+    return RunProcess(Tool, {"--vertex", "0,0", "--vertex", "499,0", "--vertex", "250,499", "--row", "250", "--delay",
+                             "10", outputOption, path});
+}
+
 std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -175,8 +182,7 @@ TEST_F(RenderTool, DefaultsRunTheSingleMultiplierOneHalf)
 
 TEST_F(RenderTool, PlaybackIsWrittenAsAStandardMidiFile)
 {
-    ProcessResult result = RunProcess(Tool, {"--vertex", "0,0", "--vertex", "499,0", "--vertex", "250,499", "--row",
-                                             "250", "--delay", "10", "--midi", In("row.mid")});
+    ProcessResult result = PlayRowOfTheTriangle("--midi", In("row.mid"));
     ASSERT_EQ(result.status, 0) << result.err;
     std::string midi = ReadAll(In("row.mid"));
     ASSERT_GE(midi.size(), 22u);
@@ -214,8 +220,7 @@ TEST(SliderText, IsReadExactlyAsTheSliderPositionItNames)
 TEST_F(RenderTool, PlaybackIsRenderedToAStereoWavThroughTheBuiltInSynthesizer)
 {
     if (!fs::exists("/usr/share/sounds/sf2/default-GM.sf2")) GTEST_SKIP() << "no General MIDI SoundFont installed";
-    ProcessResult result = RunProcess(Tool, {"--vertex", "0,0", "--vertex", "499,0", "--vertex", "250,499", "--row",
-                                             "250", "--delay", "10", "--wav", In("row.wav")});
+    ProcessResult result = PlayRowOfTheTriangle("--wav", In("row.wav"));
     ASSERT_EQ(result.status, 0) << result.err;
     std::string wav = ReadAll(In("row.wav"));
     ASSERT_GE(wav.size(), 44u);
