@@ -17,6 +17,11 @@ std::int32_t ScaledLog(double v)
     return std::int32_t(std::min(scaled, 1.0e9));
 }
 
+std::int32_t runningPlaybacks = 0;
+// Set by StopPlaybacks; every running playback sees it after its pump returns, and the last one
+// to end clears it.
+bool stopRequested = false;
+
 enum class NoteStepForm { Playback, Probe };
 
 void NoteStep(std::int32_t hits, NoteStepForm form)
@@ -57,8 +62,19 @@ std::int32_t HitsAt(std::int32_t x, std::int32_t y)
     return ChaosModel.Cell(x, y);
 }
 
-void PlayScanRow(ScanHost& host)
+bool PlayScanRow(ScanHost& host)
 {
+    if (runningPlaybacks >= MaxNestedPlaybacks)
+        return false;
+    struct Running {
+        Running() { ++runningPlaybacks; }
+        ~Running()
+        {
+            if (--runningPlaybacks == 0)
+                stopRequested = false;
+        }
+    } running;
+
     // ScanRow, ScanDelay, Sustain, the grid and MaxHits are read at every use, never copied: the
     // pump below may run any handler, a nested playback or a sweep included, and this playback
     // carries on with whatever they left.
@@ -67,6 +83,8 @@ void PlayScanRow(ScanHost& host)
             host.Picture->SetPixel(x, SoundState.ScanRow, ColorWhite);
         if (host.ProcessMessages)
             host.ProcessMessages();
+        if (stopRequested)
+            break;
         if (host.Sleep)
             host.Sleep(SoundState.ScanDelay);
         NoteStep(HitsAt(x, SoundState.ScanRow), NoteStepForm::Playback);
@@ -76,6 +94,18 @@ void PlayScanRow(ScanHost& host)
     if (host.Picture != nullptr)
         PaintGrid(ChaosModel.ColorScheme, *host.Picture);
     AllNotesOff();
+    return true;
+}
+
+std::int32_t RunningPlaybacks()
+{
+    return runningPlaybacks;
+}
+
+void StopPlaybacks()
+{
+    if (runningPlaybacks > 0)
+        stopRequested = true;
 }
 
 void SoundProbe(std::int32_t x, std::int32_t y)

@@ -180,6 +180,9 @@ void TForm1::PaintBox1MouseDown(QObject*, Qt::MouseButton button, Qt::KeyboardMo
         if (PlaceVertex(x, y))
             PaintBox1->Canvas().SetPixel(x, y, ColorBlack);
     } else if (button == Qt::RightButton) {
+        // A right click beyond the deepest nesting is ignored altogether, row and all.
+        if (RunningPlaybacks() >= MaxNestedPlaybacks)
+            return;
         SoundState.ScanRow = y;
         ScanHost host;
         host.Picture = &PaintBox1->Canvas();
@@ -187,20 +190,18 @@ void TForm1::PaintBox1MouseDown(QObject*, Qt::MouseButton button, Qt::KeyboardMo
         host.Sleep = [](std::int32_t milliseconds) {
             std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         };
-        ++playbackDepth_;
-        try {
-            PlayScanRow(host);
-        } catch (...) {
-            --playbackDepth_;
-            throw;
-        }
-        --playbackDepth_;
-        if (playbackDepth_ == 0 && closeRequested_) {
+        PlayScanRow(host);
+        if (RunningPlaybacks() == 0 && closeRequested_) {
             closeRequested_ = false;
             // Posted, so the close happens in the event loop once this press has been handled.
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         }
     }
+}
+
+int TForm1::PlaybackDepth() const
+{
+    return RunningPlaybacks();
 }
 
 void TForm1::FormPaint(QObject*)
@@ -330,8 +331,11 @@ void TForm1::SweepFinished(double maxHits, std::int64_t iterationCount)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (playbackDepth_ > 0) {
+    if (RunningPlaybacks() > 0) {
+        // The window must outlive the playbacks on its stack: they end at their current column,
+        // and the outermost one closes the window when it returns.
         closeRequested_ = true;
+        StopPlaybacks();
         event->ignore();
         return;
     }

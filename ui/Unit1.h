@@ -83,7 +83,7 @@ public:
     void SweepFinished(double maxHits, std::int64_t iterationCount) override;
 
     // How many scan-line playbacks are under way, nested ones counted.
-    int PlaybackDepth() const { return playbackDepth_; }
+    int PlaybackDepth() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,8 +94,8 @@ private:
     void BindHandlers();
 
     // A playback lets the event loop run between its columns, where a close request may arrive;
-    // the window must outlive the playback, so the request waits for the outermost one to end.
-    int playbackDepth_ = 0;
+    // the window must outlive the playback, so the request ends the playbacks and is carried out
+    // when the outermost one has returned.
     bool closeRequested_ = false;
 };
 

@@ -48,11 +48,14 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent)
     canvas_.Changed = [this](int x, int y, int width, int height) { update(x, y, width, height); };
 }
 
-void TPaintBox::paintEvent(QPaintEvent* event)
+void TPaintBox::paintEvent(QPaintEvent*)
 {
+    // The whole image is drawn and the painter's clip (the update region) keeps the work to what
+    // changed. Drawing only the updated rectangle as the source looks the same, but Qt's raster
+    // engine treats a 1 x 1 source specially and reads our padding byte, which is 0, as alpha: a
+    // lone vertex mark or scan-line pixel was drawn transparent and never seen.
     QPainter painter(this);
-    QImage image = PictureImage(canvas_);
-    painter.drawImage(event->rect(), image, event->rect());
+    painter.drawImage(QPoint(0, 0), PictureImage(canvas_));
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* event)

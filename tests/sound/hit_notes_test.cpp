@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -251,6 +254,91 @@ TEST_F(PlaybackTest, APlaybackStartedFromThePumpPlaysItsWholeRowAndTheFirstGoesO
     EXPECT_EQ(Positions(cursor_),
               Positions(WhiteRow(100, 0, 10)) + Positions(WhiteRow(200, 0, 499)) + Positions(WhiteRow(200, 11, 499)));
     EXPECT_EQ(sleeps_.size(), 1000u);
+}
+
+TEST_F(PlaybackTest, AStormOfNestedPlaybacksStopsAtTheBoundAndFitsA1MBStack)
+{
+    // Every pump of every playback tries to start another one, far beyond the bound, the way a
+    // held right button on a fast device does. On a thread with a 1 MB stack, so that unbounded
+    // nesting would crash rather than pass.
+    std::int64_t attempts = 0, refused = 0;
+    std::int32_t deepest = 0;
+    onPump_ = [&] {
+        deepest = std::max(deepest, RunningPlaybacks());
+        if (attempts < 100000) {
+            ++attempts;
+            if (!PlayScanRow(host_))
+                ++refused;
+        }
+    };
+    bool outerPlayed = false;
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 1 << 20), 0);
+    pthread_t thread;
+    struct Job {
+        ScanHost* host;
+        bool* played;
+    } job{&host_, &outerPlayed};
+    ASSERT_EQ(pthread_create(&thread, &attributes, [](void* p) -> void* {
+        auto* job = static_cast<Job*>(p);
+        *job->played = PlayScanRow(*job->host);
+        return nullptr;
+    }, &job), 0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attributes);
+
+    EXPECT_TRUE(outerPlayed);
+    EXPECT_EQ(deepest, MaxNestedPlaybacks);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(RunningPlaybacks(), 0);
+    // Every playback that started ended its row: one "Quiet" each; the refused ones sent nothing.
+    const Messages sent = Sent();
+    const Messages quiet = Quiet();
+    std::int32_t quiets = 0;
+    for (auto it = std::search(sent.begin(), sent.end(), quiet.begin(), quiet.end()); it != sent.end();
+         it = std::search(it + 1, sent.end(), quiet.begin(), quiet.end()))
+        ++quiets;
+    EXPECT_EQ(quiets, 1 + attempts - refused);
+}
+
+TEST_F(PlaybackTest, StopEndsEveryPlaybackAtItsColumnInnermostFirst)
+{
+    // Row 100 sounds 50 from column 5, row 200 sounds 82 from column 3.
+    Place({{5, 100, 10}, {3, 200, 1000}}, 1000);
+    SoundState.ScanRow = 100;
+    int pumps = 0;
+    std::vector<std::string> endings;
+    onPump_ = [&] {
+        ++pumps;
+        if (pumps == 11) {  // the outer row's column 10: a nested playback of row 200
+            SoundState.ScanRow = 200;
+            PlayScanRow(host_);
+            endings.push_back("outer resumed");
+        } else if (pumps == 11 + 8) {  // the nested row's column 7: stop
+            StopPlaybacks();
+        }
+    };
+    PlayScanRow(host_);
+    endings.push_back("outer ended");
+
+    // The nested row ends at its column 7 (note 82 off, "Quiet"), then the outer one at its
+    // column 10 with the note it last computed, 82, off and "Quiet" again: no column after the
+    // stop is played, slept or drawn.
+    EXPECT_EQ(Sent(), NoteOn(50) + NoteOff(50) + NoteOn(82) + NoteOff(82) + Quiet() + NoteOff(82) + Quiet());
+    EXPECT_EQ(Positions(cursor_), Positions(WhiteRow(100, 0, 10)) + Positions(WhiteRow(200, 0, 7)));
+    EXPECT_EQ(sleeps_.size(), 10u + 7u);
+    EXPECT_EQ(endings, (std::vector<std::string>{"outer resumed", "outer ended"}));
+    EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
+    EXPECT_EQ(RunningPlaybacks(), 0);
+
+    // A stop outside any playback changes nothing, and the next playback plays its whole row.
+    StopPlaybacks();
+    ForgetSent();
+    cursor_.clear();
+    onPump_ = nullptr;
+    EXPECT_TRUE(PlayScanRow(host_));
+    EXPECT_EQ(cursor_.size(), 500u);
 }
 
 TEST_F(PlaybackTest, ResetAndQuietInThePumpSilenceTheRestOfTheRow)

@@ -1,8 +1,9 @@
 #!/bin/bash
-# The program in a real X window: three vertices clicked on the picture, "Run", and the picture on
-# the screen compared pixel for pixel with what chaosgame-render paints for the same vertices; the
-# iteration read-out copied through the clipboard; then the window closed like a window manager
-# would close it, and the exit status checked.
+# The program in a real X window: three vertices clicked on the picture and their marks looked for
+# on the screen, "Run", and the picture on the screen compared pixel for pixel with what
+# chaosgame-render paints for the same vertices; the iteration read-out copied through the
+# clipboard; a right click and the scan line watched as it grows; then, during that playback, the
+# window closed like a window manager would close it, and the exit status checked.
 #
 # Usage: real_window_test.sh EXPLORER RENDERER CLOSE-HELPER WORK-DIR [SCREENSHOT-OUT]
 set -euo pipefail
@@ -32,6 +33,17 @@ for v in "${vertices[@]}"; do
     x=${v%,*} y=${v#*,}
     xdotool mousemove --window "$window" $((16 + x)) $((16 + y)) click 1
 done
+
+# Each vertex mark is a single black pixel, and must be on the screen before any run.
+xdotool mousemove --window "$window" 880 530
+sleep 0.3
+import -window "$window" "$work/marks.png"
+for v in "${vertices[@]}"; do
+    x=${v%,*} y=${v#*,}
+    colour=$(convert "$work/marks.png" -format "%[hex:p{$((16 + x)),$((16 + y))}]" info:)
+    [[ "$colour" == "000000" ]] || fail "the mark of vertex ($x, $y) shows #$colour on the screen, not black"
+done
+
 xdotool mousemove --window "$window" 580 36 click 1   # "Run"
 
 # The text of the edit box at window position (x, y), through select-all, copy and the clipboard.
@@ -71,6 +83,24 @@ if [[ -n "$screenshot_out" ]]; then
     cp "$work/window.png" "$screenshot_out"
 fi
 
+# A playback of row 300 at the default 130 ms a column: its white line must grow on the screen.
+row=300
+white_in_row() {
+    convert "$1" -crop 500x1+16+$((16 + row)) +repage txt:- | grep -ci '#FFFFFF' || true
+}
+before=$(white_in_row "$work/window.png")
+xdotool mousemove --window "$window" $((16 + 250)) $((16 + row)) click 3
+xdotool mousemove --window "$window" 880 530
+sleep 0.6
+import -window "$window" "$work/playing-1.png"
+sleep 0.6
+import -window "$window" "$work/playing-2.png"
+first=$(( $(white_in_row "$work/playing-1.png") - before ))
+second=$(( $(white_in_row "$work/playing-2.png") - before ))
+(( first > 0 && second > first )) \
+    || fail "the scan line does not grow on the screen: $first, then $second white pixels in row $row"
+
+# A close request during the playback ends it where it is (the row would take 65 s) and closes.
 "$close_helper" "$window"
 status=0
 for _ in $(seq 1 50); do
@@ -81,4 +111,5 @@ kill -0 $pid 2>/dev/null && fail "the program did not end after the close reques
 wait $pid || status=$?
 trap - EXIT
 [[ $status -eq 0 ]] || fail "exit status $status"
-echo "PASS: picture identical to chaosgame-render, iterations $iterations, maximum $shown_max, exit status 0"
+echo "PASS: marks on the screen, picture identical to chaosgame-render, iterations $iterations," \
+    "maximum $shown_max, scan line $first then $second pixels, closed during the playback with status 0"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -13,6 +15,7 @@
 #include <QTimer>
 
 #include "grid_painter.h"
+#include "hit_notes.h"
 #include "number_text.h"
 #include "window_fixture.h"
 
@@ -312,12 +315,22 @@ TEST_F(PlaybackTest, AfterAPlaybackTheFirstItemComesBackOnlyBySelectingAnotherFi
     EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture("Blue to Red").Image());
 }
 
-TEST_F(PlaybackTest, ARightClickDuringAPlaybackPlaysANestedRowAndACloseWaitsForBoth)
+// Each playback ends with the 100 note-offs of "Quiet".
+int NoteOffSweeps(const std::vector<std::uint32_t>& packed)
+{
+    int sweeps = 0;
+    for (std::size_t i = 0; i + 99 < packed.size(); ++i)
+        if (packed[i] == 0x00640080u && packed[i + 99] == 0x00646380u)
+            ++sweeps;
+    return sweeps;
+}
+
+TEST_F(PlaybackTest, ACloseDuringNestedPlaybacksEndsBothAtTheirColumnAndThenCloses)
 {
     std::vector<int> depths;
     bool nestedStarted = false;
     // During the outer playback: a right click on row 300, then, inside that nested playback, a
-    // close request, which must wait until the outer playback is over.
+    // close request, which ends both rows where they are and then closes the window.
     QTimer::singleShot(300, [&] {
         depths.push_back(form->PlaybackDepth());
         QTimer::singleShot(300, [&] {
@@ -330,22 +343,40 @@ TEST_F(PlaybackTest, ARightClickDuringAPlaybackPlaysANestedRowAndACloseWaitsForB
         depths.push_back(form->PlaybackDepth());
         EXPECT_TRUE(form->isVisible());
     });
+    const auto started = Clock::now();
     QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 100));
+    const auto elapsed = Clock::now() - started;
     EXPECT_TRUE(nestedStarted);
     EXPECT_EQ(depths, (std::vector<int>{1, 2, 1}));
     EXPECT_EQ(form->PlaybackDepth(), 0);
-    // The outer playback went on along the nested row and ended with its own repaint.
-    EXPECT_EQ(SoundState.ScanRow, 300);
+    // Both rows together take 10 s at 10 ms a column; ended early, they took about 0.6 s.
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    // Each ended as a row ends: the repaint in "Log Blue to Red" and "Quiet".
     EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
-    // Each playback ends with the 100 note-offs of "Quiet".
-    int noteOffSweeps = 0;
-    auto packed = midi->Packed();
-    for (std::size_t i = 0; i + 99 < packed.size(); ++i)
-        if (packed[i] == 0x00640080u && packed[i + 99] == 0x00646380u)
-            ++noteOffSweeps;
-    EXPECT_EQ(noteOffSweeps, 2);
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture("Log Blue to Red").Image());
+    EXPECT_EQ(NoteOffSweeps(midi->Packed()), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 1000));
+}
+
+TEST_F(PlaybackTest, ThousandsOfQueuedRightPressesNestNoDeeperThanTheBoundAndACloseStillCloses)
+{
+    int deepest = 0;
+    ImageSink& canvas = form->PaintBox1->Canvas();
+    canvas.Changed = [&, inner = canvas.Changed](int x, int y, int w, int h) {
+        deepest = std::max(deepest, form->PlaybackDepth());
+        inner(x, y, w, h);
+    };
+    // What a held button on a fast device does: thousands of right presses, each arriving while
+    // the playbacks of the earlier ones pump messages, then a close request.
+    for (int i = 0; i < 3000; ++i)
+        QTimer::singleShot(1, form.get(), [&, i] {
+            QTest::mousePress(form->PaintBox1, Qt::RightButton, {}, QPoint(5, i % PictureSize));
+        });
+    QTimer::singleShot(200, form.get(), [&] { form->close(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 20000));
+    EXPECT_EQ(deepest, MaxNestedPlaybacks);
+    EXPECT_EQ(form->PlaybackDepth(), 0);
+    EXPECT_EQ(NoteOffSweeps(midi->Packed()), MaxNestedPlaybacks);
 }
 
 }  // namespace
