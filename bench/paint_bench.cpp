@@ -20,6 +20,7 @@
 
 #include "chaos_model.h"
 #include "full_range_triangle.h"
+#include "color_schemes.h"
 #include "grid_painter.h"
 #include "image_sink.h"
 #include "random.h"
@@ -136,7 +137,8 @@ void BM_PaintGrid(benchmark::State& state, std::string scheme)
 }
 
 const int RegisterPaintCases = [] {
-    for (std::string_view key : SchemeKeys) {
+    for (const ColorSchemeEntry& entry : ColorSchemes) {
+        const std::string_view key = entry.Key;
         std::string name = "BM_PaintGrid/" + std::string(key);
         std::replace(name.begin(), name.end(), ' ', '_');
         benchmark::RegisterBenchmark(name.c_str(), BM_PaintGrid, std::string(key))

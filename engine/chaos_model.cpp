@@ -38,21 +38,9 @@ bool PlaceVertex(std::int32_t x, std::int32_t y)
 
 void RestoreStateAtLoad()
 {
-    // Field by field: a whole TChaosModel temporary would put a megabyte on the stack.
-    TChaosModel& model = ChaosModel;
-    model.HitGrid.fill(0);
-    model.VertexX.fill(0);
-    model.VertexY.fill(0);
-    model.VertexCount = 0;
-    model.WalkX = 250.0;
-    model.WalkY = 250.0;
-    model.MaxHits = 1.0;
-    model.IterationCount = 0;
-    model.DistanceFrom = 0.5;
-    model.DistanceTo = 0.5;
-    model.DistanceStep = 0.001;
-    model.DistanceMultiplier = 0.0;
-    model.ColorMultiplier = 1;
-    model.ColorScheme.clear();
+    // The member initialisers of TChaosModel are the one definition of the values at load; a copy
+    // kept in static storage, since a whole model would put a megabyte on the stack.
+    static const TChaosModel atLoad{};
+    ChaosModel = atLoad;
     RandomState = RandomStateAtLoad;
 }

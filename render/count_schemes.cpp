@@ -100,20 +100,14 @@ void PaintByCount(const TChaosModel& model, PixelSink& sink, ColourOf colourOf)
     PaintByCount(model, sink, colourOf, [](TColor*, std::uint32_t) {});
 }
 
-// trunc(ln(x) * 100), the value of the log schemes.
-inline std::int32_t LogValue(double x)
-{
-    return Trunc32(std::log(x) * 100.0);
-}
-
-// LogValue of every count below CountTableLimit, worked out once per process: a pure function of
+// ScaledLog of every count below CountTableLimit, worked out once per process: a pure function of
 // the count, and the logarithm is the dearest step of the log schemes.
 const std::int16_t* CountLogValues()
 {
     static const std::unique_ptr<std::int16_t[]> values = [] {
         auto v = std::make_unique<std::int16_t[]>(CountTableLimit);
         v[0] = 0;  // never asked for: an empty cell is black before any logarithm
-        for (std::uint32_t h = 1; h < CountTableLimit; ++h) v[h] = static_cast<std::int16_t>(LogValue(double(h)));
+        for (std::uint32_t h = 1; h < CountTableLimit; ++h) v[h] = static_cast<std::int16_t>(ScaledLog(double(h)));
         return v;
     }();
     return values.get();
@@ -122,7 +116,7 @@ const std::int16_t* CountLogValues()
 // The colours of ramp values 0 to Size - 1 for one paint, each worked out on first use.
 class LazyValueColours {
 public:
-    static constexpr std::int32_t Size = 4096;  // beyond every LogValue of a count below 2^32
+    static constexpr std::int32_t Size = 4096;  // beyond every ScaledLog of a count below 2^32
     LazyValueColours(Ramp ramp, std::int32_t range) : ramp_(ramp), range_(range) { slots_.fill(Unset); }
     TColor operator()(std::int32_t value)
     {
@@ -160,35 +154,35 @@ void PaintDistanceFromMax(const TChaosModel& model, PixelSink& sink, Ramp ramp)
 // The ramp of the count's logarithm.
 void PaintLogOfCount(const TChaosModel& model, PixelSink& sink, Ramp ramp)
 {
-    const std::int32_t logRange = LogValue(model.MaxHits);
+    const std::int32_t logRange = ScaledLog(model.MaxHits);
     const std::int16_t* logValues = CountLogValues();
     LazyValueColours colourOfValue(ramp, logRange);
     PaintByCount(model, sink, [&](std::int32_t h) {
         if (h == 0) return ColorBlack;
-        return colourOfValue(h > 0 && std::uint32_t(h) < CountTableLimit ? logValues[h] : LogValue(double(h)));
+        return colourOfValue(h > 0 && std::uint32_t(h) < CountTableLimit ? logValues[h] : ScaledLog(double(h)));
     });
 }
 
 // The ramp of the logarithm of the count's distance from the maximum. When the maximum is far
 // above the table's counts, that logarithm takes only a few values over the whole table, and the
 // table is filled by bisection with a few dozen logarithms instead of one per count that occurs.
-// That relies on LogValue(M - h) never rising as the whole number h rises: ln grows by at least
+// That relies on ScaledLog(M - h) never rising as the whole number h rises: ln grows by at least
 // 1 / x from x to x + 1, far more than the error of a logarithm that is off by at most a few units
 // in the last place, and rounding and truncation keep the order.
 void PaintLogFromMax(const TChaosModel& model, PixelSink& sink, Ramp ramp)
 {
     const double maxHits = model.MaxHits;
-    const std::int32_t logRange = LogValue(maxHits);
+    const std::int32_t logRange = ScaledLog(maxHits);
     LazyValueColours colourOfValue(ramp, logRange);
     auto colourOf = [&](std::int32_t h) {
-        return h == maxHits ? ColorBlack : colourOfValue(LogValue(maxHits - h));
+        return h == maxHits ? ColorBlack : colourOfValue(ScaledLog(maxHits - h));
     };
     auto prefill = [&](TColor* table, std::uint32_t size) {
         // Only for a whole maximum above every count of the table, where M - h is exact and >= 1.
         constexpr double MaxExact = 4503599627370496.0;  // 2^52
         if (!(maxHits >= double(size) && maxHits < MaxExact && maxHits == std::floor(maxHits))) return;
         const std::int32_t last = std::int32_t(size) - 1;
-        auto value = [&](std::int32_t h) { return LogValue(maxHits - h); };
+        auto value = [&](std::int32_t h) { return ScaledLog(maxHits - h); };
         const std::int32_t first = value(0);
         const std::int32_t final = value(last);
         constexpr std::int32_t MostValues = 64;  // beyond this, one logarithm per count is cheaper

@@ -1,13 +1,12 @@
 #include "grid_painter.h"
 
-#include "color_ramps.h"
+#include "color_schemes.h"
 #include "picture_transpose.h"
-#include "scheme_painters.h"
 
 // The picture is defined pixel by pixel (x outer, y inner, one colour rule per scheme). The painter
 // keeps that definition but does the work once per paint where it can: the scheme is chosen once,
-// here; the colour of each count that occurs is worked out once, by the very same rule, and looked
-// up for every other cell holding it (count_schemes.cpp); the neighbour schemes settle nearly every
+// here, from the table in color_schemes.h; the colour of each count that occurs is worked out
+// once, by the very same rule, and looked up for every other cell holding it (count_schemes.cpp); the neighbour schemes settle nearly every
 // pixel with integer comparisons, and a helper thread may paint part of them
 // (neighbour_schemes.cpp, paint_helper.h); and the x-major grid is turned into the row-major image
 // in small tiles that stay in the cache (picture_transpose.h). Every shortcut yields the colour the
@@ -20,32 +19,8 @@ void PaintGrid(const std::string& scheme, PixelSink& sink)
 
 void PaintGrid(const TChaosModel& model, const std::string& scheme, PixelSink& sink)
 {
-    using namespace paint_detail;
-    const std::string name = scheme;  // one paint, one name, whatever the sink does meanwhile
-
-    if (name == SchemeKeys[0]) {
-        PaintCountTimesMultiplier(model, sink, HueColor);
-    } else if (name == SchemeKeys[1]) {
-        PaintDistanceFromMax(model, sink, HueColor);
-    } else if (name == SchemeKeys[2]) {
-        PaintCountTimesMultiplier(model, sink, GrayColor);
-    } else if (name == SchemeKeys[3]) {
-        PaintDistanceFromMax(model, sink, GrayColor);
-    } else if (name == SchemeKeys[4]) {
-        PaintFauxShadows(model, sink);
-    } else if (name == SchemeKeys[5]) {
-        PaintLogOfCount(model, sink, HueColor);
-    } else if (name == SchemeKeys[6]) {
-        PaintLogFromMax(model, sink, HueColor);
-    } else if (name == SchemeKeys[7]) {
-        PaintLogOfCount(model, sink, GrayColor);
-    } else if (name == SchemeKeys[8]) {
-        PaintLogFromMax(model, sink, GrayColor);
-    } else if (name == SchemeKeys[9]) {
-        PaintNeighbourShadows(model, sink, GrayColor);
-    } else if (name == SchemeKeys[10]) {
-        PaintNeighbourShadows(model, sink, HueColor);
-    }
+    if (const ColorSchemeEntry* entry = FindColorScheme(scheme))
+        entry->Paint(model, sink);
     DrawFrame(sink);
 }
 

@@ -30,6 +30,12 @@ inline std::int32_t Trunc32(double value)
     return LowWord(static_cast<std::int64_t>(value));
 }
 
+// trunc(ln(v) x 100): the log scale that the log colour schemes and the pitch of a count share.
+inline std::int32_t ScaledLog(double v)
+{
+    return Trunc32(std::log(v) * 100.0);
+}
+
 namespace paint_detail {
 
 // Rounds `value` (not 0) to `bits` significant bits, ties to even, and returns the rounded

@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "color_schemes.h"
 #include "grid_painter.h"
+#include "paint_arithmetic.h"
 #include "sound_state.h"
 
 namespace {
-
-// ln(v) x 100 truncated toward zero, the scale that pitch shares with the "Log Blue to Red"
-// colours. Callers pass v >= 1, so the result is never negative; the cap keeps absurd maxima
-// (a double far beyond any 32-bit count) from overflowing the conversion.
-std::int32_t ScaledLog(double v)
-{
-    const double scaled = std::log(v) * 100.0;
-    return std::int32_t(std::min(scaled, 1.0e9));
-}
 
 std::int32_t runningPlaybacks = 0;
 // Set by StopPlaybacks; every running playback sees it after its pump returns, and the last one
@@ -50,7 +43,8 @@ std::int32_t NoteForHits(std::int32_t hits, double maxHits)
     if (b <= 0)
         return LowestNote;
     const std::int32_t a = ScaledLog(double(hits));
-    // a <= 2148 (ln of the largest count x 100), so a x 47 stays far inside 32 bits.
+    // The same log scale as the "Log Blue to Red" colours. a <= 2148 (ln of the largest count x
+    // 100), so a x 47 stays far inside 32 bits; an infinite maximum gives b = 0, handled above.
     const std::int32_t note = a * 47 / b + LowestNote;
     return std::clamp(note, LowestNote, HighestNote);
 }
@@ -90,7 +84,7 @@ bool PlayScanRow(ScanHost& host)
         NoteStep(HitsAt(x, SoundState.ScanRow), NoteStepForm::Playback);
     }
     SendNoteOff(SoundState.CurrentNote);
-    ChaosModel.ColorScheme = "Log Blue to Red";
+    ChaosModel.ColorScheme = std::string(PlaybackScheme);
     if (host.Picture != nullptr)
         PaintGrid(ChaosModel.ColorScheme, *host.Picture);
     AllNotesOff();

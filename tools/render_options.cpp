@@ -6,7 +6,7 @@
 #include <charconv>
 
 #include "chaos_model.h"
-#include "grid_painter.h"
+#include "color_schemes.h"
 
 std::optional<std::int64_t> ParseFixedPoint(const std::string& text, int decimals)
 {
@@ -79,7 +79,7 @@ std::pair<std::int32_t, std::int32_t> ParseVertex(const std::string& text)
 std::string SchemeList()
 {
     std::string list;
-    for (auto key : SchemeKeys) list += "\n  \"" + std::string(key) + "\"";
+    for (const ColorSchemeEntry& scheme : ColorSchemes) list += "\n  \"" + std::string(scheme.Key) + "\"";
     return list;
 }
 
@@ -139,7 +139,7 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
         options.stepPosition = ParseSliderValue("--step", step, 3, 1, 500, "0.001 to 0.500 in steps of 0.001");
         options.runs = ParseWhole("--runs", runs, 1, 1000);
         options.colorMultiplier = ParseWhole("--color-multiplier", multiplier, 1, 1000);
-        if (std::find(SchemeKeys.begin(), SchemeKeys.end(), options.scheme) == SchemeKeys.end()) {
+        if (FindColorScheme(options.scheme) == nullptr) {
             throw BadArgument{"--scheme: '" + options.scheme + "' is not a colour scheme; the schemes are:" + SchemeList()};
         }
         if (!row.empty()) options.row = ParseWhole("--row", row, 0, PictureSize - 1);

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 
 #include "chaos_model.h"
+#include "color_schemes.h"
 #include "grid_painter.h"
 #include "hit_notes.h"
 #include "number_text.h"
@@ -34,11 +35,13 @@ const bool ColorSchemeInitialised = [] {
 // The window's blue-grey: red 160, green 175, blue 184.
 const QColor WindowColor(RedOf(ColorWindowBackground), GreenOf(ColorWindowBackground), BlueOf(ColorWindowBackground));
 
-const QStringList ColorItems = {
-    "Blue to Red",        "Red to Blue",     "Black to White",     "White to Black",
-    "Faux Shadows",       "Log Blue to Red", "Log Red to Blue",    "Log Black to White",
-    "Log White to Black", "Gray Nabor Shadows", "Color Nabor Shadows",
-};
+QStringList ColorItems()
+{
+    QStringList items;
+    for (const ColorSchemeEntry& scheme : ColorSchemes)
+        items.append(QString::fromUtf8(scheme.Caption.data(), qsizetype(scheme.Caption.size())));
+    return items;
+}
 
 // Tahoma 8 points at 96 dpi. The font file comes with Wine's fonts; without it Qt substitutes
 // the nearest family it has.
@@ -112,7 +115,7 @@ void TForm1::CreateControls()
     EditFrom = Place(new TEdit(this, "0.50"), "EditFrom", 586, 114, 40, 21);
     EditTo = Place(new TEdit(this, "0.50"), "EditTo", 586, 138, 40, 21);
     EditStep = Place(new TEdit(this, "0.001"), "EditStep", 586, 162, 40, 21);
-    RadioGroupColor = Place(new TRadioGroup(this, " Color ", ColorItems, 2, 0), "RadioGroupColor", 554, 378, 278, 138);
+    RadioGroupColor = Place(new TRadioGroup(this, " Color ", ColorItems(), 2, 0), "RadioGroupColor", 554, 378, 278, 138);
     EditIterations = Place(new TEdit(this, "0"), "EditIterations", 603, 55, 87, 21);
     ProgressBar1 = Place(new TProgressBar(this), "ProgressBar1", 686, 24, 146, 17);
     EditProbe = Place(new TEdit(this, "0"), "EditProbe", 747, 87, 65, 21);
@@ -256,7 +259,7 @@ void TForm1::RadioGroupColorClick(QObject*)
 {
     int i = RadioGroupColor->ItemIndex();
     if (i >= 0 && i < SchemeCount)
-        ChaosModel.ColorScheme = std::string(SchemeKeys[static_cast<std::size_t>(i)]);
+        ChaosModel.ColorScheme = std::string(ColorSchemes[static_cast<std::size_t>(i)].Key);
     PaintGrid(ChaosModel.ColorScheme, PaintBox1->Canvas());
 }
 

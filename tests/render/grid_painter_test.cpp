@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "color_schemes.h"
 #include "grid_painter.h"
 #include "painter_test_support.h"
 
@@ -187,7 +188,8 @@ TEST(GridPainter, EmptyGridIsBlackInsideTheFrameExceptFauxShadowsWhite)
     auto model = FreshModel();  // as after start-up or a reset: every cell 0, MaxHits 1
     for (std::int32_t multiplier : {1, 7}) {
         model->ColorMultiplier = multiplier;
-        for (std::string_view key : SchemeKeys) {
+        for (const ColorSchemeEntry& entry : ColorSchemes) {
+            const std::string_view key = entry.Key;
             SCOPED_TRACE(testing::Message() << key << ", multiplier " << multiplier);
             auto sink = Paint(*model, std::string(key));
             const TColor inside = key == "Faux Shadows" ? ColorWhite : ColorBlack;
@@ -201,7 +203,8 @@ TEST(GridPainter, EmptyGridIsBlackInsideTheFrameExceptFauxShadowsWhite)
 TEST(GridPainter, EveryPaintLeavesTheWholeBorderBlack)
 {
     auto model = RandomModel(3000, 7);
-    for (std::string_view key : SchemeKeys) {
+    for (const ColorSchemeEntry& entry : ColorSchemes) {
+        const std::string_view key = entry.Key;
         SCOPED_TRACE(key);
         auto sink = Paint(*model, std::string(key));
         for (std::int32_t i = 0; i < PictureSize; ++i) {

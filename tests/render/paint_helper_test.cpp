@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "color_schemes.h"
 #include "grid_painter.h"
 #include "paint_helper.h"
 #include "painter_test_support.h"
@@ -35,7 +36,8 @@ TEST(PaintHelper, PaintsOnSeveralThreadsAtOnceGiveTheSamePicture)
     for (auto& c : model->HitGrid) c = counts(random);
     model->MaxHits = 30000;
     model->ColorMultiplier = 7;
-    for (std::string_view key : SchemeKeys) {
+    for (const ColorSchemeEntry& entry : ColorSchemes) {
+        const std::string_view key = entry.Key;
         SCOPED_TRACE(key);
         const std::string scheme(key);
         auto alone = std::make_unique<ImageSink>();

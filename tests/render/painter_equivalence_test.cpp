@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "color_schemes.h"
 #include "grid_painter.h"
 #include "painter_test_support.h"
 #include "reference_painter.h"
@@ -187,7 +188,8 @@ TEST_P(PainterMatchesPerPixelRules, InEverySchemeAndThroughBothSurfaceKinds)
     grid.fill(*model);
     for (std::int32_t multiplier : grid.multipliers) {
         model->ColorMultiplier = multiplier;
-        for (std::string_view key : SchemeKeys) {
+        for (const ColorSchemeEntry& entry : ColorSchemes) {
+            const std::string_view key = entry.Key;
             SCOPED_TRACE(testing::Message() << key << ", multiplier " << multiplier);
             const std::string scheme(key);
             auto expected = std::make_unique<ImageSink>();

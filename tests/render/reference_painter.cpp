@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "color_ramps.h"
+#include "color_schemes.h"
 #include "grid_painter.h"
 #include "paint_arithmetic.h"
 
@@ -67,7 +68,7 @@ void ReferencePaintGrid(const TChaosModel& model, const std::string& scheme, Pix
     for (std::int32_t x = 0; x < PictureSize; ++x) {
         for (std::int32_t y = 0; y < PictureSize; ++y) {
             std::size_t index = 0;
-            while (index < SchemeKeys.size() && scheme != SchemeKeys[index]) ++index;
+            while (index < ColorSchemes.size() && scheme != ColorSchemes[index].Key) ++index;
             bool painted = false;
             const TColor colour = PixelColour(model, index, x, y, painted);
             if (painted) sink.SetPixel(x, y, colour);
