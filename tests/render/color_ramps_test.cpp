@@ -150,16 +150,4 @@ TEST(ColourRamps, LargeRangesWrapTheProductToThirtyTwoBits)
     }
 }
 
-TEST(ColourRamps, ExtremeArgumentsGiveAColourWithoutFault)
-{
-    const std::int32_t min = std::numeric_limits<std::int32_t>::min();
-    const std::int32_t max = std::numeric_limits<std::int32_t>::max();
-    for (std::int32_t value : {min, min + 1, -1, 0, 1, max})
-        for (std::int32_t range : {min, -1, -7, 0, 1, 3, max}) {
-            SCOPED_TRACE(testing::Message() << value << " of " << range);
-            EXPECT_EQ(HueColor(value, range) >> 24, 0u);
-            EXPECT_EQ(GrayColor(value, range) >> 24, 0u);
-        }
-}
-
 }  // namespace

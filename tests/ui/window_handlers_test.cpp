@@ -100,10 +100,12 @@ TEST_F(WindowTest, QuickColourMultiplierChangesRepaintOnceASecondAfterTheFirst)
     // Three moves within the second: the later ones must not put the repaint off.
     QElapsedTimer clock;
     clock.start();
+    qint64 lastMove = 0;
     for (int m : {5, 9, 13}) {
+        lastMove = clock.elapsed();
         form->TrackBarColorMultiplier->SetPosition(m);
         if (m != 13)
-            QTest::qWait(350);
+            QTest::qWait(450);
     }
     EXPECT_EQ(scaleTexts.count(), 3);
     EXPECT_EQ(form->EditColorScale->Text(), "13");
@@ -112,9 +114,12 @@ TEST_F(WindowTest, QuickColourMultiplierChangesRepaintOnceASecondAfterTheFirst)
     EXPECT_EQ(counter.repaints, 0);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return counter.repaints > 0; }, 3000));
-    qint64 elapsed = clock.elapsed();
-    EXPECT_GE(elapsed, 900);
-    EXPECT_LT(elapsed, 1600);
+    // Not before the second is over, counted from the first move; and sooner after the last move
+    // than a whole second, which a timer restarted by each move could not do. A loaded machine
+    // only makes the repaint later, which the second bound allows for by up to 850 ms.
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, 900);  // coarse timers may fire up to 5 % early
+    EXPECT_LT(elapsed - lastMove, 950);
     EXPECT_FALSE(form->Timer1->Enabled());
     QTest::qWait(1300);
     EXPECT_EQ(counter.repaints, 1);
