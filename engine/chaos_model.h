@@ -30,6 +30,8 @@ struct TChaosModel {
 
     std::int32_t& Cell(std::int32_t x, std::int32_t y) { return HitGrid[x * PictureSize + y]; }
     std::int32_t Cell(std::int32_t x, std::int32_t y) const { return HitGrid[x * PictureSize + y]; }
+
+    bool operator==(const TChaosModel&) const = default;
 };
 
 // The one instance. Constant-initialised, so start-up code in any unit may write it.

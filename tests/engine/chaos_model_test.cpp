@@ -43,20 +43,8 @@ TEST(SimulationState, RestoringTheLoadValuesUndoesEverything)
     NextRandom();
 
     RestoreStateAtLoad();
-    EXPECT_EQ(ChaosModel.VertexCount, 0);
-    EXPECT_EQ(ChaosModel.VertexX[0], 0);
-    EXPECT_EQ(ChaosModel.VertexY[0], 0);
-    EXPECT_EQ(ChaosModel.Cell(3, 4), 0);
-    EXPECT_EQ(ChaosModel.WalkX, 250.0);
-    EXPECT_EQ(ChaosModel.WalkY, 250.0);
-    EXPECT_EQ(ChaosModel.MaxHits, 1.0);
-    EXPECT_EQ(ChaosModel.IterationCount, 0);
-    EXPECT_EQ(ChaosModel.DistanceFrom, 0.5);
-    EXPECT_EQ(ChaosModel.DistanceTo, 0.5);
-    EXPECT_EQ(ChaosModel.DistanceStep, 0.001);
-    EXPECT_EQ(ChaosModel.DistanceMultiplier, 0.0);
-    EXPECT_EQ(ChaosModel.ColorMultiplier, 1);
-    EXPECT_EQ(ChaosModel.ColorScheme, "");
+    // Every field, including any added later: the restored model equals a new one.
+    EXPECT_TRUE(ChaosModel == *ModelAtLoad());
     EXPECT_EQ(RandomState, RandomStateAtLoad);
 }
 
