@@ -1,0 +1,305 @@
+#include "exploration.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <zlib.h>
+
+#include "base64.h"
+#include "color_schemes.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Thrown with the sentence an error box shows; nothing from a faulty document is kept.
+struct Fault {
+    std::string sentence;
+};
+
+[[noreturn]] void Fail(std::string sentence)
+{
+    throw Fault{std::move(sentence)};
+}
+
+// The grid as 250,000 little-endian int32 in the model's x-major order, whatever the machine.
+std::vector<unsigned char> GridBytes(const TChaosModel& model)
+{
+    std::vector<unsigned char> bytes(std::size_t(CellCount) * 4);
+    for (std::size_t i = 0; i < std::size_t(CellCount); ++i) {
+        const auto v = static_cast<std::uint32_t>(model.HitGrid[i]);
+        for (int b = 0; b < 4; ++b)
+            bytes[i * 4 + b] = static_cast<unsigned char>(v >> (8 * b));
+    }
+    return bytes;
+}
+
+std::string CompressedGrid(const TChaosModel& model)
+{
+    const std::vector<unsigned char> raw = GridBytes(model);
+    uLongf size = compressBound(uLong(raw.size()));
+    std::vector<unsigned char> packed(size);
+    if (compress2(packed.data(), &size, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("zlib could not compress the hit grid");
+    packed.resize(size);
+    return Base64Encode(packed);
+}
+
+// Inflates exactly CellCount x 4 bytes; anything shorter, longer or damaged is a fault.
+void ExpandGrid(const std::string& text, TChaosModel& model)
+{
+    const std::optional<std::vector<unsigned char>> packed = Base64Decode(text);
+    if (!packed)
+        Fail("its hit grid is damaged (the text is not base64).");
+    std::vector<unsigned char> raw(std::size_t(CellCount) * 4 + 1);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        Fail("its hit grid could not be unpacked (zlib is not available).");
+    stream.next_in = const_cast<unsigned char*>(packed->data());
+    stream.avail_in = uInt(packed->size());
+    stream.next_out = raw.data();
+    stream.avail_out = uInt(raw.size());
+    const int status = inflate(&stream, Z_FINISH);
+    const std::size_t produced = raw.size() - stream.avail_out;
+    const bool allInputUsed = stream.avail_in == 0;
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END || !allInputUsed) {
+        if (status == Z_BUF_ERROR && produced == raw.size())
+            Fail("its hit grid holds more than 250,000 cells.");
+        Fail("its hit grid is damaged (the compressed data is corrupt or cut short).");
+    }
+    if (produced != std::size_t(CellCount) * 4)
+        Fail("its hit grid holds " + std::to_string(produced / 4) + " cells instead of 250,000.");
+    for (std::size_t i = 0; i < std::size_t(CellCount); ++i) {
+        std::uint32_t v = 0;
+        for (int b = 0; b < 4; ++b)
+            v |= std::uint32_t(raw[i * 4 + b]) << (8 * b);
+        model.HitGrid[i] = static_cast<std::int32_t>(v);
+    }
+}
+
+std::string Its(const char* what)
+{
+    return "its " + std::string(what);
+}
+
+// Typed access to the document's fields, each failing with a sentence that names the field.
+class Fields {
+public:
+    explicit Fields(const json& object) : object_(object) {}
+
+    const json& Get(const char* key, const char* what) const
+    {
+        auto it = object_.find(key);
+        if (it == object_.end())
+            Fail("it has no " + std::string(what) + ".");
+        return *it;
+    }
+    bool Has(const char* key) const { return object_.contains(key); }
+
+    std::int64_t Whole(const char* key, const char* what, std::int64_t low, std::int64_t high) const
+    {
+        const json& v = Get(key, what);
+        if (!v.is_number_integer())
+            Fail(Its(what) + " is not a whole number.");
+        const std::int64_t n = v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX)
+                                   ? INT64_MAX
+                                   : v.get<std::int64_t>();
+        if (n < low || n > high)
+            Fail(Its(what) + " is " + v.dump() + ", outside " + std::to_string(low) + " to " +
+                 std::to_string(high) + ".");
+        return n;
+    }
+    double Number(const char* key, const char* what) const
+    {
+        const json& v = Get(key, what);
+        if (!v.is_number())
+            Fail(Its(what) + " is not a number.");
+        const double d = v.get<double>();
+        if (!std::isfinite(d))
+            Fail(Its(what) + " is not a finite number.");
+        return d;
+    }
+    bool Flag(const char* key, const char* what) const
+    {
+        const json& v = Get(key, what);
+        if (!v.is_boolean())
+            Fail(Its(what) + " is neither true nor false.");
+        return v.get<bool>();
+    }
+    std::string Text(const char* key, const char* what) const
+    {
+        const json& v = Get(key, what);
+        if (!v.is_string())
+            Fail(Its(what) + " is not text.");
+        return v.get<std::string>();
+    }
+    Fields Object(const char* key, const char* what) const
+    {
+        const json& v = Get(key, what);
+        if (!v.is_object())
+            Fail(Its(what) + " is not a group of settings.");
+        return Fields(v);
+    }
+
+private:
+    const json& object_;
+};
+
+// A setting that a slider stores as position / divisor must be exactly such a quotient.
+double SliderValue(const Fields& f, const char* key, const char* what, std::int32_t low, std::int32_t high,
+                   double divisor, const char* range)
+{
+    const double value = f.Number(key, what);
+    const double position = std::round(value * divisor);
+    if (position < low || position > high || position / divisor != value)
+        Fail("its " + std::string(what) + " " + f.Get(key, what).dump() + " is not a setting of its slider (" +
+             range + ").");
+    return value;
+}
+
+std::int32_t LargestCount(const TChaosModel& model)
+{
+    return *std::max_element(model.HitGrid.begin(), model.HitGrid.end());
+}
+
+}  // namespace
+
+std::string WriteExploration(const Exploration& e)
+{
+    const TChaosModel& m = e.Model;
+    json vertices = json::array();
+    for (std::int32_t i = 0; i < VertexSlots; ++i)
+        vertices.push_back({m.VertexX[i], m.VertexY[i]});
+    json doc = {
+        {"format", ExplorationFormatName},
+        {"version", ExplorationFormatVersion},
+        {"vertexCount", m.VertexCount},
+        {"vertexSlots", vertices},
+        {"point", {{"x", m.WalkX}, {"y", m.WalkY}}},
+        // A string: 64-bit numbers lose their low bits in many JSON readers.
+        {"generator", std::to_string(e.Generator)},
+        {"iterationCount", m.IterationCount},
+        {"maxHits", m.MaxHits},
+        {"distance", {{"from", m.DistanceFrom}, {"to", m.DistanceTo}, {"step", m.DistanceStep},
+                      {"multiplier", m.DistanceMultiplier}}},
+        {"color", {{"scheme", m.ColorScheme}, {"item", e.View.ColorItem}, {"multiplier", m.ColorMultiplier}}},
+        {"readouts", {{"iterations", e.View.ShownIterations}, {"maxHits", e.View.ShownMaxHits}}},
+        {"sound", {{"instrument", e.Sound.Instrument}, {"delay", e.Sound.ScanDelay}, {"sustain", e.Sound.Sustain},
+                   {"probe", e.Sound.Probe}}},
+        {"grid", {{"encoding", "zlib+base64"}, {"layout", "int32le x-major"}, {"data", CompressedGrid(m)}}},
+    };
+    return doc.dump(2) + "\n";
+}
+
+ExplorationReadResult ReadExploration(std::string_view text)
+{
+    ExplorationReadResult result;
+    if (text.size() > ExplorationMaxBytes) {
+        result.Problem = "it is far larger than any exploration.";
+        return result;
+    }
+    json doc = json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded()) {
+        result.Problem = "it is not an exploration: its text is cut short or damaged.";
+        return result;
+    }
+    try {
+        if (!doc.is_object())
+            Fail("it is not an exploration.");
+        const Fields top(doc);
+        if (!top.Has("format") || !doc["format"].is_string() || doc["format"].get<std::string>() != ExplorationFormatName)
+            Fail("it is not an exploration of Chaos Game Explorer.");
+        const std::int64_t version = top.Whole("version", "format version", 1, INT32_MAX);
+        if (version > ExplorationFormatVersion)
+            Fail("it was saved by a newer Chaos Game Explorer (format version " + std::to_string(version) +
+                 "); this one reads version " + std::to_string(ExplorationFormatVersion) + ".");
+
+        auto e = std::make_unique<Exploration>();
+        TChaosModel& m = e->Model;
+        m.VertexCount = std::int32_t(top.Whole("vertexCount", "vertex count", 0, VertexSlots));
+        const json& slots = top.Get("vertexSlots", "vertex slots");
+        if (!slots.is_array() || slots.size() != std::size_t(VertexSlots))
+            Fail("its vertex slots are not a list of 100 points.");
+        for (std::int32_t i = 0; i < VertexSlots; ++i) {
+            const json& p = slots[std::size_t(i)];
+            if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() || !p[1].is_number_integer())
+                Fail("its vertex slot " + std::to_string(i + 1) + " is not a pair of whole numbers.");
+            const std::int64_t x = p[0].get<std::int64_t>(), y = p[1].get<std::int64_t>();
+            if (x < 0 || x >= PictureSize || y < 0 || y >= PictureSize)
+                Fail("its vertex slot " + std::to_string(i + 1) + " lies at (" + std::to_string(x) + ", " +
+                     std::to_string(y) + "), outside the 500 x 500 picture.");
+            m.VertexX[std::size_t(i)] = std::int32_t(x);
+            m.VertexY[std::size_t(i)] = std::int32_t(y);
+        }
+        const Fields point = top.Object("point", "current point");
+        m.WalkX = point.Number("x", "current point's x");
+        m.WalkY = point.Number("y", "current point's y");
+        const std::string generator = top.Text("generator", "generator state");
+        {
+            std::uint64_t g = 0;
+            bool ok = !generator.empty() && generator.size() <= 20;
+            for (char c : generator) {
+                if (c < '0' || c > '9' || g > (UINT64_MAX - std::uint64_t(c - '0')) / 10) {
+                    ok = false;
+                    break;
+                }
+                g = g * 10 + std::uint64_t(c - '0');
+            }
+            if (!ok)
+                Fail("its generator state is not a whole number from 0 to 18446744073709551615.");
+            e->Generator = g;
+        }
+        m.IterationCount = top.Whole("iterationCount", "iteration count", 0, INT64_MAX);
+        m.MaxHits = top.Number("maxHits", "maximum hit count");
+
+        const Fields distance = top.Object("distance", "distance settings");
+        m.DistanceFrom = SliderValue(distance, "from", "distance 'from'", 1, 200, 100.0, "0.01 to 2.00 in steps of 0.01");
+        m.DistanceTo = SliderValue(distance, "to", "distance 'to'", 1, 200, 100.0, "0.01 to 2.00 in steps of 0.01");
+        m.DistanceStep = SliderValue(distance, "step", "distance step", 1, 500, 1000.0, "0.001 to 0.500 in steps of 0.001");
+        m.DistanceMultiplier = distance.Number("multiplier", "distance multiplier");
+
+        const Fields color = top.Object("color", "colour settings");
+        m.ColorScheme = color.Text("scheme", "colour scheme");
+        if (FindColorScheme(m.ColorScheme) == nullptr)
+            Fail("its colour scheme \"" + m.ColorScheme + "\" is not one of the eleven schemes.");
+        e->View.ColorItem = std::int32_t(color.Whole("item", "colour item", 0, 10));
+        m.ColorMultiplier = std::int32_t(color.Whole("multiplier", "colour multiplier", 1, 1000));
+
+        const Fields readouts = top.Object("readouts", "read-outs");
+        e->View.ShownIterations = readouts.Number("iterations", "iterations read-out");
+        e->View.ShownMaxHits = readouts.Number("maxHits", "maximum read-out");
+        for (double shown : {e->View.ShownIterations, e->View.ShownMaxHits})
+            if (shown < 0 || shown != std::floor(shown))
+                Fail("its read-outs are not whole numbers of at least 0.");
+
+        const Fields sound = top.Object("sound", "sound settings");
+        e->Sound.Instrument = std::int32_t(sound.Whole("instrument", "instrument", 0, 127));
+        e->Sound.ScanDelay = std::int32_t(sound.Whole("delay", "delay", 10, 500));
+        e->Sound.Sustain = sound.Flag("sustain", "sustain setting");
+        e->Sound.Probe = sound.Flag("probe", "probe setting");
+
+        const Fields grid = top.Object("grid", "hit grid");
+        if (grid.Text("encoding", "grid encoding") != "zlib+base64")
+            Fail("its hit grid is stored in an encoding this version does not read.");
+        ExpandGrid(grid.Text("data", "grid data"), m);
+        for (std::int32_t x = 0; x < PictureSize; ++x)
+            for (std::int32_t y = 0; y < PictureSize; ++y)
+                if (m.Cell(x, y) < 0)
+                    Fail("its hit grid has a negative count at (" + std::to_string(x) + ", " + std::to_string(y) +
+                         ").");
+        const double largest = std::max<double>(1.0, LargestCount(m));
+        if (m.MaxHits != largest)
+            Fail("its maximum hit count " + top.Get("maxHits", "").dump() + " does not match the grid's largest count " +
+                 std::to_string(std::int64_t(largest)) + ".");
+        result.Value = std::move(e);
+    } catch (const Fault& fault) {
+        result.Problem = fault.sentence;
+    }
+    return result;
+}

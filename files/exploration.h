@@ -1,0 +1,57 @@
+#pragma once
+// An exploration: everything the program's future depends on, so that a saved one reopened
+// continues bit for bit as if the program had never been closed. Its file is a small JSON document
+// (docs/exploration-format.md) with the hit grid zlib-compressed and base64-encoded.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "chaos_model.h"
+
+// The sound settings that travel with an exploration.
+struct ExplorationSound {
+    std::int32_t Instrument = 32;
+    std::int32_t ScanDelay = 130;
+    bool Sustain = false;
+    bool Probe = false;
+
+    bool operator==(const ExplorationSound&) const = default;
+};
+
+// What the window shows beside the model: the colour item chosen (a playback changes the scheme
+// but not the item) and the two read-outs, which Reset sets to 0 although MaxHits is 1.
+struct ExplorationView {
+    std::int32_t ColorItem = 0;
+    double ShownIterations = 0;
+    double ShownMaxHits = 0;
+
+    bool operator==(const ExplorationView&) const = default;
+};
+
+struct Exploration {
+    TChaosModel Model;
+    std::uint64_t Generator = 0;
+    ExplorationSound Sound;
+    ExplorationView View;
+
+    bool operator==(const Exploration&) const = default;
+};
+
+inline constexpr std::string_view ExplorationFormatName = "chaos-game-exploration";
+inline constexpr std::int32_t ExplorationFormatVersion = 1;
+// Nothing valid comes near this: a full grid of random counts compresses to about 1.4 MB.
+inline constexpr std::size_t ExplorationMaxBytes = 16 * 1024 * 1024;
+
+// The document for `exploration`, as UTF-8 text.
+std::string WriteExploration(const Exploration& exploration);
+
+struct ExplorationReadResult {
+    std::unique_ptr<Exploration> Value;  // null when the text is not a valid exploration
+    std::string Problem;                 // then one sentence saying why, for an error box
+};
+
+// Reads and checks a whole document; nothing is taken from a document with any fault.
+ExplorationReadResult ReadExploration(std::string_view text);

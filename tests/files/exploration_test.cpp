@@ -1,0 +1,160 @@
+// Saved explorations: what is written comes back bit for bit, and a faulty document is refused
+// with a sentence a user can act on.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <zlib.h>
+
+#include "base64.h"
+#include "exploration.h"
+#include "sweep.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct QuietListener : SweepListener {
+    void SweepProgress(std::int32_t) override {}
+    void SweepFinished(double, std::int64_t) override {}
+};
+
+// `cells` empty cells, compressed and encoded as a saved grid is.
+std::string PackedZeros(std::size_t cells)
+{
+    std::vector<unsigned char> raw(cells * 4, 0);
+    uLongf size = compressBound(uLong(raw.size()));
+    std::vector<unsigned char> packed(size);
+    compress(packed.data(), &size, raw.data(), uLong(raw.size()));
+    packed.resize(size);
+    return Base64Encode(packed);
+}
+
+// An exploration after a real sweep, with every field away from its value at load.
+std::unique_ptr<Exploration> SweptExploration()
+{
+    auto e = std::make_unique<Exploration>();
+    TChaosModel& m = e->Model;
+    for (auto [x, y] : {std::pair{20, 480}, {480, 480}, {250, 20}, {7, 9}})
+        PlaceVertex(m, x, y);
+    m.VertexCount = 3;  // a fourth slot filled, then "undone": the slot keeps its point
+    m.DistanceFrom = 45 / 100.0;
+    m.DistanceTo = 52 / 100.0;
+    m.DistanceStep = 7 / 1000.0;
+    m.ColorMultiplier = 17;
+    m.ColorScheme = "Log Blue to Red";
+    std::uint64_t generator = 0x0123456789ABCDEFull;
+    QuietListener quiet;
+    RunChaosGame(m, generator, quiet);
+    e->Generator = generator;
+    e->Sound = {.Instrument = 73, .ScanDelay = 44, .Sustain = true, .Probe = true};
+    e->View = {.ColorItem = 4, .ShownIterations = double(m.IterationCount), .ShownMaxHits = m.MaxHits};
+    return e;
+}
+
+TEST(ExplorationFile, WhatIsWrittenIsReadBackBitForBit)
+{
+    const auto saved = SweptExploration();
+    const std::string text = WriteExploration(*saved);
+    const ExplorationReadResult read = ReadExploration(text);
+    ASSERT_TRUE(read.Value) << read.Problem;
+    EXPECT_TRUE(*read.Value == *saved);
+    EXPECT_EQ(std::memcmp(&read.Value->Model.WalkX, &saved->Model.WalkX, sizeof(double)), 0);
+
+    // And the reopened state goes on exactly as the saved one would have.
+    std::uint64_t a = saved->Generator, b = read.Value->Generator;
+    QuietListener quiet;
+    RunChaosGame(saved->Model, a, quiet);
+    RunChaosGame(read.Value->Model, b, quiet);
+    EXPECT_TRUE(read.Value->Model == saved->Model);
+    EXPECT_EQ(a, b);
+}
+
+TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
+{
+    const auto saved = SweptExploration();
+    const json good = json::parse(WriteExploration(*saved));
+    struct Case {
+        const char* fault;
+        std::function<std::string()> text;
+        const char* sentence;  // a part of the sentence
+    };
+    auto edited = [&](std::function<void(json&)> edit) {
+        return [edit, good] {
+            json doc = good;
+            edit(doc);
+            return doc.dump();
+        };
+    };
+    const std::string whole = WriteExploration(*saved);
+    const Case cases[] = {
+        {"cut short", [&] { return whole.substr(0, whole.size() / 2); }, "cut short or damaged"},
+        {"empty", [] { return std::string(); }, "cut short or damaged"},
+        {"not an object", [] { return std::string("[1, 2]"); }, "not an exploration"},
+        {"another format", edited([](json& d) { d["format"] = "something-else"; }), "not an exploration of"},
+        {"a newer version", edited([](json& d) { d["version"] = 2; }), "newer Chaos Game Explorer (format version 2)"},
+        {"no vertex count", edited([](json& d) { d.erase("vertexCount"); }), "has no vertex count"},
+        {"a mistyped vertex count", edited([](json& d) { d["vertexCount"] = "3"; }), "vertex count is not a whole number"},
+        {"101 vertices", edited([](json& d) { d["vertexCount"] = 101; }), "vertex count is 101, outside 0 to 100"},
+        {"a negative vertex count", edited([](json& d) { d["vertexCount"] = -1; }), "outside 0 to 100"},
+        {"a vertex outside the picture", edited([](json& d) { d["vertexSlots"][2] = {500, 3}; }),
+         "vertex slot 3 lies at (500, 3), outside"},
+        {"99 vertex slots", edited([](json& d) { d["vertexSlots"].erase(0); }), "not a list of 100 points"},
+        {"a 'from' off the slider's grid", edited([](json& d) { d["distance"]["from"] = 0.505; }),
+         "distance 'from' 0.505 is not a setting of its slider"},
+        {"a 'to' beyond the slider", edited([](json& d) { d["distance"]["to"] = 2.01; }), "distance 'to' 2.01"},
+        {"a step of 0", edited([](json& d) { d["distance"]["step"] = 0.0; }), "distance step"},
+        {"a colour multiplier of 0", edited([](json& d) { d["color"]["multiplier"] = 0; }),
+         "colour multiplier is 0, outside 1 to 1000"},
+        {"an unknown scheme", edited([](json& d) { d["color"]["scheme"] = "Purple"; }), "\"Purple\" is not one of"},
+        {"an instrument of 128", edited([](json& d) { d["sound"]["instrument"] = 128; }), "instrument is 128"},
+        {"a delay of 5", edited([](json& d) { d["sound"]["delay"] = 5; }), "delay is 5, outside 10 to 500"},
+        {"a generator beyond 64 bits", edited([](json& d) { d["generator"] = "18446744073709551616"; }),
+         "generator state is not a whole number"},
+        {"a negative iteration count", edited([](json& d) { d["iterationCount"] = -5; }), "iteration count is -5"},
+        {"corrupt base64", edited([](json& d) { d["grid"]["data"] = "abc*"; }), "not base64"},
+        {"corrupt zlib", edited([](json& d) { d["grid"]["data"] = Base64Encode({1, 2, 3, 4, 5, 6}); }),
+         "compressed data is corrupt"},
+        {"a grid of the wrong size", edited([](json& d) { d["grid"]["data"] = PackedZeros(1000); }),
+         "holds 1000 cells instead of 250,000"},
+        {"a MaxHits that does not match the grid",
+         edited([](json& d) { d["maxHits"] = d["maxHits"].get<double>() + 1; }), "does not match the grid's largest count"},
+        {"a point at infinity", edited([](json& d) { d["point"]["x"] = "inf"; }), "current point's x is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const ExplorationReadResult read = ReadExploration(c.text());
+        EXPECT_FALSE(read.Value);
+        EXPECT_NE(read.Problem.find(c.sentence), std::string::npos) << read.Problem;
+    }
+}
+
+TEST(ExplorationFile, NegativeCountsInTheGridAreRefused)
+{
+    auto e = SweptExploration();
+    e->Model.Cell(12, 34) = -3;
+    const ExplorationReadResult read = ReadExploration(WriteExploration(*e));
+    EXPECT_FALSE(read.Value);
+    EXPECT_NE(read.Problem.find("negative count at (12, 34)"), std::string::npos) << read.Problem;
+}
+
+TEST(Base64, RoundTripsEveryLengthAndRefusesNonCanonicalText)
+{
+    for (std::size_t n = 0; n < 8; ++n) {
+        std::vector<unsigned char> bytes;
+        for (std::size_t i = 0; i < n; ++i)
+            bytes.push_back(static_cast<unsigned char>(0xF7 - 31 * i));
+        EXPECT_EQ(Base64Decode(Base64Encode(bytes)), bytes) << n << " bytes";
+    }
+    EXPECT_EQ(Base64Encode({'M', 'a', 'n'}), "TWFu");
+    EXPECT_EQ(Base64Encode({'M'}), "TQ==");
+    for (const char* bad : {"TQ=", "T===", "TR==", "TQ=a", "TQ==TWFu", "TW\nFu", "TWF-"})
+        EXPECT_FALSE(Base64Decode(bad)) << bad;
+}
+
+}  // namespace
