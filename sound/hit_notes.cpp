@@ -10,24 +10,18 @@
 
 namespace {
 
-std::int32_t runningPlaybacks = 0;
-// Set by StopPlaybacks; every running playback sees it after its pump returns, and the last one
-// to end clears it.
-bool stopRequested = false;
-
 enum class NoteStepForm { Playback, Probe };
 
-void NoteStep(std::int32_t hits, NoteStepForm form)
+void NoteStep(TSoundState& state, const TChaosModel& model, std::int32_t hits, NoteStepForm form)
 {
-    if (!SoundState.Sustain && SoundState.CurrentNote != SoundState.LastNote &&
-        (form == NoteStepForm::Probe || hits != 0))
-        SendNoteOff(SoundState.CurrentNote);
+    if (!state.Sustain && state.CurrentNote != state.LastNote && (form == NoteStepForm::Probe || hits != 0))
+        SendNoteOff(state, state.CurrentNote);
     if (hits == 0)
         return;
-    SoundState.LastNote = SoundState.CurrentNote;
-    SoundState.CurrentNote = NoteForHits(hits, ChaosModel.MaxHits);
-    if (SoundState.CurrentNote != SoundState.LastNote)
-        SendNoteOn(SoundState.CurrentNote);
+    state.LastNote = state.CurrentNote;
+    state.CurrentNote = NoteForHits(hits, model.MaxHits);
+    if (state.CurrentNote != state.LastNote)
+        SendNoteOn(state, state.CurrentNote);
 }
 
 }  // namespace
@@ -49,62 +43,84 @@ std::int32_t NoteForHits(std::int32_t hits, double maxHits)
     return std::clamp(note, LowestNote, HighestNote);
 }
 
-std::int32_t HitsAt(std::int32_t x, std::int32_t y)
+std::int32_t HitsAt(const TChaosModel& model, std::int32_t x, std::int32_t y)
 {
     if (x < 0 || x >= PictureSize || y < 0 || y >= PictureSize)
         return 0;
-    return ChaosModel.Cell(x, y);
+    return model.Cell(x, y);
 }
 
-bool PlayScanRow(ScanHost& host)
+bool PlayScanRow(TSoundState& state, TChaosModel& model, ScanHost& host)
 {
-    if (runningPlaybacks >= MaxNestedPlaybacks)
+    if (state.RunningPlaybacks >= MaxNestedPlaybacks)
         return false;
+    // Counted also when a handler throws out of the pump; the last playback to end clears a stop.
     struct Running {
-        Running() { ++runningPlaybacks; }
+        TSoundState& state;
+        explicit Running(TSoundState& s) : state(s) { ++state.RunningPlaybacks; }
         ~Running()
         {
-            if (--runningPlaybacks == 0)
-                stopRequested = false;
+            if (--state.RunningPlaybacks == 0)
+                state.StopRequested = false;
         }
-    } running;
+    } running(state);
 
     // ScanRow, ScanDelay, Sustain, the grid and MaxHits are read at every use, never copied: the
     // pump below may run any handler, a nested playback or a sweep included, and this playback
     // carries on with whatever they left.
     for (std::int32_t x = 0; x < PictureSize; ++x) {
         if (host.Picture != nullptr)
-            host.Picture->SetPixel(x, SoundState.ScanRow, ColorWhite);
+            host.Picture->SetPixel(x, state.ScanRow, ColorWhite);
         if (host.ProcessMessages)
             host.ProcessMessages();
-        if (stopRequested)
+        if (state.StopRequested)
             break;
         if (host.Sleep)
-            host.Sleep(SoundState.ScanDelay);
-        NoteStep(HitsAt(x, SoundState.ScanRow), NoteStepForm::Playback);
+            host.Sleep(state.ScanDelay);
+        NoteStep(state, model, HitsAt(model, x, state.ScanRow), NoteStepForm::Playback);
     }
-    SendNoteOff(SoundState.CurrentNote);
-    ChaosModel.ColorScheme = std::string(PlaybackScheme);
+    SendNoteOff(state, state.CurrentNote);
+    model.ColorScheme = std::string(PlaybackScheme);
     if (host.Picture != nullptr)
-        PaintGrid(ChaosModel.ColorScheme, *host.Picture);
-    AllNotesOff();
+        PaintGrid(model, model.ColorScheme, *host.Picture);
+    AllNotesOff(state);
     return true;
 }
 
-std::int32_t RunningPlaybacks()
+void StopPlaybacks(TSoundState& state)
 {
-    return runningPlaybacks;
+    if (state.RunningPlaybacks > 0)
+        state.StopRequested = true;
+}
+
+void SoundProbe(TSoundState& state, const TChaosModel& model, std::int32_t x, std::int32_t y)
+{
+    if (!state.Probe)
+        return;
+    NoteStep(state, model, HitsAt(model, x, y), NoteStepForm::Probe);
+}
+
+std::int32_t HitsAt(std::int32_t x, std::int32_t y)
+{
+    return HitsAt(ChaosModel, x, y);
+}
+
+bool PlayScanRow(ScanHost& host)
+{
+    return PlayScanRow(SoundState, ChaosModel, host);
 }
 
 void StopPlaybacks()
 {
-    if (runningPlaybacks > 0)
-        stopRequested = true;
+    StopPlaybacks(SoundState);
 }
 
 void SoundProbe(std::int32_t x, std::int32_t y)
 {
-    if (!SoundState.Probe)
-        return;
-    NoteStep(HitsAt(x, y), NoteStepForm::Probe);
+    SoundProbe(SoundState, ChaosModel, x, y);
+}
+
+std::int32_t RunningPlaybacks()
+{
+    return SoundState.RunningPlaybacks;
 }

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "../render/pixel_sink.h"
+#include "chaos_model.h"
+#include "pixel_sink.h"
+#include "sound_state.h"
 
 inline constexpr std::int32_t LowestNote = 35;
 inline constexpr std::int32_t HighestNote = 82;
@@ -12,7 +14,8 @@ inline constexpr std::int32_t HighestNote = 82;
 // ln-scaled note of a cell: 35 for one hit up to 82 for MaxHits. hits >= 1.
 std::int32_t NoteForHits(std::int32_t hits, double maxHits);
 
-// The count of cell (x, y) of `ChaosModel`; 0 for a position outside the picture.
+// The count of cell (x, y); 0 for a position outside the picture.
+std::int32_t HitsAt(const TChaosModel& model, std::int32_t x, std::int32_t y);
 std::int32_t HitsAt(std::int32_t x, std::int32_t y);
 
 // What a playback needs from the window: the picture, one pass of the message pump, a wait.
@@ -28,19 +31,24 @@ struct ScanHost {
 // needs about 250 KB, well inside a 1 MB thread stack and far inside the usual 8 MB.
 inline constexpr std::int32_t MaxNestedPlaybacks = 64;
 
-// Plays row SoundState.ScanRow from left to right, one column per step, with a white cursor line;
-// then switches the last note off, sets ColorScheme to "Log Blue to Red", repaints and sends
-// AllNotesOff. Handlers may run inside host.ProcessMessages, nested playbacks included. Returns
-// false, doing nothing, when MaxNestedPlaybacks playbacks are already running.
-bool PlayScanRow(ScanHost& host);
+// Plays row state.ScanRow from left to right, one column per step, with a white cursor line;
+// then switches the last note off, sets the model's ColorScheme to PlaybackScheme, repaints and
+// sends AllNotesOff. Handlers may run inside host.ProcessMessages, nested playbacks included, and
+// may change the state and the model: both are read afresh at every use. Returns false, doing
+// nothing, when MaxNestedPlaybacks playbacks of this state are already running.
+bool PlayScanRow(TSoundState& state, TChaosModel& model, ScanHost& host);
 
-// How many playbacks are running, nested ones included.
-std::int32_t RunningPlaybacks();
-
-// Ends every running playback at its current column, as if its row had ended there: each one,
-// innermost first, switches its last note off, repaints in "Log Blue to Red" and sends
+// Ends every running playback of the state at its current column, as if its row had ended there:
+// each one, innermost first, switches its last note off, repaints in PlaybackScheme and sends
 // AllNotesOff. Playbacks started after all of them have ended play as usual.
-void StopPlaybacks();
+void StopPlaybacks(TSoundState& state);
 
-// The probe's sound for the cell under the pointer: the note step when SoundState.Probe is on.
+// The probe's sound for the cell under the pointer: the note step when state.Probe is on.
+void SoundProbe(TSoundState& state, const TChaosModel& model, std::int32_t x, std::int32_t y);
+
+// The same on SoundState and ChaosModel, for the window.
+bool PlayScanRow(ScanHost& host);
+void StopPlaybacks();
 void SoundProbe(std::int32_t x, std::int32_t y);
+// How many playbacks of SoundState are running, nested ones included.
+std::int32_t RunningPlaybacks();

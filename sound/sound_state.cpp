@@ -2,41 +2,54 @@
 
 constinit TSoundState SoundState;
 
-void OpenMidiOutput()
+void OpenMidiOutput(TSoundState& state)
 {
-    MidiOutOpen(&SoundState.MidiOut, SoundState.MidiDevice);
+    MidiOutOpen(&state.MidiOut, state.MidiDevice);
     // Bytes 2 and 3 are set once here and never again: every later message, program changes
     // included, carries the velocity 100 left in byte 2.
-    SoundState.ShortMessage[2] = 100;
-    SoundState.ShortMessage[3] = 0;
-    SendProgramChange();
+    state.ShortMessage[2] = 100;
+    state.ShortMessage[3] = 0;
+    SendProgramChange(state);
 }
 
-void SendShortMessage(std::uint8_t status, std::uint8_t data1)
+void SendShortMessage(TSoundState& state, std::uint8_t status, std::uint8_t data1)
 {
-    auto& bytes = SoundState.ShortMessage;
+    auto& bytes = state.ShortMessage;
     bytes[0] = status;
     bytes[1] = data1;
     const std::uint32_t packed = std::uint32_t(bytes[0]) + 256u * bytes[1] + 65536u * bytes[2] +
                                  16777216u * bytes[3];
-    MidiOutShortMsg(SoundState.MidiOut, packed);
+    MidiOutShortMsg(state.MidiOut, packed);
 }
 
-void SendProgramChange()
+void SendProgramChange(TSoundState& state)
 {
-    SendShortMessage(StatusProgramChange, std::uint8_t(SoundState.Instrument));
+    SendShortMessage(state, StatusProgramChange, std::uint8_t(state.Instrument));
 }
 
-void SendNoteOn(std::int32_t note) { SendShortMessage(StatusNoteOn, std::uint8_t(note)); }
+void SendNoteOn(TSoundState& state, std::int32_t note)
+{
+    SendShortMessage(state, StatusNoteOn, std::uint8_t(note));
+}
 
-void SendNoteOff(std::int32_t note) { SendShortMessage(StatusNoteOff, std::uint8_t(note)); }
+void SendNoteOff(TSoundState& state, std::int32_t note)
+{
+    SendShortMessage(state, StatusNoteOff, std::uint8_t(note));
+}
 
-void AllNotesOff()
+void AllNotesOff(TSoundState& state)
 {
     // Notes 100 to 127 are left alone: no computed note reaches them.
     for (std::int32_t note = 0; note < 100; ++note)
-        SendNoteOff(note);
+        SendNoteOff(state, note);
 }
+
+void OpenMidiOutput() { OpenMidiOutput(SoundState); }
+void SendShortMessage(std::uint8_t status, std::uint8_t data1) { SendShortMessage(SoundState, status, data1); }
+void SendProgramChange() { SendProgramChange(SoundState); }
+void SendNoteOn(std::int32_t note) { SendNoteOn(SoundState, note); }
+void SendNoteOff(std::int32_t note) { SendNoteOff(SoundState, note); }
+void AllNotesOff() { AllNotesOff(SoundState); }
 
 void RestoreSoundStateAtLoad()
 {
