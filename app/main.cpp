@@ -1,5 +1,6 @@
 // The entry: the optional MIDI switches, then the application object, the main window and the
-// event loop. The exit status is 0 however the window ends.
+// event loop. The exit status is 0 however the window ends, and 1 when there is no window system
+// to open it on.
 
 #include <cstdio>
 #include <exception>
@@ -12,11 +13,14 @@
 #include "application.h"
 #include "error_box.h"
 #include "midi_choice.h"
+#include "window_system_check.h"
 
 namespace {
 
 // Exit status for a command line that cannot be understood.
 constexpr int UsageError = 2;
+// Exit status when there is no display to open the window on.
+constexpr int NoWindowSystem = 1;
 
 struct Options {
     std::string midiPort;
@@ -30,7 +34,7 @@ int ParseCommandLine(int argc, char** argv, Options& options)
                  "chaosgame-explorer");
     cli.add_option("--midi-port", options.midiPort,
                    "play through the first external MIDI output port whose name contains NAME "
-                   "(silently, if there is none) instead of the built-in synthesizer")
+                   "(ignoring case) instead of the built-in synthesizer")
         ->option_text("NAME");
     cli.add_flag("--list-midi-ports", options.listMidiPorts, "list the external MIDI output ports and exit");
     try {
@@ -53,10 +57,16 @@ int main(int argc, char** argv)
     if (int status = ParseCommandLine(argc, argv, options); status >= 0)
         return status;
     if (options.listMidiPorts) {
-        PrintMidiOutputPorts(stdout);
+        PrintMidiOutputPorts(stdout, stderr);
         return 0;
     }
-    if (!options.midiPort.empty())
+    // Every word about the command line comes out before the window system is looked at.
+    const bool externalPort = !options.midiPort.empty() && ExternalMidiPortFound(options.midiPort, stderr);
+    if (const std::string problem = WindowSystemProblem(); !problem.empty()) {
+        std::fprintf(stderr, "chaosgame-explorer: %s\n", problem.c_str());
+        return NoWindowSystem;
+    }
+    if (externalPort)
         UseExternalMidiPort(options.midiPort);
 
     // Qt's own options (-platform and the like) are not accepted on the command line; the

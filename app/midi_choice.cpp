@@ -4,16 +4,53 @@
 #include "external_midi_port.h"
 #include "midi_port.h"
 
-void PrintMidiOutputPorts(std::FILE* out)
+namespace {
+
+constexpr const char* NoMidiSystem = "neither the ALSA sequencer nor a JACK server was found";
+
+}  // namespace
+
+void PrintMidiOutputPorts(std::FILE* out, std::FILE* errors)
 {
-    for (const std::string& name : ListMidiOutputPorts())
+    const std::vector<std::string> names = ListMidiOutputPorts();
+    for (const std::string& name : names)
         std::fprintf(out, "%s\n", name.c_str());
+    if (names.empty() && !MidiSystemFound())
+        std::fprintf(errors, "chaosgame-explorer: no MIDI output ports: %s\n", NoMidiSystem);
+}
+
+std::string UnmatchedMidiPortMessage(const std::string& namePart, const std::vector<std::string>& ports,
+                                     bool midiSystemFound)
+{
+    std::string message = "chaosgame-explorer: no MIDI output port's name contains \"" + namePart +
+                          "\"; the built-in synthesizer plays instead.\n";
+    if (!ports.empty()) {
+        message += "The MIDI output ports are:\n";
+        for (const std::string& port : ports)
+            message += "  " + port + "\n";
+    } else if (midiSystemFound) {
+        message += "There are no MIDI output ports.\n";
+    } else {
+        message += std::string("There are no MIDI output ports: ") + NoMidiSystem + ".\n";
+    }
+    return message;
+}
+
+bool ExternalMidiPortFound(const std::string& namePart, std::FILE* errors)
+{
+    const std::vector<std::string> ports = ListMidiOutputPorts();
+    for (const std::string& port : ports) {
+        if (MidiPortNameMatches(port, namePart))
+            return true;
+    }
+    std::fputs(UnmatchedMidiPortMessage(namePart, ports, !ports.empty() || MidiSystemFound()).c_str(), errors);
+    return false;
 }
 
 void UseExternalMidiPort(const std::string& namePart)
 {
-    // The port is looked up when the window opens device 0; a missing one leaves the program
-    // silent, as a missing MIDI device always does.
+    // The port is opened when the window opens device 0; one that has gone away by then leaves
+    // the program silent, as a missing MIDI device always does.
     SetMidiDevice(0, ExternalMidiPortFactory(namePart));
     // The built-in synthesizer is what normally opens the audio output; without it the end tone
     // of a sweep would find no stream, so open it now.

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <rtmidi/RtMidi.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -156,10 +157,28 @@ std::vector<std::string> ListMidiOutputPorts()
     return names;
 }
 
+bool MidiSystemFound()
+{
+    for (const RtMidi::Api api : OutputApis()) {
+        if (PortLister(api) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+bool MidiPortNameMatches(const std::string& name, const std::string& part)
+{
+    // ASCII only, by hand: std::tolower follows the locale, which Qt sets from the environment.
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto found = std::search(name.begin(), name.end(), part.begin(), part.end(),
+                                   [&](char a, char b) { return fold(a) == fold(b); });
+    return part.empty() || found != name.end();
+}
+
 std::unique_ptr<MidiPort> OpenExternalMidiPort(const std::string& nameContains)
 {
     for (const OutputPortName& port : OutputPortNames()) {
-        if (port.name.find(nameContains) == std::string::npos)
+        if (!MidiPortNameMatches(port.name, nameContains))
             continue;
         QuietCerr quiet;
         // The port gets a client of its own, which lives as long as the port.

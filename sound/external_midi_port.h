@@ -12,8 +12,15 @@
 // MIDI system at all.
 std::vector<std::string> ListMidiOutputPorts();
 
-// Opens the first port, in the order of ListMidiOutputPorts, whose name contains `nameContains`
-// (case-sensitive). Null when none does or it cannot be opened.
+// Whether the ALSA sequencer or a JACK server is there to have ports at all.
+bool MidiSystemFound();
+
+// Whether `name` contains `part`, ignoring the case of ASCII letters: a port is asked for by the
+// name the user remembers, and "fluid" should find "FLUID Synth".
+bool MidiPortNameMatches(const std::string& name, const std::string& part);
+
+// Opens the first port, in the order of ListMidiOutputPorts, whose name MidiPortNameMatches
+// `nameContains`. Null when none does or it cannot be opened.
 std::unique_ptr<MidiPort> OpenExternalMidiPort(const std::string& nameContains);
 
 // A factory for SetMidiDevice that opens OpenExternalMidiPort(nameContains).

@@ -1,0 +1,140 @@
+// What the program decides before it opens its window: which MIDI port a name asks for, what it
+// says when none matches, and whether Qt will find a window system to start on.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "external_midi_port.h"
+#include "midi_choice.h"
+#include "window_system_check.h"
+
+namespace {
+
+struct TNameCase {
+    const char* portName;
+    const char* asked;
+    bool matches;
+};
+
+std::ostream& operator<<(std::ostream& out, const TNameCase& c)
+{
+    return out << '"' << c.asked << "\" in \"" << c.portName << '"';
+}
+
+class MidiPortName : public testing::TestWithParam<TNameCase> {};
+
+TEST_P(MidiPortName, MatchesWhereTheNameContainsThePartInAnyCase)
+{
+    EXPECT_EQ(MidiPortNameMatches(GetParam().portName, GetParam().asked), GetParam().matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MidiPortName,
+    testing::Values(TNameCase{"FLUID Synth (4711):Synth input port (4711:0) 128:0", "fluid", true},
+                    TNameCase{"Midi Through:Midi Through Port-0 14:0", "MIDI THROUGH PORT", true},
+                    TNameCase{"Midi Through:Midi Through Port-0 14:0", "Midi Through", true},
+                    TNameCase{"qsynth:midi_00", "SYNTH:MIDI", true},
+                    TNameCase{"Midi Through:Midi Through Port-0 14:0", "Port-1", false},
+                    TNameCase{"fluid", "fluid synth", false},
+                    TNameCase{"", "fluid", false},
+                    TNameCase{"any port", "", true},
+                    // Only letters have a case: '[' and '{' differ by the same bit as 'A' and 'a'.
+                    TNameCase{"port [1]", "port {1}", false},
+                    TNameCase{"port @1", "port `1", false},
+                    // Bytes beyond ASCII are compared as they are.
+                    TNameCase{"Kl\xC3\xA4nge:in", "kl\xC3\xA4nge", true},
+                    TNameCase{"Kl\xC3\xA4nge:in", "KL\xC3\x84NGE", false}));
+
+TEST(UnmatchedMidiPortMessage, NamesThePortAskedForAndListsEveryPortThereIs)
+{
+    const std::string message = UnmatchedMidiPortMessage(
+        "Kelvarin", {"Midi Through:Midi Through Port-0 14:0", "FLUID Synth (4711):Synth input port (4711:0) 128:0"}, true);
+    EXPECT_EQ(message,
+              "chaosgame-explorer: no MIDI output port's name contains \"Kelvarin\"; the built-in synthesizer "
+              "plays instead.\n"
+              "The MIDI output ports are:\n"
+              "  Midi Through:Midi Through Port-0 14:0\n"
+              "  FLUID Synth (4711):Synth input port (4711:0) 128:0\n");
+}
+
+TEST(UnmatchedMidiPortMessage, TellsAMidiSystemWithoutPortsFromNoMidiSystem)
+{
+    const std::string intro =
+        "chaosgame-explorer: no MIDI output port's name contains \"x\"; the built-in synthesizer plays instead.\n";
+    EXPECT_EQ(UnmatchedMidiPortMessage("x", {}, true), intro + "There are no MIDI output ports.\n");
+    EXPECT_EQ(UnmatchedMidiPortMessage("x", {}, false),
+              intro + "There are no MIDI output ports: neither the ALSA sequencer nor a JACK server was found.\n");
+}
+
+// An X server that accepts ":0" only, standing in for the connection the program makes.
+std::vector<std::string> displaysTried;
+bool OnlyDisplayZeroOpens(const std::string& display)
+{
+    displaysTried.push_back(display);
+    return display == ":0";
+}
+
+struct TWindowSystemCase {
+    const char* name;
+    WindowSystemSettings settings;
+    const char* problem;  // the start of the message, or "" where Qt can start
+};
+
+void PrintTo(const TWindowSystemCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WindowSystem : public testing::TestWithParam<TWindowSystemCase> {};
+
+TEST_P(WindowSystem, IsThereOrTheProblemSaysWhatToSet)
+{
+    const std::string problem = WindowSystemProblem(GetParam().settings, OnlyDisplayZeroOpens);
+    const std::string expected = GetParam().problem;
+    EXPECT_EQ(problem.substr(0, expected.size()), expected) << problem;
+    if (expected.empty())
+        return;
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << "one line";
+    EXPECT_NE(problem.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("set DISPLAY"), std::string::npos) << problem;
+}
+
+constexpr const char* NoDisplay =
+    "no display to open the window on: set DISPLAY (X11) or WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowSystem,
+    testing::Values(
+        TWindowSystemCase{"XDisplayThatOpens", {"", ":0", ""}, ""},
+        TWindowSystemCase{"WaylandSession", {"", "", "wayland-0"}, ""},
+        TWindowSystemCase{"WaylandWithAnXDisplayThatDoesNotOpen", {"", ":99999", "wayland-0"}, ""},
+        TWindowSystemCase{"Offscreen", {"offscreen", "", ""}, ""},
+        TWindowSystemCase{"OffscreenWithArguments", {"offscreen:fontengine=freetype", "", ""}, ""},
+        TWindowSystemCase{"X11ByNameWithADisplayThatOpens", {"xcb", ":0", ""}, ""},
+        TWindowSystemCase{"PluginNamesInAnyCase", {"XCB", ":0", ""}, ""},
+        TWindowSystemCase{"X11OrElseOffscreen", {"xcb;offscreen", ":99999", ""}, ""},
+        TWindowSystemCase{"Nothing", {"", "", ""}, NoDisplay},
+        TWindowSystemCase{"AnXDisplayThatDoesNotOpen",
+                          {"", ":99999", ""},
+                          "cannot open the X display \":99999\": set DISPLAY to a running X server"},
+        TWindowSystemCase{"X11ByNameWithoutDisplay",
+                          {"xcb", "", "wayland-0"},
+                          "no X display to open the window on (QT_QPA_PLATFORM asks for xcb): set DISPLAY"},
+        TWindowSystemCase{"X11ByNameWithADisplayThatDoesNotOpen",
+                          {"xcb:nograb", ":1", "wayland-0"},
+                          "cannot open the X display \":1\" (QT_QPA_PLATFORM asks for xcb)"},
+        TWindowSystemCase{"OnlySeparators", {";;", "", ""}, NoDisplay}),
+    [](const testing::TestParamInfo<TWindowSystemCase>& info) { return std::string(info.param.name); });
+
+TEST(WindowSystemCheck, ConnectsToNoXDisplayWhereAnotherPlatformIsChosen)
+{
+    displaysTried.clear();
+    EXPECT_EQ(WindowSystemProblem({"offscreen", ":0", ""}, OnlyDisplayZeroOpens), "");
+    EXPECT_EQ(WindowSystemProblem({"", ":0", "wayland-0"}, OnlyDisplayZeroOpens), "");
+    EXPECT_TRUE(displaysTried.empty());
+}
+
+}  // namespace
