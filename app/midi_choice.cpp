@@ -2,7 +2,7 @@
 
 #include "audio_output.h"
 #include "external_midi_port.h"
-#include "midi_port.h"
+#include "midi_devices.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "midi_port.h"
+#include "midi_devices.h"
 
 // The names of the output ports there are now, ALSA's first, then JACK's. Empty when there is no
 // MIDI system at all.

@@ -13,6 +13,7 @@
 
 #include "hit_notes.h"
 #include "image_sink.h"
+#include "midi_devices.h"
 #include "sound_state.h"
 #include "synth_port.h"
 

@@ -1,3 +1,4 @@
+#include "midi_devices.h"
 #include "sound_state.h"
 
 constinit TSoundState SoundState;

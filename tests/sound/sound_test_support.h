@@ -12,6 +12,7 @@
 
 #include "chaos_model.h"
 #include "recording_port.h"
+#include "midi_devices.h"
 #include "sound_state.h"
 
 // Readable failure messages: "(time ms, 0xPACKED)".

@@ -12,7 +12,7 @@
 
 #include "Unit1.h"
 #include "chaos_model.h"
-#include "midi_port.h"
+#include "midi_devices.h"
 #include "recording_port.h"
 #include "sound_state.h"
 
