@@ -1,6 +1,5 @@
 #include "scan_recording.h"
 
-#include <fcntl.h>
 #include <fluidsynth.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,63 +37,6 @@ private:
 };
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
-std::string SystemError(int error) { return std::strerror(error); }
-
-// A new, empty file next to `path` (same directory, so that the final rename cannot cross file
-// systems). Empty on failure, with `error` set.
-std::string CreateFileBeside(const std::string& path, std::string& error)
-{
-    if (path.empty()) {
-        error = "no file name given";
-        return {};
-    }
-    std::string name = path + ".partial-XXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        error = "cannot create a file beside " + Quoted(path) + ": " + SystemError(errno);
-        return {};
-    }
-    // mkstemp makes the file private; the result is an ordinary document.
-    fchmod(fd, 0644);
-    close(fd);
-    return name;
-}
-
-bool MoveInto(const std::string& temporary, const std::string& path, std::string& error)
-{
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + Quoted(path) + ": " + SystemError(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error)
-{
-    const std::string temporary = CreateFileBeside(path, error);
-    if (temporary.empty())
-        return false;
-    const int fd = open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    std::size_t written = 0;
-    int writeError = fd < 0 ? errno : 0;
-    while (fd >= 0 && writeError == 0 && written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno != EINTR)
-            writeError = errno;
-        else if (n > 0)
-            written += std::size_t(n);
-    }
-    if (fd >= 0 && close(fd) != 0 && writeError == 0)
-        writeError = errno;
-    if (writeError != 0) {
-        error = "cannot write " + Quoted(path) + ": " + SystemError(writeError);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return MoveInto(temporary, path, error);
-}
 
 void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
 {
@@ -152,8 +94,7 @@ std::vector<TimedMidiMessage> RecordScanRow(std::int32_t row, std::int32_t delay
     return recorder != nullptr ? recorder->Messages() : std::vector<TimedMidiMessage>{};
 }
 
-bool WriteStandardMidiFile(const std::string& path, const std::vector<TimedMidiMessage>& messages,
-                           std::string& error)
+bool EncodeStandardMidiFile(const std::vector<TimedMidiMessage>& messages, std::string& file, std::string& error)
 {
     std::vector<std::uint8_t> track;
     // Tempo: a quarter note of one second, so that one tick of the 1000 per quarter is 1 ms.
@@ -167,14 +108,14 @@ bool WriteStandardMidiFile(const std::string& path, const std::vector<TimedMidiM
         const std::size_t length = ShortMessageLength(bytes[0]);
         const std::string which = "message " + std::to_string(i + 1) + " of " + std::to_string(messages.size());
         if (message.timeMs < previous || message.timeMs - previous > LargestDelta) {
-            error = "cannot write " + Quoted(path) + ": " + which + " is at " + std::to_string(message.timeMs) +
+            error = which + " is at " + std::to_string(message.timeMs) +
                     " ms, after " + std::to_string(previous) + " ms";
             return false;
         }
         if (length == 0 || bytes[1] > 0x7F || (length == 3 && bytes[2] > 0x7F)) {
             char hex[16];
             std::snprintf(hex, sizeof hex, "0x%08X", unsigned(message.packed));
-            error = "cannot write " + Quoted(path) + ": " + which + " (" + hex + ") is not a MIDI channel message";
+            error = which + " (" + hex + ") is not a MIDI channel message";
             return false;
         }
         AppendVariableLength(track, std::uint32_t(message.timeMs - previous));
@@ -183,41 +124,46 @@ bool WriteStandardMidiFile(const std::string& path, const std::vector<TimedMidiM
     }
     track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
 
-    std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd'};
-    AppendBigEndian(file, 6, 4);
-    AppendBigEndian(file, 0, 2);  // format 0
-    AppendBigEndian(file, 1, 2);  // one track
-    AppendBigEndian(file, TicksPerQuarter, 2);
-    file.insert(file.end(), {'M', 'T', 'r', 'k'});
-    AppendBigEndian(file, std::uint32_t(track.size()), 4);
-    file.insert(file.end(), track.begin(), track.end());
-    return WriteWholeFile(path, file, error);
+    std::vector<std::uint8_t> bytes = {'M', 'T', 'h', 'd'};
+    AppendBigEndian(bytes, 6, 4);
+    AppendBigEndian(bytes, 0, 2);  // format 0
+    AppendBigEndian(bytes, 1, 2);  // one track
+    AppendBigEndian(bytes, TicksPerQuarter, 2);
+    bytes.insert(bytes.end(), {'M', 'T', 'r', 'k'});
+    AppendBigEndian(bytes, std::uint32_t(track.size()), 4);
+    bytes.insert(bytes.end(), track.begin(), track.end());
+    file.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
-bool RenderMidiFileToWav(const std::string& midiPath, const std::string& wavPath, std::string& error)
+std::string SoundFontProblem(const std::string& path)
+{
+    if (path.empty())
+        return "no General MIDI SoundFont found (install one, e.g. the fluid-soundfont-gm package)";
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return "cannot read the SoundFont " + Quoted(path) + ": " + std::strerror(errno);
+    if (!S_ISREG(status.st_mode) || access(path.c_str(), R_OK) != 0)
+        return "cannot read the SoundFont " + Quoted(path) + ": " +
+               std::strerror(S_ISDIR(status.st_mode) ? EISDIR : errno);
+    FluidErrorCapture fluidErrors;
+    if (!fluid_is_soundfont(path.c_str()))
+        return Quoted(path) + " is not a SoundFont";
+    return {};
+}
+
+bool RenderMidiToWav(std::string_view midiFile, const std::string& soundFont, const std::string& wavPath,
+                     std::string& error)
 {
     FluidErrorCapture fluidErrors;
-    if (!fluid_is_midifile(midiPath.c_str())) {
-        error = "cannot read " + Quoted(midiPath) + " as a Standard MIDI File";
-        return false;
-    }
-    const std::string soundFont = FindDefaultSoundFont();
-    if (soundFont.empty()) {
-        error = "cannot render " + Quoted(wavPath) +
-                ": no General MIDI SoundFont found (install one, e.g. the fluid-soundfont-gm package)";
-        return false;
-    }
-    const std::string temporary = CreateFileBeside(wavPath, error);
-    if (temporary.empty())
-        return false;
-
     const auto fail = [&](const std::string& what) {
-        error = "cannot render " + Quoted(wavPath) + ": " + what;
+        error = what;
         if (!fluidErrors.Text().empty())
             error += " (" + fluidErrors.Text() + ")";
-        std::remove(temporary.c_str());
         return false;
     };
+    if (midiFile.size() < 14 || midiFile.substr(0, 4) != "MThd")
+        return fail("the playback is not a Standard MIDI File");
 
     using Settings = std::unique_ptr<fluid_settings_t, decltype(&delete_fluid_settings)>;
     using Synth = std::unique_ptr<fluid_synth_t, decltype(&delete_fluid_synth)>;
@@ -227,7 +173,7 @@ bool RenderMidiFileToWav(const std::string& midiPath, const std::string& wavPath
     const Settings settings(new_fluid_settings(), delete_fluid_settings);
     if (!settings)
         return fail("FluidSynth cannot start");
-    if (fluid_settings_setstr(settings.get(), "audio.file.name", temporary.c_str()) != FLUID_OK ||
+    if (fluid_settings_setstr(settings.get(), "audio.file.name", wavPath.c_str()) != FLUID_OK ||
         fluid_settings_setstr(settings.get(), "audio.file.type", "wav") != FLUID_OK ||
         fluid_settings_setstr(settings.get(), "audio.file.format", "s16") != FLUID_OK)
         return fail("this FluidSynth cannot write WAV files");
@@ -244,13 +190,13 @@ bool RenderMidiFileToWav(const std::string& midiPath, const std::string& wavPath
     if (fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED)
         return fail("cannot load the SoundFont " + Quoted(soundFont));
     const Player player(new_fluid_player(synth.get()), delete_fluid_player);
-    if (!player || fluid_player_add(player.get(), midiPath.c_str()) != FLUID_OK)
-        return fail("cannot read " + Quoted(midiPath));
+    if (!player || fluid_player_add_mem(player.get(), midiFile.data(), midiFile.size()) != FLUID_OK)
+        return fail("FluidSynth cannot take the playback");
     Renderer renderer(new_fluid_file_renderer(synth.get()), delete_fluid_file_renderer);
     if (!renderer)
-        return fail("cannot open the output file");
+        return fail("FluidSynth cannot create the file");
     if (fluid_player_play(player.get()) != FLUID_OK)
-        return fail("cannot play " + Quoted(midiPath));
+        return fail("FluidSynth cannot play the playback");
     // After the last event the player waits for the notes to die away before it reports the end;
     // a note that is never switched off would keep it waiting for ever, so the tail is cut at
     // two seconds.
@@ -260,7 +206,7 @@ bool RenderMidiFileToWav(const std::string& midiPath, const std::string& wavPath
     int blocksAfterEnd = 0;
     while (fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING) {
         if (fluid_file_renderer_process_block(renderer.get()) != FLUID_OK)
-            return fail("writing failed");
+            return fail("FluidSynth failed to write the file");
         const int totalTicks = fluid_player_get_total_ticks(player.get());
         if (totalTicks > 0 && fluid_player_get_current_tick(player.get()) >= totalTicks &&
             ++blocksAfterEnd > tailBlocks)
@@ -269,5 +215,5 @@ bool RenderMidiFileToWav(const std::string& midiPath, const std::string& wavPath
     fluid_player_stop(player.get());
     fluid_player_join(player.get());
     renderer.reset();  // closes the file
-    return MoveInto(temporary, wavPath, error);
+    return true;
 }

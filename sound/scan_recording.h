@@ -1,10 +1,11 @@
 #pragma once
 // The scan-line playback without a window or a sound card: recorded against a virtual clock,
-// written as a Standard MIDI File, and rendered to a WAV file by FluidSynth. For the
-// command-line renderer.
+// encoded as a Standard MIDI File, and rendered to a WAV file by FluidSynth. For the
+// command-line renderer, which decides where the results go.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "recording_port.h"
@@ -18,16 +19,20 @@
 std::vector<TimedMidiMessage> RecordScanRow(std::int32_t row, std::int32_t delayMs, std::int32_t instrument,
                                             bool sustain);
 
-// Writes the messages as a format-0 Standard MIDI File: one track, 1000 ticks per quarter note
+// Encodes the messages as a format-0 Standard MIDI File: one track, 1000 ticks per quarter note
 // at 60 bpm so that a tick is a millisecond, each message at its time, then the end of the
-// track. The file appears complete or not at all. False, with `error` naming the path, when the
-// file cannot be written or the messages cannot be stored in one (times going backwards, a
-// status that is no channel message, a data byte above 127).
-bool WriteStandardMidiFile(const std::string& path, const std::vector<TimedMidiMessage>& messages,
-                           std::string& error);
+// track. False, with `error`, when the messages cannot be stored in one (times going backwards,
+// a status that is no channel message, a data byte above 127).
+bool EncodeStandardMidiFile(const std::vector<TimedMidiMessage>& messages, std::string& file, std::string& error);
 
-// Renders a Standard MIDI File to a 16-bit stereo 44.1 kHz WAV file with FluidSynth and the
-// default General MIDI SoundFont, with at most two seconds after the last event for the notes to
-// die away. The file appears complete or not at all. False, with `error`, when there is no
-// SoundFont, the MIDI file cannot be read or the WAV file cannot be written.
-bool RenderMidiFileToWav(const std::string& midiPath, const std::string& wavPath, std::string& error);
+// Empty when `path` names a SoundFont that FluidSynth can read, otherwise the reason, naming it
+// (an empty path: no General MIDI SoundFont was found).
+std::string SoundFontProblem(const std::string& path);
+
+// Renders a Standard MIDI File, given whole, to a 16-bit stereo 44.1 kHz WAV file at `wavPath`
+// with FluidSynth and `soundFont`, with at most two seconds after the last event for the notes
+// to die away. FluidSynth creates or truncates `wavPath` itself, so a caller that wants the
+// WAV whole or not at all gives it a staged file. False, with `error`, when the SoundFont or the
+// MIDI file cannot be read or the WAV file cannot be written.
+bool RenderMidiToWav(std::string_view midiFile, const std::string& soundFont, const std::string& wavPath,
+                     std::string& error);

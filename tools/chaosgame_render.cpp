@@ -4,10 +4,7 @@
 #include <QBuffer>
 #include <QImage>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -18,6 +15,7 @@
 #include "render_options.h"
 #include "scan_recording.h"
 #include "sweep.h"
+#include "synth_port.h"
 
 namespace {
 
@@ -74,10 +72,18 @@ std::string GridBytes()
     return bytes;
 }
 
-int Fail(const std::string& reason)
+// Refused before any work: the command line asks for something that cannot be done.
+int Refuse(const std::string& reason)
 {
     std::fprintf(stderr, "chaosgame-render: %s\n", reason.c_str());
     return 2;
+}
+
+// Failed after the sweep; no output was put in place.
+int Fail(const std::string& reason)
+{
+    std::fprintf(stderr, "chaosgame-render: %s\n", reason.c_str());
+    return 1;
 }
 
 }  // namespace
@@ -92,10 +98,13 @@ int main(int argc, char** argv)
     }
     const RenderOptions& options = *commandLine.options;
 
-    // Refuse unwritable outputs before a sweep that may take seconds.
-    for (const std::string* path : {&options.pngPath, &options.gridPath, &options.midiPath, &options.wavPath}) {
-        if (path->empty()) continue;
-        if (std::string reason = CannotWriteReason(*path); !reason.empty()) return Fail(reason);
+    // Everything that can be known before a sweep of many seconds is checked first.
+    RequestedOutputs outputs;
+    if (std::string refusal; !outputs.Check(options, refusal)) return Refuse(refusal);
+    std::string soundFont;
+    if (options.wavPath) {
+        soundFont = options.soundFont.empty() ? FindDefaultSoundFont() : options.soundFont;
+        if (std::string problem = SoundFontProblem(soundFont); !problem.empty()) return Refuse("--wav: " + problem);
     }
 
     // The window's steps, in its order: the picture with its frame, the vertex marks, then each
@@ -117,34 +126,25 @@ int main(int argc, char** argv)
         PaintGrid(ChaosModel.ColorScheme, picture);
     }
 
-    if (!options.pngPath.empty()) {
-        if (std::string reason = WriteFileAtomically(options.pngPath, PngBytes(picture)); !reason.empty()) return Fail(reason);
-    }
-    if (!options.gridPath.empty()) {
-        if (std::string reason = WriteFileAtomically(options.gridPath, GridBytes()); !reason.empty()) return Fail(reason);
-    }
+    // Every output is produced before any is put in place, so that a failure leaves none.
+    std::string error;
+    if (outputs.Has("--png") && !outputs.Stage("--png", PngBytes(picture), error)) return Fail(error);
+    if (outputs.Has("--grid") && !outputs.Stage("--grid", GridBytes(), error)) return Fail(error);
     if (options.row) {
         auto messages = RecordScanRow(*options.row, options.delayMs, options.instrument, options.sustain);
-        std::string error;
-        std::string midiPath = options.midiPath;
-        std::string scratch;
-        if (midiPath.empty()) {
-            // The WAV is rendered from a MIDI file; without --midi that file is only a scratch copy.
-            std::error_code noTemporaryFolder;
-            std::string pattern =
-                (std::filesystem::temp_directory_path(noTemporaryFolder) / "chaosgame-render-XXXXXX").string();
-            int fd = noTemporaryFolder ? -1 : mkstemp(pattern.data());
-            if (fd < 0) return Fail(std::string("cannot create a scratch file: ") + std::strerror(errno));
-            close(fd);
-            scratch = midiPath = pattern;
+        std::string midi;
+        if (!EncodeStandardMidiFile(messages, midi, error)) return Fail("cannot write the playback: " + error);
+        if (outputs.Has("--midi") && !outputs.Stage("--midi", midi, error)) return Fail(error);
+        std::string wavFile;
+        if (outputs.Has("--wav")) {
+            if (!outputs.StageFile("--wav", wavFile, error)) return Fail(error);
+            if (!RenderMidiToWav(midi, soundFont, wavFile, error)) return Fail("cannot write " + *options.wavPath + ": " + error);
         }
-        bool ok = WriteStandardMidiFile(midiPath, messages, error);
-        if (ok && !options.wavPath.empty()) ok = RenderMidiFileToWav(midiPath, options.wavPath, error);
-        if (!scratch.empty()) unlink(scratch.c_str());
-        if (!ok) return Fail(error);
     }
+    if (!outputs.Commit(error)) return Fail(error);
 
-    std::printf("{\"maxHits\":%.0f,\"iterationCount\":%lld}\n", ChaosModel.MaxHits,
-                static_cast<long long>(ChaosModel.IterationCount));
+    // Standard output may carry an output; the figures then go where the messages go.
+    std::fprintf(outputs.UseStandardOutput() ? stderr : stdout, "{\"maxHits\":%.0f,\"iterationCount\":%lld}\n",
+                 ChaosModel.MaxHits, static_cast<long long>(ChaosModel.IterationCount));
     return 0;
 }

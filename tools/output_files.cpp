@@ -1,71 +1,71 @@
 #include "output_files.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
+#include <utility>
 
-namespace {
-
-std::string TemporaryPattern(const std::string& path)
+bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
 {
-    std::filesystem::path target(path);
-    // Built piecewise: GCC 12 warns falsely (-Wrestrict) about "." + std::string.
-    std::string name(".");
-    name += target.filename().string();
-    name += ".XXXXXX";
-    return (target.parent_path() / name).string();
-}
-
-}  // namespace
-
-std::string CannotWriteReason(const std::string& path)
-{
-    std::error_code error;
-    if (path.empty()) return "the file name is empty";
-    if (std::filesystem::is_directory(path, error)) return path + " is a folder";
-    std::string pattern = TemporaryPattern(path);
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
-    close(fd);
-    unlink(pattern.c_str());
-    return {};
-}
-
-std::string WriteFileAtomically(const std::string& path, std::string_view bytes)
-{
-    std::string temporary = TemporaryPattern(path);
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
+    // FluidSynth writes its WAV to a file name; the other outputs are produced whole.
+    const std::pair<const char*, const std::optional<std::string>*> requested[] = {
+        {"--png", &options.pngPath}, {"--grid", &options.gridPath}, {"--midi", &options.midiPath}, {"--wav", &options.wavPath}};
+    outputs_.clear();
+    for (const auto& [option, path] : requested) {
+        if (!*path) continue;
+        OutputTarget target = CheckOutputTarget(**path, option == std::string_view("--wav") ? Staging::NamedFile : Staging::Bytes);
+        if (target.kind == OutputTarget::Kind::Refused) {
+            refusal = std::string(option) + ": " + target.reason;
+            return false;
         }
-        written += std::size_t(n);
+        for (const Output& earlier : outputs_) {
+            if (!SameOutput(earlier.writer->Target(), target)) continue;
+            const std::string& earlierPath = earlier.writer->Target().path;
+            refusal = earlierPath == target.path
+                          ? earlier.option + " and " + option + " both name " + target.path
+                          : earlier.option + " " + earlierPath + " and " + option + " " + target.path + " are the same file";
+            return false;
+        }
+        outputs_.push_back({option, std::make_unique<AtomicOutput>(std::move(target))});
     }
-    int savedErrno = errno;
-    bool ok = written == bytes.size() && fsync(fd) == 0;
-    if (!ok) savedErrno = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
+    return true;
+}
+
+bool RequestedOutputs::UseStandardOutput() const
+{
+    for (const Output& output : outputs_) {
+        if (output.writer->Target().kind == OutputTarget::Kind::StandardOutput) return true;
     }
-    // The temporary file was created 0600; give the result the usual permissions.
-    mode_t mask = umask(0);
-    umask(mask);
-    if (ok && chmod(temporary.c_str(), 0666 & ~mask) != 0) { ok = false; savedErrno = errno; }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
+    return false;
+}
+
+AtomicOutput* RequestedOutputs::Find(std::string_view option) const
+{
+    for (const Output& output : outputs_) {
+        if (output.option == option) return output.writer.get();
     }
-    if (!ok) {
-        unlink(temporary.c_str());
-        return "cannot write " + path + ": " + std::strerror(savedErrno);
+    return nullptr;
+}
+
+bool RequestedOutputs::Stage(std::string_view option, std::string_view bytes, std::string& error)
+{
+    AtomicOutput* output = Find(option);
+    if (output == nullptr) error = std::string(option) + " was not asked for";
+    return output != nullptr && output->Stage(bytes, error);
+}
+
+bool RequestedOutputs::StageFile(std::string_view option, std::string& path, std::string& error)
+{
+    AtomicOutput* output = Find(option);
+    if (output == nullptr) error = std::string(option) + " was not asked for";
+    return output != nullptr && output->StageFile(path, error);
+}
+
+bool RequestedOutputs::Commit(std::string& error)
+{
+    for (bool streams : {true, false}) {
+        for (Output& output : outputs_) {
+            if ((output.writer->Target().kind != OutputTarget::Kind::File) != streams) continue;
+            if (!output.writer->Commit(error)) return false;
+        }
     }
-    return {};
+    return true;
 }

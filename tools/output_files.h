@@ -1,13 +1,39 @@
 #pragma once
-// Writing result files so that a failure never leaves a partial file behind.
+// The outputs a command line asks for: checked before any long work, then staged, then put in
+// place together, so that a run either delivers every output or changes nothing.
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// Checks before any long work that `path` can be created: its folder exists and is writable, and
-// the path is not a folder. Returns an empty string or the reason.
-std::string CannotWriteReason(const std::string& path);
+#include "atomic_output.h"
+#include "render_options.h"
 
-// Writes `bytes` to a temporary file beside `path` and renames it into place. Returns an empty
-// string or the reason it failed (the temporary file is removed then).
-std::string WriteFileAtomically(const std::string& path, std::string_view bytes);
+class RequestedOutputs {
+public:
+    // Checks --png, --grid, --midi and --wav as given. False, with `refusal`, when one cannot be
+    // written or two name the same file.
+    bool Check(const RenderOptions& options, std::string& refusal);
+
+    bool Has(std::string_view option) const { return Find(option) != nullptr; }
+    // True when an output goes to standard output, which then carries nothing else.
+    bool UseStandardOutput() const;
+
+    // The content of the output `option` asks for, whole or through a file name for a writer
+    // that needs one. False, with `error`.
+    bool Stage(std::string_view option, std::string_view bytes, std::string& error);
+    bool StageFile(std::string_view option, std::string& path, std::string& error);
+
+    // Puts every output in place; streams first, as they are the ones that can fail halfway.
+    bool Commit(std::string& error);
+
+private:
+    struct Output {
+        std::string option;
+        std::unique_ptr<AtomicOutput> writer;
+    };
+    AtomicOutput* Find(std::string_view option) const;
+
+    std::vector<Output> outputs_;
+};

@@ -96,7 +96,7 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
 
     std::vector<std::string> vertices;
     std::string from = "0.50", to = "0.50", step = "0.001", runs = "1", multiplier = "1", row, delay = "130",
-                instrument = "32";
+                instrument = "32", png, grid, midi, wav;
     RenderOptions options;
 
     app.add_option("--vertex", vertices, "a vertex at pixel X,Y (0 to 499 each); repeat for up to 100 vertices")
@@ -110,8 +110,8 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
     app.add_option("--scheme", options.scheme, "colour scheme (default \"Blue to Red\"), one of:" + SchemeList())
         ->type_name("KEY");
     app.add_option("--color-multiplier", multiplier, "colour multiplier, 1 to 1000 (default 1)")->type_name("M");
-    app.add_option("--png", options.pngPath, "write the 500 x 500 picture, with its frame, as PNG")->type_name("FILE");
-    app.add_option("--grid", options.gridPath,
+    app.add_option("--png", png, "write the 500 x 500 picture, with its frame, as PNG")->type_name("FILE");
+    app.add_option("--grid", grid,
                    "write the hit grid: 250,000 little-endian int32, x-major (cell (x, y) at x * 500 + y)")
         ->type_name("FILE");
     app.add_option("--row", row, "play row Y (0 to 499) of the picture after the sweeps, as a right click does")
@@ -121,10 +121,15 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
     app.add_option("--instrument", instrument, "General MIDI program of the playback, 0 to 127 (default 32)")
         ->type_name("P");
     app.add_flag("--sustain", options.sustain, "let every note of the playback ring on");
-    app.add_option("--midi", options.midiPath, "write the playback as a Standard MIDI File (format 0)")
+    app.add_option("--midi", midi, "write the playback as a Standard MIDI File (format 0)")->type_name("FILE");
+    app.add_option("--wav", wav, "render the playback through the built-in synthesizer to a 44.1 kHz stereo WAV")
         ->type_name("FILE");
-    app.add_option("--wav", options.wavPath, "render the playback through the built-in synthesizer to a 44.1 kHz stereo WAV")
+    app.add_option("--soundfont", options.soundFont,
+                   "the SoundFont for --wav (default: the system's General MIDI SoundFont)")
         ->type_name("FILE");
+    app.footer("A FILE of - is standard output (the JSON line then goes to standard error). A file is replaced\n"
+               "only once everything was produced, so a run that fails leaves no output; a FIFO or a device\n"
+               "is written straight through.");
 
     RenderCommandLine result;
     try {
@@ -145,11 +150,18 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
         if (!row.empty()) options.row = ParseWhole("--row", row, 0, PictureSize - 1);
         options.delayMs = ParseWhole("--delay", delay, 10, 500);
         options.instrument = ParseWhole("--instrument", instrument, 0, 127);
-        bool playbackOutput = !options.midiPath.empty() || !options.wavPath.empty();
+        // Given but empty is a path too, refused with the outputs' own checks.
+        if (app.count("--png") > 0) options.pngPath = png;
+        if (app.count("--grid") > 0) options.gridPath = grid;
+        if (app.count("--midi") > 0) options.midiPath = midi;
+        if (app.count("--wav") > 0) options.wavPath = wav;
+        bool playbackOutput = options.midiPath || options.wavPath;
         if (options.row && !playbackOutput) throw BadArgument{"--row needs --midi FILE or --wav FILE to write the playback to"};
         if (!options.row && playbackOutput) throw BadArgument{"--midi and --wav need --row Y, the row to play"};
         bool playbackSettings = app.count("--delay") + app.count("--instrument") + app.count("--sustain") > 0;
         if (!options.row && playbackSettings) throw BadArgument{"--delay, --instrument and --sustain need --row Y"};
+        if (app.count("--soundfont") > 0 && !options.wavPath) throw BadArgument{"--soundfont needs --wav FILE"};
+        if (app.count("--soundfont") > 0 && options.soundFont.empty()) throw BadArgument{"--soundfont: the file name is empty"};
         result.options = std::move(options);
     } catch (const CLI::CallForHelp&) {
         result.message = app.help();

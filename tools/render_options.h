@@ -16,15 +16,17 @@ struct RenderOptions {
     std::int32_t runs = 1;
     std::string scheme = "Blue to Red";
     std::int32_t colorMultiplier = 1;
-    std::string pngPath;
-    std::string gridPath;
+    // Each output, when asked for; "-" is standard output.
+    std::optional<std::string> pngPath;
+    std::optional<std::string> gridPath;
     // Playback of one row, offline.
     std::optional<std::int32_t> row;
     std::int32_t delayMs = 130;
     std::int32_t instrument = 32;
     bool sustain = false;
-    std::string midiPath;
-    std::string wavPath;
+    std::optional<std::string> midiPath;
+    std::optional<std::string> wavPath;
+    std::string soundFont;  // empty: the system's General MIDI SoundFont
 };
 
 // Either options to run with, or how to end at once: the text to print and the exit status

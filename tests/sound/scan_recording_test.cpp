@@ -15,6 +15,7 @@
 
 #include "scan_recording.h"
 #include "sound_test_support.h"
+#include "synth_port.h"
 
 namespace sound_test {
 namespace {
@@ -153,7 +154,7 @@ int CollectEvent(void* data, fluid_midi_event_t* event)
     return FLUID_OK;
 }
 
-std::vector<TimedMidiMessage> PlayBack(const std::string& path)
+std::vector<TimedMidiMessage> PlayBack(const std::string& file)
 {
     fluid_settings_t* settings = new_fluid_settings();
     fluid_settings_setnum(settings, "synth.sample-rate", 64000.0);
@@ -162,7 +163,7 @@ std::vector<TimedMidiMessage> PlayBack(const std::string& path)
     PlayedBack played;
     played.player = new_fluid_player(synth);
     fluid_player_set_playback_callback(played.player, CollectEvent, &played);
-    fluid_player_add(played.player, path.c_str());
+    fluid_player_add_mem(played.player, file.data(), file.size());
     fluid_player_play(played.player);
     std::vector<float> buffer(2 * 64);
     for (int block = 0; block < 10'000'000 && fluid_player_get_status(played.player) == FLUID_PLAYER_PLAYING; ++block)
@@ -182,32 +183,30 @@ std::vector<TimedMidiMessage> PlayBack(const std::string& path)
 
 using MidiFileTest = FilesTest;
 
+std::string Encoded(const std::vector<TimedMidiMessage>& messages)
+{
+    std::string file, error;
+    EXPECT_TRUE(EncodeStandardMidiFile(messages, file, error)) << error;
+    EXPECT_EQ(error, "");
+    return file;
+}
+
 TEST_F(MidiFileTest, FluidSynthPlaysBackTheRecordedMessagesAtTheirTimes)
 {
     PlaceRow();
     for (const bool sustain : {false, true}) {
         SCOPED_TRACE(sustain ? "with sustain" : "without sustain");
         const auto recorded = RecordScanRow(200, 10, 73, sustain);
-        const std::string path = (dir_ / "row.mid").string();
-        std::string error;
-        ASSERT_TRUE(WriteStandardMidiFile(path, recorded, error)) << error;
-        EXPECT_EQ(error, "");
-
         // A program change has one data byte in a file; the 100 it carries in byte 2 is not sent.
         std::vector<TimedMidiMessage> expected = recorded;
         expected.front().packed &= 0xFFFF;
-        EXPECT_EQ(PlayBack(path), expected);
-        EXPECT_EQ(FilesInDir(), std::vector<std::string>{"row.mid"});
+        EXPECT_EQ(PlayBack(Encoded(recorded)), expected);
     }
 }
 
 TEST_F(MidiFileTest, IsOneFormat0TrackOfMillisecondTicks)
 {
-    const std::string path = (dir_ / "small.mid").string();
-    std::string error;
-    ASSERT_TRUE(WriteStandardMidiFile(path, At(0, ProgramChange(32)) + At(200, NoteOn(60)) + At(200, NoteOff(60)), error));
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::string bytes = Encoded(At(0, ProgramChange(32)) + At(200, NoteOn(60)) + At(200, NoteOff(60)));
     const std::vector<unsigned char> expected = {
         'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xE8,       // format 0, 1 track, 1000 per quarter
         'M', 'T', 'r', 'k', 0, 0, 0, 23,                              //
@@ -217,36 +216,26 @@ TEST_F(MidiFileTest, IsOneFormat0TrackOfMillisecondTicks)
         0x00, 0x80, 0x3C, 0x64,                                       //
         0x00, 0xFF, 0x2F, 0x00,                                       // end of track
     };
-    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.end()), expected);
 }
 
-TEST_F(MidiFileTest, BadPathsAndBadMessagesGiveAnErrorAndLeaveNoFile)
+TEST_F(MidiFileTest, MessagesThatNoFileCanHoldAreNamed)
 {
-    const auto good = At(0, ProgramChange(32)) + At(10, NoteOn(60));
-    const std::string missingDir = (dir_ / "no-such-dir" / "row.mid").string();
-    // Its partial file would go beside it, into dir_.
-    const std::string taken = (dir_ / "taken").string();
-    fs::create_directory(taken);
     struct Case {
         const char* behaviour;
-        std::string path;
         std::vector<TimedMidiMessage> messages;
         std::string errorMentions;
     };
     const std::vector<Case> cases = {
-        {"a directory that does not exist", missingDir, good, missingDir},
-        {"a path that is a directory", taken, good, taken},
-        {"no name at all", "", good, "no file name"},
-        {"times going backwards", (dir_ / "a.mid").string(), At(10, NoteOn(60)) + At(5, NoteOff(60)), "message 2 of 2"},
-        {"a data byte above 127", (dir_ / "b.mid").string(), At(0, {0x00648090u}), "not a MIDI channel message"},
-        {"a system message", (dir_ / "c.mid").string(), At(0, {0x000000F8u}), "0x000000F8"},
+        {"times going backwards", At(10, NoteOn(60)) + At(5, NoteOff(60)), "message 2 of 2 is at 5 ms, after 10 ms"},
+        {"a data byte above 127", At(0, {0x00648090u}), "not a MIDI channel message"},
+        {"a system message", At(0, {0x000000F8u}), "0x000000F8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        std::string error;
-        EXPECT_FALSE(WriteStandardMidiFile(c.path, c.messages, error));
+        std::string file, error;
+        EXPECT_FALSE(EncodeStandardMidiFile(c.messages, file, error));
         EXPECT_NE(error.find(c.errorMentions), std::string::npos) << error;
-        EXPECT_EQ(FilesInDir(), std::vector<std::string>{"taken"});
     }
 }
 
@@ -286,16 +275,16 @@ WavFacts ReadWav(const std::string& path)
 
 using WavFileTest = FilesTest;
 
+const char* const NoSoundFont = "no General MIDI SoundFont: scripts/install-deps installs one";
+
 TEST_F(WavFileTest, RendersTheRowAs44100HzStereoThatIsNotSilent)
 {
-    if (!fs::exists("/usr/share/sounds/sf2/default-GM.sf2"))
-        GTEST_SKIP() << "no default SoundFont";
+    const std::string soundFont = FindDefaultSoundFont();
+    ASSERT_NE(soundFont, "") << NoSoundFont;
     PlaceRow();
-    const std::string midi = (dir_ / "row.mid").string();
     const std::string wav = (dir_ / "row.wav").string();
     std::string error;
-    ASSERT_TRUE(WriteStandardMidiFile(midi, RecordScanRow(200, 10, 32, false), error)) << error;
-    ASSERT_TRUE(RenderMidiFileToWav(midi, wav, error)) << error;
+    ASSERT_TRUE(RenderMidiToWav(Encoded(RecordScanRow(200, 10, 32, false)), soundFont, wav, error)) << error;
 
     const WavFacts facts = ReadWav(wav);
     EXPECT_TRUE(facts.riff);
@@ -306,49 +295,67 @@ TEST_F(WavFileTest, RendersTheRowAs44100HzStereoThatIsNotSilent)
     // The row lasts 5 s; FluidSynth's player adds a little for the last notes to die away.
     EXPECT_GE(double(facts.frames) / 44100.0, 5.0);
     EXPECT_LE(double(facts.frames) / 44100.0, 8.0);
-    EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"row.mid", "row.wav"}));
+    EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"row.wav"}));
 }
 
 TEST_F(WavFileTest, ANoteNeverSwitchedOffStillEndsTheRendering)
 {
-    if (!fs::exists("/usr/share/sounds/sf2/default-GM.sf2"))
-        GTEST_SKIP() << "no default SoundFont";
-    const std::string midi = (dir_ / "held.mid").string();
+    const std::string soundFont = FindDefaultSoundFont();
+    ASSERT_NE(soundFont, "") << NoSoundFont;
     const std::string wav = (dir_ / "held.wav").string();
     std::string error;
-    ASSERT_TRUE(WriteStandardMidiFile(midi, At(0, ProgramChange(73)) + At(10, NoteOn(60)), error)) << error;
-    ASSERT_TRUE(RenderMidiFileToWav(midi, wav, error)) << error;
+    ASSERT_TRUE(RenderMidiToWav(Encoded(At(0, ProgramChange(73)) + At(10, NoteOn(60))), soundFont, wav, error)) << error;
     const WavFacts facts = ReadWav(wav);
     EXPECT_GT(facts.peak, 0.01);
     EXPECT_LE(double(facts.frames) / 44100.0, 2.5);
 }
 
-TEST_F(WavFileTest, BadPathsGiveAnErrorAndLeaveNoFile)
+TEST_F(WavFileTest, WhatCannotBeRenderedIsNamedAndNoFileIsMade)
 {
-    const std::string midi = (dir_ / "row.mid").string();
-    std::string error;
-    ASSERT_TRUE(WriteStandardMidiFile(midi, At(0, ProgramChange(32)) + At(10, NoteOn(60)), error));
-    const std::string notMidi = (dir_ / "notes.txt").string();
-    std::ofstream(notMidi) << "not a MIDI file\n";
-    const std::string missingDir = (dir_ / "no-such-dir" / "row.wav").string();
-    const std::string taken = (dir_ / "taken").string();
-    fs::create_directory(taken);
+    const std::string soundFont = FindDefaultSoundFont();
+    ASSERT_NE(soundFont, "") << NoSoundFont;
+    const std::string notASoundFont = (dir_ / "notes.txt").string();
+    std::ofstream(notASoundFont) << "not a SoundFont\n";
+    const std::string midi = Encoded(At(0, ProgramChange(32)) + At(10, NoteOn(60)));
     struct Case {
         const char* behaviour;
-        std::string midi, wav, errorMentions;
+        std::string midi, soundFont, errorMentions;
     };
     const std::vector<Case> cases = {
-        {"a MIDI file that does not exist", (dir_ / "none.mid").string(), (dir_ / "x.wav").string(), "none.mid"},
-        {"a file that is not MIDI", notMidi, (dir_ / "x.wav").string(), "notes.txt"},
-        {"a WAV directory that does not exist", midi, missingDir, missingDir},
-        {"a WAV path that is a directory", midi, taken, taken},
+        {"bytes that are no MIDI file", "not a MIDI file", soundFont, "not a Standard MIDI File"},
+        {"a SoundFont that is none", midi, notASoundFont, "notes.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        EXPECT_FALSE(RenderMidiFileToWav(c.midi, c.wav, error));
+        std::string error;
+        EXPECT_FALSE(RenderMidiToWav(c.midi, c.soundFont, (dir_ / "x.wav").string(), error));
         EXPECT_NE(error.find(c.errorMentions), std::string::npos) << error;
-        EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"notes.txt", "row.mid", "taken"}));
+        EXPECT_EQ(FilesInDir(), std::vector<std::string>{"notes.txt"});
     }
+}
+
+TEST_F(WavFileTest, OnlyAReadableSoundFontIsAccepted)
+{
+    const std::string soundFont = FindDefaultSoundFont();
+    ASSERT_NE(soundFont, "") << NoSoundFont;
+    const std::string text = (dir_ / "notes.txt").string();
+    std::ofstream(text) << "not a SoundFont\n";
+    struct Case {
+        const char* behaviour;
+        std::string path, problemMentions;
+    };
+    const std::vector<Case> cases = {
+        {"none found", "", "no General MIDI SoundFont found"},
+        {"a missing file", (dir_ / "missing.sf2").string(), "missing.sf2': No such file or directory"},
+        {"a folder", dir_.string(), "Is a directory"},
+        {"a file of something else", text, "notes.txt' is not a SoundFont"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        const std::string problem = SoundFontProblem(c.path);
+        EXPECT_NE(problem.find(c.problemMentions), std::string::npos) << problem;
+    }
+    EXPECT_EQ(SoundFontProblem(soundFont), "");
 }
 
 }  // namespace

@@ -103,6 +103,8 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
         {{"--instrument", "3"}, "--row"},
         {{"--png", "/nonexistent-folder/picture.png"}, "/nonexistent-folder/picture.png"},
         {{"--grid", "/"}, "folder"},
+        {{"--soundfont", "x.sf2"}, "--soundfont needs --wav"},
+        {{"--row", "5", "--midi", "x.mid", "--soundfont", "x.sf2"}, "--soundfont needs --wav"},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -124,7 +126,8 @@ TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
     ProcessResult result = RunProcess(Tool, {"--help"});
     EXPECT_EQ(result.status, 0);
     for (const char* option : {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier",
-                               "--png", "--grid", "--row", "--delay", "--instrument", "--sustain", "--midi", "--wav"}) {
+                               "--png", "--grid", "--row", "--delay", "--instrument", "--sustain", "--midi", "--wav",
+                               "--soundfont"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(result.out.find("Log White to Black"), std::string::npos);

@@ -1,0 +1,423 @@
+// Where chaosgame-render's outputs go: files replaced whole, streams written straight through,
+// everything else refused before the sweep; and never a temporary file left behind.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Tool = CHAOSGAME_RENDER_PATH;
+
+// A sweep of eleven passes over the triangle: long enough for the progress bar on a terminal,
+// so that a refusal shows whether it came before the sweep.
+const std::vector<std::string> Sweep = {"--vertex", "0,0",  "--vertex", "499,0", "--vertex", "250,499",
+                                        "--from",   "0.40", "--to",     "0.50",  "--step",   "0.01"};
+const std::vector<std::string> Playback = {"--row", "250", "--delay", "10"};
+const char* const OutputOptions[] = {"--png", "--grid", "--midi", "--wav"};
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::string> Asking(const std::string& option, const std::string& path)
+{
+    std::vector<std::string> arguments = Sweep + std::vector<std::string>{option, path};
+    return option == "--midi" || option == "--wav" ? arguments + Playback : arguments;
+}
+
+bool ProgressWasShown(const ProcessResult& result) { return result.err.find('%') != std::string::npos; }
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
+
+void MakeSocket(const fs::path& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    close(fd);
+}
+
+// A file's content in a form that reads well in a failure message.
+std::string FileOf(const std::string& content)
+{
+    return "a file of " + std::to_string(content.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(content));
+}
+
+// What a folder holds, hidden names included: kinds, link texts and file contents.
+std::map<std::string, std::string> Contents(const fs::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const fs::file_status status = entry.symlink_status();
+        if (fs::is_symlink(status)) contents[name] = "link to " + fs::read_symlink(entry.path()).string();
+        else if (fs::is_regular_file(status)) contents[name] = FileOf(ReadAll(entry.path().string()));
+        else if (fs::is_directory(status)) contents[name] = "folder";
+        else if (fs::is_fifo(status)) contents[name] = "FIFO";
+        else if (fs::is_socket(status)) contents[name] = "socket";
+        else contents[name] = "something else";
+    }
+    return contents;
+}
+
+// Reads a FIFO on a thread of its own, as another program would. It is open from the start, so
+// it reads what goes into this FIFO even if the name is later given to something else.
+class FifoReader {
+public:
+    explicit FifoReader(const fs::path& path) : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+        thread_ = std::thread([this] {
+            // Until a writer has come and gone, a FIFO reports no hang-up.
+            for (pollfd p{fd_, POLLIN, 0}; fd_ >= 0; p.revents = 0) {
+                if (poll(&p, 1, 20) == 0) {
+                    if (stop_) break;
+                    continue;
+                }
+                char buffer[65536];
+                const ssize_t n = read(fd_, buffer, sizeof buffer);
+                if (n > 0) received_.append(buffer, std::size_t(n));
+                else if (n == 0 && (p.revents & POLLHUP)) break;
+            }
+        });
+    }
+    // Everything that arrived, once the writer has ended.
+    std::string Received()
+    {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return received_;
+    }
+    ~FifoReader()
+    {
+        Received();
+        if (fd_ >= 0) close(fd_);
+    }
+
+private:
+    int fd_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::string received_;
+};
+
+class RenderOutputs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("cge-outputs-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Each output as the tool writes it into a new file, to compare other targets with.
+    std::map<std::string, std::string> ReferenceOutputs()
+    {
+        std::map<std::string, std::string> outputs;
+        const fs::path folder = dir_ / "reference";
+        fs::create_directory(folder);
+        for (const std::string option : OutputOptions) {
+            const std::string path = (folder / option.substr(2)).string();
+            const ProcessResult result = RunProcess(Tool, Asking(option, path));
+            EXPECT_EQ(result.status, 0) << option << ": " << result.err;
+            outputs[option] = ReadAll(path);
+            EXPECT_GT(outputs[option].size(), 100u) << option;
+        }
+        fs::remove_all(folder);
+        return outputs;
+    }
+
+    fs::path dir_;
+};
+
+bool HasSoundFont() { return fs::exists("/usr/share/sounds/sf2/default-GM.sf2"); }
+const char* const NoSoundFont = "--wav needs a General MIDI SoundFont; scripts/install-deps installs one";
+
+// The names in a folder, for a failure message.
+std::string Names(const fs::path& folder)
+{
+    std::string names;
+    for (const auto& [name, what] : Contents(folder)) names += name + " ";
+    return names;
+}
+
+TEST_F(RenderOutputs, EachOutputGoesWhereItsTargetKindSays)
+{
+    ASSERT_TRUE(HasSoundFont()) << NoSoundFont;
+    const auto reference = ReferenceOutputs();
+    enum class Outcome { Replaced, Streamed, OnStandardOutput, Refused };
+    struct Case {
+        const char* kind;
+        std::function<void(const fs::path& folder)> make;
+        std::string path;
+        Outcome outcome;
+        std::string detail;  // Replaced: the file that gets the output; Refused: part of the reason
+    };
+    const std::string old = "the previous content";
+    const std::vector<Case> cases = {
+        {"a new name", [](const fs::path&) {}, "new.out", Outcome::Replaced, "new.out"},
+        {"a regular file", [&](const fs::path& f) { WriteFile(f / "old.out", old); }, "old.out", Outcome::Replaced,
+         "old.out"},
+        {"a symbolic link to a file",
+         [&](const fs::path& f) {
+             WriteFile(f / "target.out", old);
+             fs::create_symlink("target.out", f / "link.out");
+         },
+         "link.out", Outcome::Replaced, "target.out"},
+        {"a symbolic link to a new name", [](const fs::path& f) { fs::create_symlink("made.out", f / "link.out"); },
+         "link.out", Outcome::Replaced, "made.out"},
+        {"a FIFO with a reader", [](const fs::path& f) { ASSERT_EQ(mkfifo((f / "fifo").c_str(), 0644), 0); }, "fifo",
+         Outcome::Streamed, ""},
+        {"standard output, a pipe here", [](const fs::path&) {}, "-", Outcome::OnStandardOutput, ""},
+        {"standard output by another name", [](const fs::path&) {}, "/proc/self/fd/1", Outcome::OnStandardOutput, ""},
+        {"a folder", [](const fs::path& f) { fs::create_directory(f / "folder"); }, "folder", Outcome::Refused,
+         "folder is a folder"},
+        {"a symbolic link to a folder",
+         [](const fs::path& f) {
+             fs::create_directory(f / "folder");
+             fs::create_symlink("folder", f / "link.out");
+         },
+         "link.out", Outcome::Refused, "link.out is a folder"},
+        {"a socket", [](const fs::path& f) { MakeSocket(f / "socket"); }, "socket", Outcome::Refused,
+         "socket is a socket"},
+        {"an empty name", [](const fs::path&) {}, "", Outcome::Refused, "empty"},
+        {"a name in a missing folder", [](const fs::path&) {}, "missing/new.out", Outcome::Refused,
+         "No such file or directory"},
+    };
+    const fs::path folder = dir_ / "targets";
+    ProcessSetup setup;
+    setup.workingFolder = folder.string();
+    setup.errorsOnTerminal = true;
+    setup.umask = 077;
+    for (const Case& c : cases) {
+        for (const std::string option : OutputOptions) {
+            SCOPED_TRACE(option + " to " + c.kind);
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            c.make(folder);
+            auto expected = Contents(folder);
+            // A program that has the old file open keeps reading the old content.
+            std::ifstream oldReader;
+            if (c.outcome == Outcome::Replaced) oldReader.open(folder / c.detail, std::ios::binary);
+            std::optional<FifoReader> reader;
+            if (c.outcome == Outcome::Streamed) reader.emplace(folder / c.path);
+
+            const ProcessResult result = RunProcess(Tool, Asking(option, c.path), setup);
+
+            const std::string received = reader ? reader->Received() : "";
+            const std::string& bytes = reference.at(option);
+            switch (c.outcome) {
+            case Outcome::Replaced:
+                ASSERT_EQ(result.status, 0) << result.err;
+                expected[c.detail] = FileOf(bytes);
+                EXPECT_EQ(int(fs::status(folder / c.detail).permissions()), 0600) << "as the umask decides";
+                if (oldReader.is_open()) {
+                    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(oldReader), {}), old);
+                }
+                break;
+            case Outcome::Streamed:
+                ASSERT_EQ(result.status, 0) << result.err;
+                EXPECT_TRUE(received == bytes) << received.size() << " bytes received, not " << bytes.size();
+                break;
+            case Outcome::OnStandardOutput:
+                ASSERT_EQ(result.status, 0) << result.err;
+                EXPECT_TRUE(result.out == bytes) << result.out.size() << " bytes on standard output, not " << bytes.size();
+                EXPECT_NE(result.err.find("{\"maxHits\":"), std::string::npos) << "the figures go to standard error";
+                break;
+            case Outcome::Refused:
+                EXPECT_EQ(result.status, 2);
+                EXPECT_NE(result.err.find(option + ": "), std::string::npos) << result.err;
+                EXPECT_NE(result.err.find(c.detail), std::string::npos) << result.err;
+                EXPECT_FALSE(ProgressWasShown(result)) << "refused only after the sweep: " << result.err;
+                EXPECT_EQ(result.out, "");
+                break;
+            }
+            if (c.outcome != Outcome::Refused) {
+                EXPECT_TRUE(ProgressWasShown(result)) << "the terminal shows the sweep";
+            }
+            EXPECT_EQ(Contents(folder), expected);
+        }
+    }
+}
+
+TEST_F(RenderOutputs, TwoOutputsNamingOneFileAreRefusedBeforeTheSweep)
+{
+    struct Case {
+        const char* how;
+        std::vector<std::string> arguments;
+    };
+    const std::vector<Case> cases = {
+        {"the same new name", {"--png", "same.out", "--grid", "same.out"}},
+        {"one new name spelled two ways", {"--png", "sub/../same.out", "--grid", "same.out"}},
+        {"a file and a symbolic link to it", Playback + std::vector<std::string>{"--midi", "link.out", "--wav", "target.out"}},
+        {"a file and a hard link to it", {"--png", "target.out", "--midi", "hard.out", "--row", "250"}},
+        {"standard output twice", {"--grid", "-", "--png", "-"}},
+    };
+    const fs::path folder = dir_ / "targets";
+    fs::create_directories(folder / "sub");
+    WriteFile(folder / "target.out", "the previous content");
+    fs::create_symlink("target.out", folder / "link.out");
+    fs::create_hard_link(folder / "target.out", folder / "hard.out");
+    const auto before = Contents(folder);
+    ProcessSetup setup;
+    setup.workingFolder = folder.string();
+    setup.errorsOnTerminal = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const ProcessResult result = RunProcess(Tool, Sweep + c.arguments, setup);
+        EXPECT_EQ(result.status, 2);
+        for (const auto& argument : c.arguments) {
+            if (argument.rfind("--", 0) == 0 && argument != "--row" && argument != "--delay") {
+                EXPECT_NE(result.err.find(argument), std::string::npos) << argument << " not named: " << result.err;
+            }
+        }
+        EXPECT_FALSE(ProgressWasShown(result)) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(Contents(folder), before);
+    }
+}
+
+TEST_F(RenderOutputs, AMissingSoundFontOrUnusableTmpdirIsNamedBeforeTheSweep)
+{
+    ASSERT_TRUE(HasSoundFont()) << NoSoundFont;
+    const fs::path folder = dir_ / "work";
+    fs::create_directory(folder);
+    const std::string notAFolder = (dir_ / "a-file").string();
+    const std::string missing = (dir_ / "missing").string();
+    WriteFile(notAFolder, "not a folder");
+    struct Case {
+        const char* problem;
+        std::string tmpdir;
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"TMPDIR is a file", notAFolder, {"--wav", "-"}, "TMPDIR " + notAFolder + " is not a folder"},
+        {"TMPDIR does not exist", missing, {"--wav", "-"}, "TMPDIR " + missing + " does not exist"},
+        {"the SoundFont does not exist", "/tmp", {"--wav", "row.wav", "--soundfont", missing},
+         missing + "': No such file or directory"},
+        {"the SoundFont is something else", "/tmp", {"--wav", "row.wav", "--soundfont", notAFolder},
+         notAFolder + "' is not a SoundFont"},
+    };
+    ProcessSetup setup;
+    setup.workingFolder = folder.string();
+    setup.errorsOnTerminal = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        setup.environment = {"TMPDIR=" + c.tmpdir};
+        const ProcessResult result = RunProcess(Tool, Sweep + Playback + c.arguments, setup);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("--wav: "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+        EXPECT_FALSE(ProgressWasShown(result)) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
+    // A WAV file is rendered beside itself: TMPDIR does not matter then.
+    setup.environment = {"TMPDIR=" + notAFolder};
+    const ProcessResult result = RunProcess(Tool, Sweep + Playback + std::vector<std::string>{"--wav", "row.wav"}, setup);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(ProgressWasShown(result));
+    EXPECT_EQ(ReadAll((folder / "row.wav").string()).substr(0, 4), "RIFF");
+}
+
+TEST_F(RenderOutputs, ARunThatFailsLeavesNoneOfItsOutputs)
+{
+    ASSERT_TRUE(HasSoundFont()) << NoSoundFont;
+    // The MIDI file and the picture fit in the limit; the WAV does not.
+    const fs::path folder = dir_ / "work";
+    fs::create_directory(folder);
+    WriteFile(folder / "row.mid", "the previous playback");
+    const auto before = Contents(folder);
+    ProcessSetup setup;
+    setup.workingFolder = folder.string();
+    setup.fileSizeLimit = 200'000;
+    const ProcessResult result = RunProcess(
+        Tool, Sweep + Playback + std::vector<std::string>{"--png", "picture.png", "--midi", "row.mid", "--wav", "row.wav"},
+        setup);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("cannot write row.wav"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(Contents(folder), before);
+}
+
+TEST_F(RenderOutputs, AnInterruptedRunLeavesNoTemporaryFile)
+{
+    ASSERT_TRUE(HasSoundFont()) << NoSoundFont;
+    const fs::path folder = dir_ / "work";
+    const fs::path scratch = dir_ / "scratch";
+    struct Case {
+        int signal;
+        const char* wav;
+    };
+    // A long, slow row: over four minutes of sound, seconds of rendering.
+    const std::vector<std::string> longPlayback = {"--row", "250", "--delay", "500", "--sustain"};
+    for (const Case c : {Case{SIGTERM, "row.wav"}, Case{SIGINT, "row.wav"}, Case{SIGTERM, "-"}, Case{SIGINT, "-"}}) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + ", WAV to " + c.wav);
+        for (const auto& f : {folder, scratch}) {
+            fs::remove_all(f);
+            fs::create_directory(f);
+        }
+        ProcessSetup setup;
+        setup.workingFolder = folder.string();
+        setup.environment = {"TMPDIR=" + scratch.string()};
+        StartedProcess tool(Tool, Sweep + longPlayback + std::vector<std::string>{"--wav", c.wav}, setup);
+        // Interrupted while the WAV is being rendered into its temporary or scratch file, which
+        // is growing then (the empty files that test the folders beforehand do not count).
+        const auto rendering = [&] {
+            for (const auto& f : {folder, scratch}) {
+                for (const auto& entry : fs::directory_iterator(f)) {
+                    std::error_code gone;
+                    if (fs::file_size(entry.path(), gone) > 0 && !gone) return true;
+                }
+            }
+            return false;
+        };
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!rendering() && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(kill(tool.Pid(), c.signal), 0);
+        const ProcessResult result = tool.Finish();
+        EXPECT_EQ(result.signal, c.signal) << "the run ended before the signal; status " << result.status;
+        EXPECT_TRUE(fs::is_empty(folder)) << Names(folder);
+        EXPECT_TRUE(fs::is_empty(scratch)) << Names(scratch);
+    }
+}
+
+}  // namespace
