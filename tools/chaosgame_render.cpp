@@ -13,7 +13,9 @@
 #include "image_sink.h"
 #include "output_files.h"
 #include "render_options.h"
-#include "scan_recording.h"
+#include "midi_file.h"
+#include "scan_recorder.h"
+#include "wav_render.h"
 #include "sweep.h"
 #include "synth_port.h"
 
@@ -131,7 +133,7 @@ int main(int argc, char** argv)
     if (outputs.Has("--png") && !outputs.Stage("--png", PngBytes(picture), error)) return Fail(error);
     if (outputs.Has("--grid") && !outputs.Stage("--grid", GridBytes(), error)) return Fail(error);
     if (options.row) {
-        auto messages = RecordScanRow(*options.row, options.delayMs, options.instrument, options.sustain);
+        auto messages = RecordScanRow(ChaosModel, *options.row, options.delayMs, options.instrument, options.sustain);
         std::string midi;
         if (!EncodeStandardMidiFile(messages, midi, error)) return Fail("cannot write the playback: " + error);
         if (outputs.Has("--midi") && !outputs.Stage("--midi", midi, error)) return Fail(error);

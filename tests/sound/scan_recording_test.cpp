@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "scan_recording.h"
+#include "midi_file.h"
+#include "scan_recorder.h"
+#include "wav_render.h"
 #include "sound_test_support.h"
 #include "synth_port.h"
 
@@ -89,9 +91,9 @@ TEST_F(ScanRecordingTest, RecordsTheStartUpProgramChangeAndThePlaybackOnAClockOf
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        EXPECT_EQ(RecordScanRow(200, c.delayMs, c.instrument, c.sustain), c.expected);
+        EXPECT_EQ(RecordScanRow(ChaosModel, 200, c.delayMs, c.instrument, c.sustain), c.expected);
     }
-    EXPECT_EQ(RecordScanRow(-1, 10, 32, false), At(0, ProgramChange(32)) + At(5000, NoteOff(0) + Quiet()));
+    EXPECT_EQ(RecordScanRow(ChaosModel, -1, 10, 32, false), At(0, ProgramChange(32)) + At(5000, NoteOff(0) + Quiet()));
     EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
 }
 
@@ -109,7 +111,7 @@ TEST_F(ScanRecordingTest, LeavesTheSoundStateAsItFoundIt)
     SoundState.ShortMessage = {0x90, 0x2C, 0x64, 0x00};
     const TSoundState before = SoundState;
 
-    const auto recorded = RecordScanRow(200, 10, 5, false);
+    const auto recorded = RecordScanRow(ChaosModel, 200, 10, 5, false);
     EXPECT_EQ(recorded.size(), 105u);
     // The recording started from the note memory at load, not from 44 and 41.
     EXPECT_EQ(recorded[1], (TimedMidiMessage{110, NoteOn(50)[0]}));
@@ -196,7 +198,7 @@ TEST_F(MidiFileTest, FluidSynthPlaysBackTheRecordedMessagesAtTheirTimes)
     PlaceRow();
     for (const bool sustain : {false, true}) {
         SCOPED_TRACE(sustain ? "with sustain" : "without sustain");
-        const auto recorded = RecordScanRow(200, 10, 73, sustain);
+        const auto recorded = RecordScanRow(ChaosModel, 200, 10, 73, sustain);
         // A program change has one data byte in a file; the 100 it carries in byte 2 is not sent.
         std::vector<TimedMidiMessage> expected = recorded;
         expected.front().packed &= 0xFFFF;
@@ -284,7 +286,7 @@ TEST_F(WavFileTest, RendersTheRowAs44100HzStereoThatIsNotSilent)
     PlaceRow();
     const std::string wav = (dir_ / "row.wav").string();
     std::string error;
-    ASSERT_TRUE(RenderMidiToWav(Encoded(RecordScanRow(200, 10, 32, false)), soundFont, wav, error)) << error;
+    ASSERT_TRUE(RenderMidiToWav(Encoded(RecordScanRow(ChaosModel, 200, 10, 32, false)), soundFont, wav, error)) << error;
 
     const WavFacts facts = ReadWav(wav);
     EXPECT_TRUE(facts.riff);

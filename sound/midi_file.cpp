@@ -1,0 +1,74 @@
+#include "midi_file.h"
+
+#include <cstdio>
+
+#include "midi_port.h"
+
+namespace {
+
+void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
+{
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        out.push_back(std::uint8_t(value >> shift));
+}
+
+void AppendVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    std::uint8_t groups[4];
+    int count = 0;
+    do {
+        groups[count++] = std::uint8_t(value & 0x7F);
+        value >>= 7;
+    } while (value != 0);
+    while (count > 1)
+        out.push_back(groups[--count] | 0x80);
+    out.push_back(groups[0]);
+}
+
+constexpr std::uint16_t TicksPerQuarter = 1000;
+constexpr std::uint32_t MicrosecondsPerQuarter = 1'000'000;  // with 1000 ticks: 1 tick = 1 ms
+constexpr std::int64_t LargestDelta = 0x0FFFFFFF;             // four bytes of variable length
+
+}  // namespace
+
+bool EncodeStandardMidiFile(const std::vector<TimedMidiMessage>& messages, std::string& file, std::string& error)
+{
+    std::vector<std::uint8_t> track;
+    // Tempo: a quarter note of one second, so that one tick of the 1000 per quarter is 1 ms.
+    track.insert(track.end(), {0x00, 0xFF, 0x51, 0x03});
+    AppendBigEndian(track, MicrosecondsPerQuarter, 3);
+    std::int64_t previous = 0;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const TimedMidiMessage& message = messages[i];
+        const std::uint8_t bytes[3] = {std::uint8_t(message.packed), std::uint8_t(message.packed >> 8),
+                                       std::uint8_t(message.packed >> 16)};
+        const std::size_t length = ShortMessageLength(bytes[0]);
+        const std::string which = "message " + std::to_string(i + 1) + " of " + std::to_string(messages.size());
+        if (message.timeMs < previous || message.timeMs - previous > LargestDelta) {
+            error = which + " is at " + std::to_string(message.timeMs) +
+                    " ms, after " + std::to_string(previous) + " ms";
+            return false;
+        }
+        if (length == 0 || bytes[1] > 0x7F || (length == 3 && bytes[2] > 0x7F)) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%08X", unsigned(message.packed));
+            error = which + " (" + hex + ") is not a MIDI channel message";
+            return false;
+        }
+        AppendVariableLength(track, std::uint32_t(message.timeMs - previous));
+        track.insert(track.end(), bytes, bytes + length);
+        previous = message.timeMs;
+    }
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+
+    std::vector<std::uint8_t> bytes = {'M', 'T', 'h', 'd'};
+    AppendBigEndian(bytes, 6, 4);
+    AppendBigEndian(bytes, 0, 2);  // format 0
+    AppendBigEndian(bytes, 1, 2);  // one track
+    AppendBigEndian(bytes, TicksPerQuarter, 2);
+    bytes.insert(bytes.end(), {'M', 'T', 'r', 'k'});
+    AppendBigEndian(bytes, std::uint32_t(track.size()), 4);
+    bytes.insert(bytes.end(), track.begin(), track.end());
+    file.assign(bytes.begin(), bytes.end());
+    return true;
+}
