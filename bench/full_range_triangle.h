@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "chaos_model.h"
+#include "slider_scales.h"
 #include "sweep.h"
 
 struct TVertex {
@@ -13,9 +14,9 @@ struct TVertex {
 inline constexpr TVertex Triangle[] = {{0, 0}, {499, 0}, {250, 499}};
 
 // 0.01 to 2.00 by 0.001, stored as the sliders store their positions.
-inline constexpr double RangeFrom = 1 / 100.0;
-inline constexpr double RangeTo = 200 / 100.0;
-inline constexpr double RangeStep = 1 / 1000.0;
+inline constexpr double RangeFrom = SliderSetting(DistanceFromSlider, DistanceFromSlider.Min);
+inline constexpr double RangeTo = SliderSetting(DistanceToSlider, DistanceToSlider.Max);
+inline constexpr double RangeStep = SliderSetting(DistanceStepSlider, DistanceStepSlider.Min);
 
 // Places the triangle on `model` and sets the range; the rest of the model stays as it is.
 inline void PlaceFullRangeTriangle(TChaosModel& model)

@@ -12,6 +12,7 @@
 
 #include "base64.h"
 #include "color_schemes.h"
+#include "slider_scales.h"
 
 namespace {
 
@@ -152,14 +153,13 @@ private:
 };
 
 // A setting that a slider stores as position / divisor must be exactly such a quotient.
-double SliderValue(const Fields& f, const char* key, const char* what, std::int32_t low, std::int32_t high,
-                   double divisor, const char* range)
+double SliderValue(const Fields& f, const char* key, const char* what, const SliderScale& scale)
 {
     const double value = f.Number(key, what);
-    const double position = std::round(value * divisor);
-    if (position < low || position > high || position / divisor != value)
+    const double position = std::round(value * scale.Divisor);
+    if (position < scale.Min || position > scale.Max || SliderSetting(scale, std::int32_t(position)) != value)
         Fail("its " + std::string(what) + " " + f.Get(key, what).dump() + " is not a setting of its slider (" +
-             range + ").");
+             scale.RangeText + ").");
     return value;
 }
 
@@ -259,9 +259,9 @@ ExplorationReadResult ReadExploration(std::string_view text)
         m.MaxHits = top.Number("maxHits", "maximum hit count");
 
         const Fields distance = top.Object("distance", "distance settings");
-        m.DistanceFrom = SliderValue(distance, "from", "distance 'from'", 1, 200, 100.0, "0.01 to 2.00 in steps of 0.01");
-        m.DistanceTo = SliderValue(distance, "to", "distance 'to'", 1, 200, 100.0, "0.01 to 2.00 in steps of 0.01");
-        m.DistanceStep = SliderValue(distance, "step", "distance step", 1, 500, 1000.0, "0.001 to 0.500 in steps of 0.001");
+        m.DistanceFrom = SliderValue(distance, "from", "distance 'from'", DistanceFromSlider);
+        m.DistanceTo = SliderValue(distance, "to", "distance 'to'", DistanceToSlider);
+        m.DistanceStep = SliderValue(distance, "step", "distance step", DistanceStepSlider);
         m.DistanceMultiplier = distance.Number("multiplier", "distance multiplier");
 
         const Fields color = top.Object("color", "colour settings");
@@ -269,7 +269,7 @@ ExplorationReadResult ReadExploration(std::string_view text)
         if (FindColorScheme(m.ColorScheme) == nullptr)
             Fail("its colour scheme \"" + m.ColorScheme + "\" is not one of the eleven schemes.");
         e->View.ColorItem = std::int32_t(color.Whole("item", "colour item", 0, 10));
-        m.ColorMultiplier = std::int32_t(color.Whole("multiplier", "colour multiplier", 1, 1000));
+        m.ColorMultiplier = std::int32_t(color.Whole("multiplier", "colour multiplier", ColorMultiplierSlider.Min, ColorMultiplierSlider.Max));
 
         const Fields readouts = top.Object("readouts", "read-outs");
         e->View.ShownIterations = readouts.Number("iterations", "iterations read-out");
@@ -279,8 +279,8 @@ ExplorationReadResult ReadExploration(std::string_view text)
                 Fail("its read-outs are not whole numbers of at least 0.");
 
         const Fields sound = top.Object("sound", "sound settings");
-        e->Sound.Instrument = std::int32_t(sound.Whole("instrument", "instrument", 0, 127));
-        e->Sound.ScanDelay = std::int32_t(sound.Whole("delay", "delay", 10, 500));
+        e->Sound.Instrument = std::int32_t(sound.Whole("instrument", "instrument", InstrumentSlider.Min, InstrumentSlider.Max));
+        e->Sound.ScanDelay = std::int32_t(sound.Whole("delay", "delay", MidiDelaySlider.Min, MidiDelaySlider.Max));
         e->Sound.Sustain = sound.Flag("sustain", "sustain setting");
         e->Sound.Probe = sound.Flag("probe", "probe setting");
 

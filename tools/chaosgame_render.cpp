@@ -14,6 +14,7 @@
 #include "output_files.h"
 #include "render_options.h"
 #include "midi_file.h"
+#include "slider_scales.h"
 #include "scan_recorder.h"
 #include "wav_render.h"
 #include "sweep.h"
@@ -115,9 +116,9 @@ int main(int argc, char** argv)
     DrawFrame(picture);
     ChaosModel.ColorScheme = options.scheme;
     ChaosModel.ColorMultiplier = options.colorMultiplier;
-    ChaosModel.DistanceFrom = options.fromPosition / 100.0;
-    ChaosModel.DistanceTo = options.toPosition / 100.0;
-    ChaosModel.DistanceStep = options.stepPosition / 1000.0;
+    ChaosModel.DistanceFrom = SliderSetting(DistanceFromSlider, options.fromPosition);
+    ChaosModel.DistanceTo = SliderSetting(DistanceToSlider, options.toPosition);
+    ChaosModel.DistanceStep = SliderSetting(DistanceStepSlider, options.stepPosition);
     for (auto [x, y] : options.vertices) {
         PlaceVertex(x, y);
         picture.SetPixel(x, y, ColorBlack);

@@ -7,6 +7,7 @@
 
 #include "chaos_model.h"
 #include "color_schemes.h"
+#include "slider_scales.h"
 
 std::optional<std::int64_t> ParseFixedPoint(const std::string& text, int decimals)
 {
@@ -49,12 +50,11 @@ std::int32_t ParseWhole(const std::string& option, const std::string& text, std:
     return value;
 }
 
-std::int32_t ParseSliderValue(const std::string& option, const std::string& text, int decimals,
-                              std::int32_t lowPosition, std::int32_t highPosition, const char* range)
+std::int32_t ParseSliderValue(const std::string& option, const std::string& text, const SliderScale& scale)
 {
-    auto units = ParseFixedPoint(text, decimals);
-    if (!units || *units < lowPosition || *units > highPosition) {
-        throw BadArgument{option + " takes " + range + ", not '" + text + "'"};
+    auto units = ParseFixedPoint(text, scale.Decimals);
+    if (!units || *units < scale.Min || *units > scale.Max) {
+        throw BadArgument{option + " takes " + scale.RangeText + ", not '" + text + "'"};
     }
     return std::int32_t(*units);
 }
@@ -139,17 +139,17 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             throw BadArgument{"--vertex: at most " + std::to_string(VertexSlots) + " vertices, not " +
                               std::to_string(options.vertices.size())};
         }
-        options.fromPosition = ParseSliderValue("--from", from, 2, 1, 200, "0.01 to 2.00 in steps of 0.01");
-        options.toPosition = ParseSliderValue("--to", to, 2, 1, 200, "0.01 to 2.00 in steps of 0.01");
-        options.stepPosition = ParseSliderValue("--step", step, 3, 1, 500, "0.001 to 0.500 in steps of 0.001");
+        options.fromPosition = ParseSliderValue("--from", from, DistanceFromSlider);
+        options.toPosition = ParseSliderValue("--to", to, DistanceToSlider);
+        options.stepPosition = ParseSliderValue("--step", step, DistanceStepSlider);
         options.runs = ParseWhole("--runs", runs, 1, 1000);
-        options.colorMultiplier = ParseWhole("--color-multiplier", multiplier, 1, 1000);
+        options.colorMultiplier = ParseWhole("--color-multiplier", multiplier, ColorMultiplierSlider.Min, ColorMultiplierSlider.Max);
         if (FindColorScheme(options.scheme) == nullptr) {
             throw BadArgument{"--scheme: '" + options.scheme + "' is not a colour scheme; the schemes are:" + SchemeList()};
         }
         if (!row.empty()) options.row = ParseWhole("--row", row, 0, PictureSize - 1);
-        options.delayMs = ParseWhole("--delay", delay, 10, 500);
-        options.instrument = ParseWhole("--instrument", instrument, 0, 127);
+        options.delayMs = ParseWhole("--delay", delay, MidiDelaySlider.Min, MidiDelaySlider.Max);
+        options.instrument = ParseWhole("--instrument", instrument, InstrumentSlider.Min, InstrumentSlider.Max);
         // Given but empty is a path too, refused with the outputs' own checks.
         if (app.count("--png") > 0) options.pngPath = png;
         if (app.count("--grid") > 0) options.gridPath = grid;

@@ -18,6 +18,7 @@
 #include "grid_painter.h"
 #include "hit_notes.h"
 #include "number_text.h"
+#include "slider_scales.h"
 #include "sound_state.h"
 #include "tone.h"
 
@@ -55,6 +56,11 @@ QFont WindowFont()
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     return font;
+}
+
+TTrackBar* NewTrackBar(QWidget* parent, const SliderScale& scale)
+{
+    return new TTrackBar(parent, scale.Min, scale.Max, scale.Initial, scale.TickFrequency);
 }
 
 template <typename Control>
@@ -106,12 +112,12 @@ void TForm1::CreateControls()
     Label8 = Place(new TLabel(this, "Probe:"), "Label8", 700, 90, 32, 13);
     ButtonRun = Place(new TButton(this, "Run"), "ButtonRun", 551, 24, 58, 25);
     ButtonReset = Place(new TButton(this, "Reset"), "ButtonReset", 615, 24, 50, 25);
-    TrackBarColorMultiplier = Place(new TTrackBar(this, 1, 1000, 1, 50), "TrackBarColorMultiplier", 550, 351, 243, 27);
+    TrackBarColorMultiplier = Place(NewTrackBar(this, ColorMultiplierSlider), "TrackBarColorMultiplier", 550, 351, 243, 27);
     EditMaxHits = Place(new TEdit(this, "0"), "EditMaxHits", 747, 55, 85, 21);
     EditColorScale = Place(new TEdit(this, "1"), "EditColorScale", 799, 351, 33, 21);
-    TrackBarFrom = Place(new TTrackBar(this, 1, 200, 50, 10), "TrackBarFrom", 632, 114, 200, 30);
-    TrackBarTo = Place(new TTrackBar(this, 1, 200, 50, 10), "TrackBarTo", 632, 138, 200, 30);
-    TrackBarStep = Place(new TTrackBar(this, 1, 500, 1, 50), "TrackBarStep", 632, 162, 200, 30);
+    TrackBarFrom = Place(NewTrackBar(this, DistanceFromSlider), "TrackBarFrom", 632, 114, 200, 30);
+    TrackBarTo = Place(NewTrackBar(this, DistanceToSlider), "TrackBarTo", 632, 138, 200, 30);
+    TrackBarStep = Place(NewTrackBar(this, DistanceStepSlider), "TrackBarStep", 632, 162, 200, 30);
     EditFrom = Place(new TEdit(this, "0.50"), "EditFrom", 586, 114, 40, 21);
     EditTo = Place(new TEdit(this, "0.50"), "EditTo", 586, 138, 40, 21);
     EditStep = Place(new TEdit(this, "0.001"), "EditStep", 586, 162, 40, 21);
@@ -122,8 +128,8 @@ void TForm1::CreateControls()
     GroupBox1 = Place(new TGroupBox(this, " Sound "), "GroupBox1", 549, 189, 317, 137);
     Label10 = Place(new TLabel(GroupBox1, "Delay"), "Label10", 18, 26, 27, 13);
     Label11 = Place(new TLabel(GroupBox1, "Instrument"), "Label11", 18, 53, 53, 13);
-    TrackBarMIDIDelay = Place(new TTrackBar(GroupBox1, 10, 500, 130, 100), "TrackBarMIDIDelay", 139, 23, 162, 30);
-    TrackBarInstrument = Place(new TTrackBar(GroupBox1, 0, 127, 32, 10), "TrackBarInstrument", 139, 50, 162, 30);
+    TrackBarMIDIDelay = Place(NewTrackBar(GroupBox1, MidiDelaySlider), "TrackBarMIDIDelay", 139, 23, 162, 30);
+    TrackBarInstrument = Place(NewTrackBar(GroupBox1, InstrumentSlider), "TrackBarInstrument", 139, 50, 162, 30);
     EditMIDIDelay = Place(new TEdit(GroupBox1, "130", true), "EditMIDIDelay", 84, 23, 49, 21);
     EditInstrument = Place(new TEdit(GroupBox1, "32", true), "EditInstrument", 84, 50, 49, 21);
     ButtonQuiet = Place(new TButton(GroupBox1, "Quiet"), "ButtonQuiet", 102, 92, 43, 29);
@@ -239,19 +245,19 @@ void TForm1::TrackBarColorMultiplierChange(QObject*)
 // Dividing the exact position by the exact power of ten rounds once, to the nearest double.
 void TForm1::TrackBarStepChange(QObject*)
 {
-    ChaosModel.DistanceStep = TrackBarStep->Position() / 1000.0;
+    ChaosModel.DistanceStep = SliderSetting(DistanceStepSlider, TrackBarStep->Position());
     EditStep->SetText(DistanceText(ChaosModel.DistanceStep, 3));
 }
 
 void TForm1::TrackBarToChange(QObject*)
 {
-    ChaosModel.DistanceTo = TrackBarTo->Position() / 100.0;
+    ChaosModel.DistanceTo = SliderSetting(DistanceToSlider, TrackBarTo->Position());
     EditTo->SetText(DistanceText(ChaosModel.DistanceTo, 2));
 }
 
 void TForm1::TrackBarFromChange(QObject*)
 {
-    ChaosModel.DistanceFrom = TrackBarFrom->Position() / 100.0;
+    ChaosModel.DistanceFrom = SliderSetting(DistanceFromSlider, TrackBarFrom->Position());
     EditFrom->SetText(DistanceText(ChaosModel.DistanceFrom, 2));
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chaos_model.h"
+#include "slider_scales.h"
 #include "random.h"
 #include "sweep.h"
 
@@ -38,9 +39,9 @@ inline void PlaceAll(TChaosModel& model, const std::vector<TVertex>& vertices)
 // The three sweep sliders: from and to in hundredths, step in thousandths.
 inline void SetRange(TChaosModel& model, int fromPosition, int toPosition, int stepPosition)
 {
-    model.DistanceFrom = fromPosition / 100.0;
-    model.DistanceTo = toPosition / 100.0;
-    model.DistanceStep = stepPosition / 1000.0;
+    model.DistanceFrom = SliderSetting(DistanceFromSlider, fromPosition);
+    model.DistanceTo = SliderSetting(DistanceToSlider, toPosition);
+    model.DistanceStep = SliderSetting(DistanceStepSlider, stepPosition);
 }
 
 inline std::int64_t GridSum(const TChaosModel& model)
