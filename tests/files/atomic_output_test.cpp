@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "atomic_output.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -42,17 +43,8 @@ std::map<std::string, std::string> Contents(const fs::path& folder)
     return contents;
 }
 
-class AtomicOutputTest : public ::testing::Test {
+class AtomicOutputTest : public test_support::ScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("cge-files-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
 };
 
 TEST_F(AtomicOutputTest, WhatTookTheTargetsPlaceSinceTheCheckIsLeftAlone)

@@ -13,16 +13,13 @@
 
 #include "base64.h"
 #include "exploration.h"
+#include "quiet_listener.h"
 #include "sweep.h"
 
 namespace {
 
 using nlohmann::json;
-
-struct QuietListener : SweepListener {
-    void SweepProgress(std::int32_t) override {}
-    void SweepFinished(double, std::int64_t) override {}
-};
+using test_support::QuietListener;
 
 // `cells` empty cells, compressed and encoded as a saved grid is.
 std::string PackedZeros(std::size_t cells)

@@ -13,6 +13,7 @@
 #include "color_schemes.h"
 #include "grid_painter.h"
 #include "painter_test_support.h"
+#include "quiet_listener.h"
 #include "reference_painter.h"
 #include "sweep.h"
 
@@ -33,12 +34,6 @@ void SetMaxHitsFromGrid(TChaosModel& model)
     for (std::int32_t c : model.HitGrid) largest = std::max(largest, c);
     model.MaxHits = largest;
 }
-
-class NullListener : public SweepListener {
-public:
-    void SweepProgress(std::int32_t) override {}
-    void SweepFinished(double, std::int64_t) override {}
-};
 
 const std::vector<GridCase> Grids = {
     {"uniform counts up to 5000",
@@ -89,7 +84,7 @@ const std::vector<GridCase> Grids = {
          m.DistanceTo = 1.20;
          m.DistanceStep = 0.03;
          std::uint64_t state = 22695478;
-         NullListener listener;
+         test_support::QuietListener listener;
          RunChaosGameStraightforward(m, state, listener);
      },
      {1, 5, 1000}},

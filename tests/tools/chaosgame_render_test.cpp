@@ -16,7 +16,10 @@
 #include "grid_painter.h"
 #include "image_sink.h"
 #include "render_options.h"
+#include "quiet_listener.h"
 #include "run_process.h"
+#include "scratch_folder.h"
+#include "sound_font.h"
 #include "sweep.h"
 
 namespace fs = std::filesystem;
@@ -25,24 +28,14 @@ namespace {
 
 const std::string Tool = CHAOSGAME_RENDER_PATH;
 
-class QuietListener : public SweepListener {
-    void SweepProgress(std::int32_t) override {}
-    void SweepFinished(double, std::int64_t) override {}
-};
-
-class RenderTool : public ::testing::Test {
+class RenderTool : public test_support::ScratchFolderTest {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("chaosgame-render-test-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        ScratchFolderTest::SetUp();
         RestoreStateAtLoad();
     }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string In(const std::string& name) const { return (dir_ / name).string(); }
-    fs::path dir_;
 };
 
 // Row 250 of one run over the triangle, played quickly into the named kind of file.
@@ -140,7 +133,7 @@ TEST_F(RenderTool, PictureGridAndFiguresEqualTheEngineAndPainterInProcess)
                                              "Log Black to White", "--png", In("p.png"), "--grid", In("g.bin")});
     ASSERT_EQ(result.status, 0) << result.err;
 
-    QuietListener listener;
+    test_support::QuietListener listener;
     for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {250, 499}}) PlaceVertex(x, y);
     ChaosModel.DistanceFrom = 45 / 100.0;
     ChaosModel.DistanceTo = 55 / 100.0;
@@ -222,7 +215,7 @@ TEST(SliderText, IsReadExactlyAsTheSliderPositionItNames)
 
 TEST_F(RenderTool, PlaybackIsRenderedToAStereoWavThroughTheBuiltInSynthesizer)
 {
-    if (!fs::exists("/usr/share/sounds/sf2/default-GM.sf2")) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    REQUIRE_SOUNDFONT();
     ProcessResult result = PlayRowOfTheTriangle("--wav", In("row.wav"));
     ASSERT_EQ(result.status, 0) << result.err;
     std::string wav = ReadAll(In("row.wav"));

@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "run_process.h"
+#include "scratch_folder.h"
+#include "sound_font.h"
 
 namespace fs = std::filesystem;
 
@@ -134,16 +136,8 @@ private:
     std::string received_;
 };
 
-class RenderOutputs : public ::testing::Test {
+class RenderOutputs : public test_support::ScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("cge-outputs-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Each output as the tool writes it into a new file, to compare other targets with.
     std::map<std::string, std::string> ReferenceOutputs()
@@ -162,11 +156,8 @@ protected:
         return outputs;
     }
 
-    fs::path dir_;
 };
 
-bool HasSoundFont() { return fs::exists("/usr/share/sounds/sf2/default-GM.sf2"); }
-const char* const NoSoundFont = "--wav needs a General MIDI SoundFont; scripts/install-deps installs one";
 
 // The names in a folder, for a failure message.
 std::string Names(const fs::path& folder)
@@ -178,7 +169,7 @@ std::string Names(const fs::path& folder)
 
 TEST_F(RenderOutputs, EachOutputGoesWhereItsTargetKindSays)
 {
-    ASSERT_TRUE(HasSoundFont()) << NoSoundFont;
+    REQUIRE_SOUNDFONT();
     const auto reference = ReferenceOutputs();
     enum class Outcome { Replaced, Streamed, OnStandardOutput, Refused };
     struct Case {
@@ -314,7 +305,7 @@ TEST_F(RenderOutputs, TwoOutputsNamingOneFileAreRefusedBeforeTheSweep)
 
 TEST_F(RenderOutputs, AMissingSoundFontOrUnusableTmpdirIsNamedBeforeTheSweep)
 {
-    ASSERT_TRUE(HasSoundFont()) << NoSoundFont;
+    REQUIRE_SOUNDFONT();
     const fs::path folder = dir_ / "work";
     fs::create_directory(folder);
     const std::string notAFolder = (dir_ / "a-file").string();
@@ -358,7 +349,7 @@ TEST_F(RenderOutputs, AMissingSoundFontOrUnusableTmpdirIsNamedBeforeTheSweep)
 
 TEST_F(RenderOutputs, ARunThatFailsLeavesNoneOfItsOutputs)
 {
-    ASSERT_TRUE(HasSoundFont()) << NoSoundFont;
+    REQUIRE_SOUNDFONT();
     // The MIDI file and the picture fit in the limit; the WAV does not.
     const fs::path folder = dir_ / "work";
     fs::create_directory(folder);
@@ -378,7 +369,7 @@ TEST_F(RenderOutputs, ARunThatFailsLeavesNoneOfItsOutputs)
 
 TEST_F(RenderOutputs, AnInterruptedRunLeavesNoTemporaryFile)
 {
-    ASSERT_TRUE(HasSoundFont()) << NoSoundFont;
+    REQUIRE_SOUNDFONT();
     const fs::path folder = dir_ / "work";
     const fs::path scratch = dir_ / "scratch";
     struct Case {
