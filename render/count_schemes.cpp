@@ -27,36 +27,36 @@ constexpr std::uint32_t DenseCounts = 1u << 12;
 // outside it), entries still Unset being filled with colourOf as they are met. Four columns at a
 // time: four sequential reads, and a run of four pixels written per row. The table and its size
 // are plain values here, so that the compiler need not reload them after every pixel written.
-template <class ColourOf>
-void LookUpColours(const std::int32_t* grid, TColor* pixels, TColor* const table, const std::uint32_t size,
-                   ColourOf& colourOf)
+template <class ColorOf>
+void LookUpColors(const std::int32_t* grid, TColor* pixels, TColor* const table, const std::uint32_t size,
+                   ColorOf& colorOf)
 {
     // Below `dense` every entry is filled before the paint starts, so most pixels need no check.
     const std::uint32_t dense = std::min(size, DenseCounts);
-    auto rareColour = [table, size, &colourOf](std::int32_t count) {
+    auto rareColor = [table, size, &colorOf](std::int32_t count) {
         const std::uint32_t slot = std::min(static_cast<std::uint32_t>(count), size);
-        TColor colour = table[slot];
-        if (colour == Unset) {
-            colour = colourOf(count);
-            if (slot < size) table[slot] = colour;
+        TColor color = table[slot];
+        if (color == Unset) {
+            color = colorOf(count);
+            if (slot < size) table[slot] = color;
         }
-        return colour;
+        return color;
     };
-    auto colourAt = [table, dense, &rareColour](std::int32_t count) {
+    auto colorAt = [table, dense, &rareColor](std::int32_t count) {
         const auto slot = static_cast<std::uint32_t>(count);
         if (slot < dense) [[likely]]
             return table[slot];
-        return rareColour(count);
+        return rareColor(count);
     };
     static_assert(PictureSize % 4 == 0);
     for (std::int32_t x = 0; x < PictureSize; x += 4) {
         const std::int32_t* column = grid + std::size_t(x) * PictureSize;
         TColor* out = pixels + x;
         for (std::int32_t y = 0; y < PictureSize; ++y, out += PictureSize) {
-            out[0] = colourAt(column[y]);
-            out[1] = colourAt(column[PictureSize + y]);
-            out[2] = colourAt(column[2 * PictureSize + y]);
-            out[3] = colourAt(column[3 * PictureSize + y]);
+            out[0] = colorAt(column[y]);
+            out[1] = colorAt(column[PictureSize + y]);
+            out[2] = colorAt(column[2 * PictureSize + y]);
+            out[3] = colorAt(column[3 * PictureSize + y]);
         }
     }
 }
@@ -74,8 +74,8 @@ std::vector<TColor>& CountTableStore()
 // is exact by construction) and looked up after that; counts beyond the table, which a realistic
 // grid holds in a few cells at most, are coloured directly. `prefill(table, size)` may fill entries
 // ahead; it must put there what colourOf would give.
-template <class ColourOf, class Prefill>
-void PaintByCount(const TChaosModel& model, PixelSink& sink, ColourOf colourOf, Prefill prefill)
+template <class ColorOf, class Prefill>
+void PaintByCount(const TChaosModel& model, PixelSink& sink, ColorOf colorOf, Prefill prefill)
 {
     // Counts above the maximum do not occur, so a small maximum needs only a small table.
     const double maxHits = model.MaxHits;
@@ -89,15 +89,15 @@ void PaintByCount(const TChaosModel& model, PixelSink& sink, ColourOf colourOf, 
     // Small counts fill nearly every cell of a real picture and nearly all of them occur, so their
     // colours are worked out in one run rather than one by one as they are met.
     for (std::uint32_t count = 0; count < std::min(tableSize, DenseCounts); ++count)
-        if (table[count] == Unset) table[count] = colourOf(std::int32_t(count));
+        if (table[count] == Unset) table[count] = colorOf(std::int32_t(count));
     const std::int32_t* grid = Grid(model);
-    PaintSquare(sink, 0, Last, [&](TColor* pixels) { LookUpColours(grid, pixels, table, tableSize, colourOf); });
+    PaintSquare(sink, 0, Last, [&](TColor* pixels) { LookUpColors(grid, pixels, table, tableSize, colorOf); });
 }
 
-template <class ColourOf>
-void PaintByCount(const TChaosModel& model, PixelSink& sink, ColourOf colourOf)
+template <class ColorOf>
+void PaintByCount(const TChaosModel& model, PixelSink& sink, ColorOf colorOf)
 {
-    PaintByCount(model, sink, colourOf, [](TColor*, std::uint32_t) {});
+    PaintByCount(model, sink, colorOf, [](TColor*, std::uint32_t) {});
 }
 
 // ScaledLog of every count below CountTableLimit, worked out once per process: a pure function of
@@ -114,10 +114,10 @@ const std::int16_t* CountLogValues()
 }
 
 // The colours of ramp values 0 to Size - 1 for one paint, each worked out on first use.
-class LazyValueColours {
+class LazyValueColors {
 public:
     static constexpr std::int32_t Size = 4096;  // beyond every ScaledLog of a count below 2^32
-    LazyValueColours(Ramp ramp, std::int32_t range) : ramp_(ramp), range_(range) { slots_.fill(Unset); }
+    LazyValueColors(Ramp ramp, std::int32_t range) : ramp_(ramp), range_(range) { slots_.fill(Unset); }
     TColor operator()(std::int32_t value)
     {
         if (value < 0 || value >= Size) return ramp_(value, range_);
@@ -156,10 +156,10 @@ void PaintLogOfCount(const TChaosModel& model, PixelSink& sink, Ramp ramp)
 {
     const std::int32_t logRange = ScaledLog(model.MaxHits);
     const std::int16_t* logValues = CountLogValues();
-    LazyValueColours colourOfValue(ramp, logRange);
+    LazyValueColors colorOfValue(ramp, logRange);
     PaintByCount(model, sink, [&](std::int32_t h) {
         if (h == 0) return ColorBlack;
-        return colourOfValue(h > 0 && std::uint32_t(h) < CountTableLimit ? logValues[h] : ScaledLog(double(h)));
+        return colorOfValue(h > 0 && std::uint32_t(h) < CountTableLimit ? logValues[h] : ScaledLog(double(h)));
     });
 }
 
@@ -173,9 +173,9 @@ void PaintLogFromMax(const TChaosModel& model, PixelSink& sink, Ramp ramp)
 {
     const double maxHits = model.MaxHits;
     const std::int32_t logRange = ScaledLog(maxHits);
-    LazyValueColours colourOfValue(ramp, logRange);
-    auto colourOf = [&](std::int32_t h) {
-        return h == maxHits ? ColorBlack : colourOfValue(ScaledLog(maxHits - h));
+    LazyValueColors colorOfValue(ramp, logRange);
+    auto colorOf = [&](std::int32_t h) {
+        return h == maxHits ? ColorBlack : colorOfValue(ScaledLog(maxHits - h));
     };
     auto prefill = [&](TColor* table, std::uint32_t size) {
         // Only for a whole maximum above every count of the table, where M - h is exact and >= 1.
@@ -190,12 +190,12 @@ void PaintLogFromMax(const TChaosModel& model, PixelSink& sink, Ramp ramp)
         // Counts lo to hi, whose values are vLo >= vHi.
         auto fill = [&](auto& self, std::int32_t lo, std::int32_t hi, std::int32_t vLo, std::int32_t vHi) -> void {
             if (vLo == vHi) {
-                std::fill(table + lo, table + hi + 1, colourOfValue(vLo));
+                std::fill(table + lo, table + hi + 1, colorOfValue(vLo));
                 return;
             }
             if (hi - lo == 1) {
-                table[lo] = colourOfValue(vLo);
-                table[hi] = colourOfValue(vHi);
+                table[lo] = colorOfValue(vLo);
+                table[hi] = colorOfValue(vHi);
                 return;
             }
             const std::int32_t mid = lo + (hi - lo) / 2;
@@ -205,7 +205,7 @@ void PaintLogFromMax(const TChaosModel& model, PixelSink& sink, Ramp ramp)
         };
         fill(fill, 0, last, first, final);
     };
-    PaintByCount(model, sink, colourOf, prefill);
+    PaintByCount(model, sink, colorOf, prefill);
 }
 
 }  // namespace paint_detail

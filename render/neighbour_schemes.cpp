@@ -70,12 +70,12 @@ constexpr std::int32_t SmallNeighbourValue(std::int32_t sum, std::int32_t h)
 
 // The colours of the neighbour schemes by ramp value. The ramp is periodic in the value with period
 // |m|, so the colours of the values 0 to |m| - 1 are worked out once and repeated.
-class ValueColours {
+class ValueColors {
 public:
     // Values from -1 to Size - 2 have a slot; slot 0 is black, for an empty cell.
     static constexpr std::int32_t Size = 1024;
 
-    ValueColours(Ramp ramp, std::int32_t period)
+    ValueColors(Ramp ramp, std::int32_t period)
     {
         slots_[0] = ColorBlack;
         slots_[1] = ramp(-1, period);
@@ -100,7 +100,7 @@ private:
 // S >= (k + 1) * 7h; the colour is built from the colour of value 0 by flipping in the difference
 // to the next value's colour at each multiple of 7h that S reaches (the masks are nested, so each
 // flip undoes part of the one before).
-struct NeighbourColours {
+struct NeighbourColors {
     static constexpr std::int32_t Flips = 3;
     __m128i valueZero;
     __m128i isolatedFlip;  // to the colour of value -1
@@ -109,29 +109,29 @@ struct NeighbourColours {
 
 // The colours of cells (x, y) to (x, y + 3) from their counts and their neighbour sums, under the
 // small-count rule. A lane whose value lies beyond the flips is marked in `beyond`.
-inline __m128i NeighbourColours4(__m128i sum, __m128i h, const NeighbourColours& colours, int& beyond)
+inline __m128i NeighbourColors4(__m128i sum, __m128i h, const NeighbourColors& colors, int& beyond)
 {
     const __m128i zero = _mm_setzero_si128();
     // Multiples of h by adding, as SSE2 has no 32-bit multiply.
     const __m128i sevenH = _mm_sub_epi32(_mm_slli_epi32(h, 3), h);
     __m128i bound = _mm_add_epi32(sevenH, sevenH);
     const __m128i empty = _mm_cmpeq_epi32(h, zero);
-    const __m128i colour = _mm_andnot_si128(
-        empty, _mm_xor_si128(colours.valueZero, _mm_and_si128(_mm_cmpeq_epi32(sum, zero), colours.isolatedFlip)));
+    const __m128i color = _mm_andnot_si128(
+        empty, _mm_xor_si128(colors.valueZero, _mm_and_si128(_mm_cmpeq_epi32(sum, zero), colors.isolatedFlip)));
     // Nearly always every lane has S < 14h (a value of 0 or -1) or is empty.
     __m128i below = _mm_cmpgt_epi32(bound, sum);
     if (_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(below, empty))) == 0xF) [[likely]] {
         beyond = 0;
-        return colour;
+        return color;
     }
     __m128i flipped = zero;
-    for (std::int32_t k = 0; k < NeighbourColours::Flips; ++k) {
-        flipped = _mm_xor_si128(flipped, _mm_andnot_si128(below, colours.flips[k]));
+    for (std::int32_t k = 0; k < NeighbourColors::Flips; ++k) {
+        flipped = _mm_xor_si128(flipped, _mm_andnot_si128(below, colors.flips[k]));
         bound = _mm_add_epi32(bound, sevenH);
         below = _mm_cmpgt_epi32(bound, sum);  // S < (k + 3) * 7h
     }
     beyond = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(below, empty))) & 0xF;
-    return _mm_xor_si128(colour, _mm_andnot_si128(empty, flipped));
+    return _mm_xor_si128(color, _mm_andnot_si128(empty, flipped));
 }
 
 // Paints rows y to y + 3 of columns 1 to 498 of a neighbour scheme under the small-count rule,
@@ -139,7 +139,7 @@ inline __m128i NeighbourColours4(__m128i sum, __m128i h, const NeighbourColours&
 // summed once and the image is written row by row. Pixels with a value beyond the flips are listed
 // in `beyond` as (x * PictureSize + y) * 16 + a mask of the four rows. Returns the bitwise or of
 // the counts of those pixels, so that the caller can tell whether the rule held.
-__m128i PaintNeighbourRows(const std::int32_t* grid, std::int32_t y, TColor* pixels, const NeighbourColours& colours,
+__m128i PaintNeighbourRows(const std::int32_t* grid, std::int32_t y, TColor* pixels, const NeighbourColors& colors,
                            std::vector<std::int32_t>& beyond)
 {
     const std::int32_t* rows = grid + y;  // rows + x * PictureSize is cell (x, y)
@@ -161,11 +161,11 @@ __m128i PaintNeighbourRows(const std::int32_t* grid, std::int32_t y, TColor* pix
         ownSum = rightSum;
         countBits = _mm_or_si128(countBits, h);
         int lanes;
-        const __m128i colour = NeighbourColours4(sum, h, colours, lanes);
+        const __m128i color = NeighbourColors4(sum, h, colors, lanes);
         if (lanes != 0) [[unlikely]]
             beyond.push_back((x * PictureSize + y) * 16 + lanes);
         h = rightCounts;
-        return colour;
+        return color;
     };
     // 498 painted columns: 124 blocks of four, then two.
     static_assert((Last - 1) % 4 == 2);
@@ -198,18 +198,18 @@ void PaintNeighbourShadows(const TChaosModel& model, PixelSink& sink, Ramp ramp)
 {
     const std::int32_t period = model.ColorMultiplier;
     const std::int32_t* grid = Grid(model);
-    const ValueColours colours(ramp, period);
-    auto colourOfValue = [&](std::int32_t value) {
-        const std::int32_t slot = ValueColours::Slot(value);
-        return slot >= 0 ? colours[slot] : ramp(value, period);
+    const ValueColors colors(ramp, period);
+    auto colorOfValue = [&](std::int32_t value) {
+        const std::int32_t slot = ValueColors::Slot(value);
+        return slot >= 0 ? colors[slot] : ramp(value, period);
     };
     // The literal rule, in floating point, for grids with large or negative counts.
-    auto exactColourAt = [&](std::int32_t x, std::int32_t y) {
+    auto exactColorAt = [&](std::int32_t x, std::int32_t y) {
         const std::int32_t h = grid[std::size_t(x) * PictureSize + y];
-        return h == 0 ? ColorBlack : colourOfValue(NeighbourValue(grid, x, y, h));
+        return h == 0 ? ColorBlack : colorOfValue(NeighbourValue(grid, x, y, h));
     };
     // The same for small counts, in integers.
-    auto smallColourAt = [&](std::int32_t x, std::int32_t y) {
+    auto smallColorAt = [&](std::int32_t x, std::int32_t y) {
         const std::int32_t* cells = grid + std::size_t(x) * PictureSize + y;
         const std::int32_t h = cells[0];
         if (h == 0) return ColorBlack;
@@ -217,7 +217,7 @@ void PaintNeighbourShadows(const TChaosModel& model, PixelSink& sink, Ramp ramp)
         const std::int32_t* right = cells + PictureSize;
         const std::int32_t sum =
             left[-1] + left[0] + left[1] + cells[-1] + cells[1] + right[-1] + right[0] + right[1];
-        return colourOfValue(SmallNeighbourValue(sum, h));
+        return colorOfValue(SmallNeighbourValue(sum, h));
     };
     // Any count outside 0 to 2^21 - 1 sets a bit at or above bit 21 (a negative one the sign bit).
     auto small = [](std::uint32_t countBits) { return (countBits >> SmallCountBits) == 0; };
@@ -232,11 +232,11 @@ void PaintNeighbourShadows(const TChaosModel& model, PixelSink& sink, Ramp ramp)
         bool smallCounts = small(borderBits);
         if (smallCounts) {
 #if CGE_PAINT_SSE2
-            NeighbourColours vectorColours;
-            vectorColours.valueZero = _mm_set1_epi32(std::int32_t(colourOfValue(0)));
-            vectorColours.isolatedFlip = _mm_set1_epi32(std::int32_t(colourOfValue(-1) ^ colourOfValue(0)));
-            for (std::int32_t k = 0; k < NeighbourColours::Flips; ++k)
-                vectorColours.flips[k] = _mm_set1_epi32(std::int32_t(colourOfValue(k + 1) ^ colourOfValue(k)));
+            NeighbourColors vectorColors;
+            vectorColors.valueZero = _mm_set1_epi32(std::int32_t(colorOfValue(0)));
+            vectorColors.isolatedFlip = _mm_set1_epi32(std::int32_t(colorOfValue(-1) ^ colorOfValue(0)));
+            for (std::int32_t k = 0; k < NeighbourColors::Flips; ++k)
+                vectorColors.flips[k] = _mm_set1_epi32(std::int32_t(colorOfValue(k + 1) ^ colorOfValue(k)));
             // Rows 1 to 498 in strips of four, the last strip moved back to end at row 498.
             constexpr std::int32_t StripCount = (Last - 1 + 3) / 4;
             static_assert(StripCount % Parts == 0);
@@ -246,7 +246,7 @@ void PaintNeighbourShadows(const TChaosModel& model, PixelSink& sink, Ramp ramp)
                 __m128i bits = _mm_setzero_si128();
                 for (std::int32_t strip = part * (StripCount / Parts); strip < (part + 1) * (StripCount / Parts); ++strip)
                     bits = _mm_or_si128(bits, PaintNeighbourRows(grid, std::min(1 + 4 * strip, Last - 4), pixels,
-                                                                 vectorColours, beyond[part]));
+                                                                 vectorColors, beyond[part]));
                 bits = _mm_or_si128(bits, _mm_srli_si128(bits, 8));
                 bits = _mm_or_si128(bits, _mm_srli_si128(bits, 4));
                 partBits[part] = std::uint32_t(_mm_cvtsi128_si32(bits));
@@ -260,7 +260,7 @@ void PaintNeighbourShadows(const TChaosModel& model, PixelSink& sink, Ramp ramp)
                         const std::int32_t cell = entry / 16;
                         const std::int32_t x = cell / PictureSize, y = cell % PictureSize;
                         for (std::int32_t j = 0; j < 4; ++j)
-                            if (entry >> j & 1) pixels[At(x, y + j)] = smallColourAt(x, y + j);
+                            if (entry >> j & 1) pixels[At(x, y + j)] = smallColorAt(x, y + j);
                     }
 #else
             std::uint32_t countBits = 0;
@@ -269,13 +269,13 @@ void PaintNeighbourShadows(const TChaosModel& model, PixelSink& sink, Ramp ramp)
             smallCounts = small(countBits);
             if (smallCounts)
                 for (std::int32_t x = 1; x < Last; ++x)
-                    for (std::int32_t y = 1; y < Last; ++y) pixels[At(x, y)] = smallColourAt(x, y);
+                    for (std::int32_t y = 1; y < Last; ++y) pixels[At(x, y)] = smallColorAt(x, y);
 #endif
         }
         // Large or negative counts somewhere: the literal rule everywhere, over what the sweep wrote.
         if (!smallCounts)
             for (std::int32_t x = 1; x < Last; ++x)
-                for (std::int32_t y = 1; y < Last; ++y) pixels[At(x, y)] = exactColourAt(x, y);
+                for (std::int32_t y = 1; y < Last; ++y) pixels[At(x, y)] = exactColorAt(x, y);
     });
 }
 

@@ -23,17 +23,17 @@ void PaintClassicGroupFrame(QGroupBox* group)
     const QFontMetrics metrics(group->font());
     const int lineY = metrics.height() / 2;
     const QRect frame(0, lineY, group->width() - 1, group->height() - lineY - 1);
-    const QPalette& colours = group->palette();
-    painter.setPen(colours.color(QPalette::Dark));
+    const QPalette& colors = group->palette();
+    painter.setPen(colors.color(QPalette::Dark));
     painter.drawRect(frame.adjusted(0, 0, -1, -1));
-    painter.setPen(colours.color(QPalette::Light));
+    painter.setPen(colors.color(QPalette::Light));
     painter.drawRect(frame.adjusted(1, 1, 0, 0));
     const QString caption = group->title();
     if (caption.isEmpty())
         return;
     QRect captionRect(8, 0, metrics.horizontalAdvance(caption), metrics.height());
-    painter.fillRect(captionRect, colours.color(QPalette::Window));
-    painter.setPen(colours.color(QPalette::WindowText));
+    painter.fillRect(captionRect, colors.color(QPalette::Window));
+    painter.setPen(colors.color(QPalette::WindowText));
     painter.drawText(captionRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption);
 }
 

@@ -39,7 +39,7 @@ const std::vector<RampCase> WorkedRampValues = {
 
 TColor Grey(std::uint8_t level) { return RgbColor(level, level, level); }
 
-TEST(ColourRamps, WorkedValuesGiveTheirColours)
+TEST(ColorRamps, WorkedValuesGiveTheirColors)
 {
     for (const RampCase& c : WorkedRampValues) {
         SCOPED_TRACE(testing::Message() << "value " << c.value << ", range " << c.range);
@@ -48,12 +48,12 @@ TEST(ColourRamps, WorkedValuesGiveTheirColours)
     }
 }
 
-TEST(ColourRamps, EachHueSegmentRunsBetweenItsCornerColours)
+TEST(ColorRamps, EachHueSegmentRunsBetweenItsCornerColors)
 {
     // With a range of 1792 the value is the ramp position itself.
     struct Corner {
         std::int32_t position;
-        TColor colour;
+        TColor color;
     };
     const std::vector<Corner> corners = {
         {0, RgbColor(0, 0, 0)},         {255, RgbColor(0, 0, 255)},     {256, RgbColor(0, 0, 255)},
@@ -66,11 +66,11 @@ TEST(ColourRamps, EachHueSegmentRunsBetweenItsCornerColours)
     };
     for (const Corner& c : corners) {
         SCOPED_TRACE(testing::Message() << "position " << c.position);
-        EXPECT_EQ(HueColor(c.position, 1792), c.colour);
+        EXPECT_EQ(HueColor(c.position, 1792), c.color);
     }
 }
 
-TEST(ColourRamps, ZeroRangeBehavesLikeRangeOne)
+TEST(ColorRamps, ZeroRangeBehavesLikeRangeOne)
 {
     for (std::int32_t value : {-7, -1, 0, 1, 2, 1000, std::numeric_limits<std::int32_t>::max(),
                                std::numeric_limits<std::int32_t>::min()}) {
@@ -82,7 +82,7 @@ TEST(ColourRamps, ZeroRangeBehavesLikeRangeOne)
     }
 }
 
-TEST(ColourRamps, MultiplesOfTheRangeAreBlack)
+TEST(ColorRamps, MultiplesOfTheRangeAreBlack)
 {
     for (std::int64_t range : {2, 7, 1000, 1792, 65536, 2147483647}) {
         for (std::int64_t k : {-3, -1, 0, 1, 2}) {
@@ -96,7 +96,7 @@ TEST(ColourRamps, MultiplesOfTheRangeAreBlack)
     }
 }
 
-TEST(ColourRamps, NonNegativeValuesRepeatWithTheRangeButNegativeOnesDoNot)
+TEST(ColorRamps, NonNegativeValuesRepeatWithTheRangeButNegativeOnesDoNot)
 {
     for (std::int32_t range : {3, 7, 100, 1000, 5000}) {
         for (std::int32_t value = 0; value < 3 * range; value += range / 3 + 1) {
@@ -111,7 +111,7 @@ TEST(ColourRamps, NonNegativeValuesRepeatWithTheRangeButNegativeOnesDoNot)
     EXPECT_EQ(GrayColor(-1, 7), Grey(220));
 }
 
-TEST(ColourRamps, NonNegativeValuesNeverReachWhiteInTheGreyRamp)
+TEST(ColorRamps, NonNegativeValuesNeverReachWhiteInTheGreyRamp)
 {
     for (std::int32_t range : {1, 2, 255, 256, 1000, 100000}) {
         SCOPED_TRACE(range);
@@ -125,7 +125,7 @@ TEST(ColourRamps, NonNegativeValuesNeverReachWhiteInTheGreyRamp)
 
 // Beyond a range of 1198373 (hue) or 8421505 (grey) the product of remainder and ramp length leaves
 // 32 bits; the ramp keeps its low 32 bits as the original's multiply did.
-TEST(ColourRamps, LargeRangesWrapTheProductToThirtyTwoBits)
+TEST(ColorRamps, LargeRangesWrapTheProductToThirtyTwoBits)
 {
     struct WrapCase {
         std::int32_t value;

@@ -39,11 +39,11 @@ std::unique_ptr<TChaosModel> RandomModel(std::int32_t maxHits, std::int32_t mult
 
 struct CountCase {
     std::int32_t count;
-    std::vector<TColor> colours;  // one per scheme of the table's columns
+    std::vector<TColor> colors;  // one per scheme of the table's columns
 };
 
 // Paints one column of cells holding the counts of `cases` and checks each scheme's colour.
-void ExpectColumnColours(double maxHits, std::int32_t multiplier, const std::vector<std::string>& schemes,
+void ExpectColumnColors(double maxHits, std::int32_t multiplier, const std::vector<std::string>& schemes,
                          const std::vector<CountCase>& cases)
 {
     auto model = FreshModel();
@@ -55,7 +55,7 @@ void ExpectColumnColours(double maxHits, std::int32_t multiplier, const std::vec
         for (std::size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE(testing::Message() << schemes[s] << ", count " << cases[i].count << ", MaxHits " << maxHits
                                             << ", multiplier " << multiplier);
-            EXPECT_EQ(sink->Pixel(50, 10 + 3 * std::int32_t(i)), cases[i].colours[s]);
+            EXPECT_EQ(sink->Pixel(50, 10 + 3 * std::int32_t(i)), cases[i].colors[s]);
         }
     }
 }
@@ -64,9 +64,9 @@ const std::vector<std::string> LinearSchemes = {"Blue to Red", "Red to Blue", "B
 const std::vector<std::string> LogSchemes = {"Log Blue to Red", "Log Red to Blue", "Log Black to White",
                                              "Log White to Black"};
 
-TEST(GridPainter, LinearSchemesColourCountsAlongTheirRamps)
+TEST(GridPainter, LinearSchemesColorCountsAlongTheirRamps)
 {
-    ExpectColumnColours(1000, 1, LinearSchemes,
+    ExpectColumnColors(1000, 1, LinearSchemes,
                         {
                             {0, {ColorBlack, ColorBlack, ColorBlack, ColorBlack}},
                             {10, {RgbColor(0, 0, 17), RgbColor(255, 238, 255), Grey(2), Grey(252)}},
@@ -74,7 +74,7 @@ TEST(GridPainter, LinearSchemesColourCountsAlongTheirRamps)
                             {500, {RgbColor(128, 255, 0), RgbColor(128, 255, 0), Grey(127), Grey(127)}},
                             {1000, {ColorBlack, ColorBlack, ColorBlack, ColorBlack}},
                         });
-    ExpectColumnColours(1000, 2, LinearSchemes,
+    ExpectColumnColors(1000, 2, LinearSchemes,
                         {
                             {0, {ColorBlack, ColorBlack, ColorBlack, ColorBlack}},
                             {250, {RgbColor(128, 255, 0), RgbColor(128, 255, 0), Grey(127), Grey(127)}},
@@ -82,10 +82,10 @@ TEST(GridPainter, LinearSchemesColourCountsAlongTheirRamps)
                         });
 }
 
-TEST(GridPainter, LogSchemesColourTheLogarithmOfTheCount)
+TEST(GridPainter, LogSchemesColorTheLogarithmOfTheCount)
 {
     const TColor black = ColorBlack;
-    ExpectColumnColours(1000, 1, LogSchemes,
+    ExpectColumnColors(1000, 1, LogSchemes,
                         {
                             {0, {black, black, black, black}},
                             {1, {black, black, black, black}},
@@ -102,7 +102,7 @@ TEST(GridPainter, CountsBeyondThirtyTwoBitProductsWrapInTheLinearSchemes)
     // h = 3000000: h * m wraps to -1294967296, hue position -31 (blue 225), grey level -126 (130);
     // (M - h) * m wraps to -1589934592, position -62 (blue 194); its grey product wraps positive
     // (176).
-    ExpectColumnColours(10000000, 1000, LinearSchemes,
+    ExpectColumnColors(10000000, 1000, LinearSchemes,
                         {
                             {3000000, {RgbColor(0, 0, 225), RgbColor(0, 0, 194), Grey(130), Grey(176)}},
                             {1234567, {RgbColor(0, 0, 216), RgbColor(0, 0, 126), Grey(116), Grey(140)}},
@@ -164,7 +164,7 @@ TEST(GridPainter, FauxShadowsDarkenPixelsBelowRightOfAFullerCell)
 {
     struct ShadowCase {
         std::int32_t upperLeft, own;
-        TColor colour;
+        TColor color;
     };
     const std::vector<ShadowCase> cases = {
         {5, 3, ColorBlack}, {1, 0, ColorBlack}, {3, 5, ColorWhite}, {4, 4, ColorWhite}, {0, 0, ColorWhite},
@@ -179,7 +179,7 @@ TEST(GridPainter, FauxShadowsDarkenPixelsBelowRightOfAFullerCell)
     auto sink = Paint(*model, "Faux Shadows");
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(testing::Message() << cases[i].upperLeft << " above left of " << cases[i].own);
-        EXPECT_EQ(sink->Pixel(20 + 20 * std::int32_t(i), 100), cases[i].colour);
+        EXPECT_EQ(sink->Pixel(20 + 20 * std::int32_t(i), 100), cases[i].color);
     }
 }
 

@@ -28,14 +28,14 @@ std::set<Point> DrawnPixels(const ImageSink& sink)
     return drawn;
 }
 
-TEST(ImageSink, StartsInTheWindowColour)
+TEST(ImageSink, StartsInTheWindowColor)
 {
     auto sink = std::make_unique<ImageSink>();
     EXPECT_TRUE(DrawnPixels(*sink).empty());
     EXPECT_EQ(sink->Pixel(0, 0), RgbColor(160, 175, 184));
 }
 
-TEST(ImageSink, SetPixelColoursOnlyPointsOnThePicture)
+TEST(ImageSink, SetPixelColorsOnlyPointsOnThePicture)
 {
     auto sink = std::make_unique<ImageSink>();
     const std::int32_t min = std::numeric_limits<std::int32_t>::min();

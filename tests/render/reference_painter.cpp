@@ -31,7 +31,7 @@ std::int32_t NeighbourValue(const TChaosModel& model, std::int32_t x, std::int32
 #endif
 }
 
-TColor PixelColour(const TChaosModel& model, std::size_t scheme, std::int32_t x, std::int32_t y, bool& painted)
+TColor PixelColor(const TChaosModel& model, std::size_t scheme, std::int32_t x, std::int32_t y, bool& painted)
 {
     const std::int32_t h = model.Cell(x, y);
     const double M = model.MaxHits;
@@ -70,8 +70,8 @@ void ReferencePaintGrid(const TChaosModel& model, const std::string& scheme, Pix
             std::size_t index = 0;
             while (index < ColorSchemes.size() && scheme != ColorSchemes[index].Key) ++index;
             bool painted = false;
-            const TColor colour = PixelColour(model, index, x, y, painted);
-            if (painted) sink.SetPixel(x, y, colour);
+            const TColor color = PixelColor(model, index, x, y, painted);
+            if (painted) sink.SetPixel(x, y, color);
         }
     }
     DrawFrame(sink);

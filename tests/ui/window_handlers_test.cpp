@@ -87,7 +87,7 @@ TEST_F(WindowTest, DistanceSlidersStoreTheNearestDoubleAndShowTwoSignificantDigi
     EXPECT_EQ(ChaosModel.DistanceTo, 0.2);
 }
 
-TEST_F(WindowTest, QuickColourMultiplierChangesRepaintOnceASecondAfterTheFirst)
+TEST_F(WindowTest, QuickColorMultiplierChangesRepaintOnceASecondAfterTheFirst)
 {
     ShowWindow();
     // A grid in which the multiplier shows: counts 1 to 500 along the diagonal.

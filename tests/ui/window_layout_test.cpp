@@ -100,7 +100,7 @@ TEST_F(WindowTest, EveryControlStartsAtItsPlaceSizeAndText)
     EXPECT_EQ(top, form->GroupBox1);
 }
 
-TEST_F(WindowTest, TheWindowHasItsCaptionSizeAndColours)
+TEST_F(WindowTest, TheWindowHasItsCaptionSizeAndColors)
 {
     EXPECT_EQ(form->windowTitle().toStdString(), "Kelvarin - Brodwick - 10  September 2012");
     EXPECT_EQ(form->size(), QSize(893, 539));
@@ -194,7 +194,7 @@ TEST_F(WindowTest, TheSettingsStartFromTheirOwnValuesWithoutRunningAHandler)
     EXPECT_EQ(midi->Packed(), std::vector<std::uint32_t>{0x006420C0});
 }
 
-TEST_F(WindowTest, ThePictureStartsInTheWindowColourInsideABlackFrame)
+TEST_F(WindowTest, ThePictureStartsInTheWindowColorInsideABlackFrame)
 {
     const ImageSink& picture = form->PaintBox1->Canvas();
     for (int i = 0; i < 500; ++i) {
