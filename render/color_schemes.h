@@ -9,7 +9,7 @@
 #include "color_ramps.h"
 #include "pixel_sink.h"
 #include "scheme_painters.h"
-#include "../engine/chaos_model.h"
+#include "chaos_model.h"
 
 struct ColorSchemeEntry {
     std::string_view Key;

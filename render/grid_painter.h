@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pixel_sink.h"
-#include "../engine/chaos_model.h"
+#include "chaos_model.h"
 
 // Paints every pixel from `ChaosModel` in the named scheme (exact, case-sensitive key; a name that
 // matches no key paints nothing) and then draws the frame.

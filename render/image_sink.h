@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "pixel_sink.h"
-#include "../engine/chaos_model.h"
+#include "chaos_model.h"
 
 class ImageSink : public PixelSink {
 public:

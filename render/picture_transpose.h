@@ -12,7 +12,7 @@
 
 #include "color.h"
 #include "pixel_sink.h"
-#include "../engine/chaos_model.h"
+#include "chaos_model.h"
 
 namespace paint_detail {
 
