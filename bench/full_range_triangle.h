@@ -7,11 +7,11 @@
 #include "slider_scales.h"
 #include "sweep.h"
 
-struct TVertex {
+struct Vertex {
     std::int32_t x;
     std::int32_t y;
 };
-inline constexpr TVertex Triangle[] = {{0, 0}, {499, 0}, {250, 499}};
+inline constexpr Vertex Triangle[] = {{0, 0}, {499, 0}, {250, 499}};
 
 // 0.01 to 2.00 by 0.001, stored as the sliders store their positions.
 inline constexpr double RangeFrom = SliderSetting(DistanceFromSlider, DistanceFromSlider.Min);
@@ -21,7 +21,7 @@ inline constexpr double RangeStep = SliderSetting(DistanceStepSlider, DistanceSt
 // Places the triangle on `model` and sets the range; the rest of the model stays as it is.
 inline void PlaceFullRangeTriangle(TChaosModel& model)
 {
-    for (const TVertex& v : Triangle)
+    for (const Vertex& v : Triangle)
         PlaceVertex(model, v.x, v.y);
     model.DistanceFrom = RangeFrom;
     model.DistanceTo = RangeTo;
@@ -29,7 +29,7 @@ inline void PlaceFullRangeTriangle(TChaosModel& model)
 }
 
 // Counts the passes and shows nothing.
-class TSilentListener final : public SweepListener {
+class SilentListener final : public SweepListener {
 public:
     void SweepProgress(std::int32_t) override { ++passes; }
     void SweepFinished(double, std::int64_t) override {}

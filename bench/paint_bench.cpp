@@ -35,7 +35,7 @@ const TChaosModel& RealisticModel()
         PlaceFullRangeTriangle(*m);
         m->ColorMultiplier = 7;
         std::uint64_t state = RandomStateAtLoad;
-        TSilentListener listener;
+        SilentListener listener;
         RunChaosGame(*m, state, listener);
         return m;
     }();

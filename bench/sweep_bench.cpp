@@ -25,13 +25,13 @@
 
 namespace {
 
-struct TSweepRun {
+struct SweepRun {
     std::unique_ptr<TChaosModel> model = std::make_unique<TChaosModel>();
     std::uint64_t randomState = RandomStateAtLoad;
     std::int64_t passes = 0;
 };
 
-void PrepareAtLoad(TSweepRun& run)
+void PrepareAtLoad(SweepRun& run)
 {
     // The model at load, with the range set as the sliders store it.
     run.model = std::make_unique<TChaosModel>();
@@ -39,7 +39,7 @@ void PrepareAtLoad(TSweepRun& run)
     PlaceFullRangeTriangle(*run.model);
 }
 
-using TSweepFunction = void (*)(TChaosModel&, std::uint64_t&, SweepListener&);
+using SweepFunction = void (*)(TChaosModel&, std::uint64_t&, SweepListener&);
 
 void ProductionOneThread(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
 {
@@ -54,10 +54,10 @@ void ProductionTwoThreads(TChaosModel& model, std::uint64_t& randomState, SweepL
 // Wall-clock and processor time in seconds. On a machine shared with other work the processor
 // time of the one-thread variants is the steadier figure; the two-thread sweep only shows its gain
 // on the wall clock.
-struct TTimes {
+struct Times {
     double wall = std::numeric_limits<double>::infinity();
     double cpu = std::numeric_limits<double>::infinity();
-    void KeepBest(const TTimes& other)
+    void KeepBest(const Times& other)
     {
         wall = std::min(wall, other.wall);
         cpu = std::min(cpu, other.cpu);
@@ -71,9 +71,9 @@ double ProcessSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-class TStopwatch {
+class Stopwatch {
 public:
-    TTimes Elapsed() const
+    Times Elapsed() const
     {
         return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count(),
                 ProcessSeconds() - cpuStart_};
@@ -84,13 +84,13 @@ private:
     double cpuStart_ = ProcessSeconds();
 };
 
-TTimes TimeSweep(TSweepRun& run, TSweepFunction sweep)
+Times TimeSweep(SweepRun& run, SweepFunction sweep)
 {
     PrepareAtLoad(run);
-    TSilentListener listener;
-    TStopwatch stopwatch;
+    SilentListener listener;
+    Stopwatch stopwatch;
     sweep(*run.model, run.randomState, listener);
-    TTimes times = stopwatch.Elapsed();
+    Times times = stopwatch.Elapsed();
     run.passes = listener.passes;
     return times;
 }
@@ -121,7 +121,7 @@ std::vector<double> SweepMultipliers()
     return x + y;
 }
 
-TTimes TimeFloor(const std::vector<double>& multipliers)
+Times TimeFloor(const std::vector<double>& multipliers)
 {
     // One pass worth of vertices from the real generator, reused by every pass: the loads are off
     // the dependency chain anyway, and the table stays in cache as the sweep's vertex table does.
@@ -129,19 +129,19 @@ TTimes TimeFloor(const std::vector<double>& multipliers)
     std::vector<double> vertexY(IterationsPerPass);
     std::uint64_t state = RandomStateAtLoad;
     for (std::int32_t i = 0; i < IterationsPerPass; ++i) {
-        const TVertex& v = Triangle[RandomBelow(state, 3)];
+        const Vertex& v = Triangle[RandomBelow(state, 3)];
         vertexX[i] = v.x;
         vertexY[i] = v.y;
     }
     benchmark::DoNotOptimize(vertexX.data());
     benchmark::DoNotOptimize(vertexY.data());
-    TStopwatch stopwatch;
+    Stopwatch stopwatch;
     double result = FloorChains(vertexX, vertexY, multipliers, IterationsPerPass);
     benchmark::DoNotOptimize(result);
     return stopwatch.Elapsed();
 }
 
-bool SameResult(const TSweepRun& a, const TSweepRun& b)
+bool SameResult(const SweepRun& a, const SweepRun& b)
 {
     const TChaosModel& ma = *a.model;
     const TChaosModel& mb = *b.model;
@@ -159,10 +159,10 @@ int RunSweepComparison(int repetitions)
     const std::vector<double> multipliers = SweepMultipliers();
     const double iterations = static_cast<double>(multipliers.size()) * IterationsPerPass;
 
-    TSweepRun fastOne;
-    TSweepRun fastTwo;
-    TSweepRun plain;
-    TTimes best[4];
+    SweepRun fastOne;
+    SweepRun fastTwo;
+    SweepRun plain;
+    Times best[4];
     for (int r = 0; r < repetitions; ++r) {
         best[0].KeepBest(TimeSweep(fastOne, ProductionOneThread));
         best[1].KeepBest(TimeSweep(fastTwo, ProductionTwoThreads));
@@ -189,7 +189,7 @@ int RunSweepComparison(int repetitions)
     std::printf("  (c) single-chain floor          %7.3f                        | %7.3f\n", c, cCpu);
 
     bool same = true;
-    for (const TSweepRun* fast : {&fastOne, &fastTwo}) {
+    for (const SweepRun* fast : {&fastOne, &fastTwo}) {
         if (!SameResult(*fast, plain)) {
             std::printf("MISMATCH: the production sweep on %d thread(s) differs from the straightforward sweep\n",
                         fast == &fastOne ? 1 : 2);

@@ -106,20 +106,20 @@ TEST(Reset, WithoutArgumentsResetsTheProcessWideModel)
 
 TEST(VertexPlacement, FillsSlotsInOrderOfTheClicks)
 {
-    struct TCase {
+    struct Case {
         const char* name;
-        std::vector<TVertex> clicks;
+        std::vector<Vertex> clicks;
         bool resetAfterFirstTwo;
         std::int32_t expectedCount;
-        std::vector<TVertex> expectedSlots;
+        std::vector<Vertex> expectedSlots;
     };
-    const std::vector<TCase> cases = {
+    const std::vector<Case> cases = {
         {"one click", {{10, 20}}, false, 1, {{10, 20}}},
         {"same point twice fills two slots", {{7, 7}, {7, 7}}, false, 2, {{7, 7}, {7, 7}}},
         {"after a reset the next click overwrites slot 0", {{10, 20}, {30, 40}, {5, 5}}, true, 1, {{5, 5}, {30, 40}}},
         {"corners", {{0, 0}, {499, 499}, {0, 499}}, false, 3, {{0, 0}, {499, 499}, {0, 499}}},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto model = ModelAtLoad();
         for (std::size_t i = 0; i < c.clicks.size(); ++i) {

@@ -17,12 +17,12 @@
 
 namespace engine_test {
 
-struct TVertex {
+struct Vertex {
     std::int32_t x;
     std::int32_t y;
 };
 
-inline const std::vector<TVertex> Triangle = {{0, 0}, {499, 0}, {250, 499}};
+inline const std::vector<Vertex> Triangle = {{0, 0}, {499, 0}, {250, 499}};
 
 // A model with the values at load.
 inline std::unique_ptr<TChaosModel> ModelAtLoad()
@@ -30,9 +30,9 @@ inline std::unique_ptr<TChaosModel> ModelAtLoad()
     return std::make_unique<TChaosModel>();
 }
 
-inline void PlaceAll(TChaosModel& model, const std::vector<TVertex>& vertices)
+inline void PlaceAll(TChaosModel& model, const std::vector<Vertex>& vertices)
 {
-    for (const TVertex& v : vertices)
+    for (const Vertex& v : vertices)
         PlaceVertex(model, v.x, v.y);
 }
 
@@ -65,9 +65,9 @@ inline std::uint64_t Bits(double value)
 }
 
 // Every report in order; progress reports also note the multiplier of the pass that just ran.
-class TRecordingListener final : public SweepListener {
+class RecordingListener final : public SweepListener {
 public:
-    explicit TRecordingListener(const TChaosModel& model) : model_(model) {}
+    explicit RecordingListener(const TChaosModel& model) : model_(model) {}
 
     void SweepProgress(std::int32_t percent) override
     {
@@ -93,20 +93,20 @@ private:
     const TChaosModel& model_;
 };
 
-using TSweepFunction = void (*)(TChaosModel&, std::uint64_t&, SweepListener&);
+using SweepFunction = void (*)(TChaosModel&, std::uint64_t&, SweepListener&);
 
-struct TNamedSweep {
+struct NamedSweep {
     const char* name;
-    TSweepFunction run;
+    SweepFunction run;
 };
 
 // Both sweeps must show every documented behaviour.
-inline const TNamedSweep BothSweeps[] = {
-    {"Production", static_cast<TSweepFunction>(RunChaosGame)},
+inline const NamedSweep BothSweeps[] = {
+    {"Production", static_cast<SweepFunction>(RunChaosGame)},
     {"Straightforward", RunChaosGameStraightforward},
 };
 
-inline std::ostream& operator<<(std::ostream& out, const TNamedSweep& sweep)
+inline std::ostream& operator<<(std::ostream& out, const NamedSweep& sweep)
 {
     return out << sweep.name;
 }

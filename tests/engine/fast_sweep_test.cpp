@@ -11,20 +11,20 @@ namespace {
 
 using namespace engine_test;
 
-std::vector<TVertex> ManyVertices(int count)
+std::vector<Vertex> ManyVertices(int count)
 {
     // Spread over the picture by a fixed recipe, with a few repeats among them.
-    std::vector<TVertex> vertices;
+    std::vector<Vertex> vertices;
     for (int k = 0; k < count; ++k)
         vertices.push_back({(k * 137 + 11) % 500, (k * 251 + 7) % 500});
     return vertices;
 }
 
-const std::vector<TVertex> Seven = {{0, 0}, {499, 0}, {499, 499}, {0, 499}, {250, 250}, {120, 380}, {0, 0}};
+const std::vector<Vertex> Seven = {{0, 0}, {499, 0}, {499, 499}, {0, 499}, {250, 250}, {120, 380}, {0, 0}};
 
-struct TSweepCase {
+struct SweepCase {
     const char* name;
-    std::vector<TVertex> vertices;
+    std::vector<Vertex> vertices;
     double from, to, step;
     int runs = 1;
     // Applied before the first run.
@@ -40,13 +40,13 @@ double Slider(int position, double scale)
     return position / scale;
 }
 
-std::vector<TSweepCase> Cases()
+std::vector<SweepCase> Cases()
 {
     const double h = 100.0;   // from and to sliders
     const double t = 1000.0;  // step slider
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    std::vector<TSweepCase> cases = {
+    std::vector<SweepCase> cases = {
         {"triangle at the default multiplier", Triangle, Slider(50, h), Slider(50, h), Slider(1, t)},
         {"triangle at 0.01", Triangle, Slider(1, h), Slider(1, h), Slider(1, t)},
         {"triangle at 1.00", Triangle, Slider(100, h), Slider(100, h), Slider(1, t)},
@@ -101,7 +101,7 @@ std::vector<TSweepCase> Cases()
     return cases;
 }
 
-struct TOutcome {
+struct Outcome {
     std::unique_ptr<TChaosModel> model;
     std::uint64_t randomState = RandomStateAtLoad;
     std::vector<std::vector<std::int32_t>> progress;
@@ -111,9 +111,9 @@ struct TOutcome {
     std::vector<std::int64_t> finishedIterations;
 };
 
-TOutcome RunCase(const TSweepCase& c, TSweepFunction sweep)
+Outcome RunCase(const SweepCase& c, SweepFunction sweep)
 {
-    TOutcome out;
+    Outcome out;
     out.model = ModelAtLoad();
     TChaosModel& model = *out.model;
     PlaceAll(model, c.vertices);
@@ -128,7 +128,7 @@ TOutcome RunCase(const TSweepCase& c, TSweepFunction sweep)
     for (int run = 0; run < c.runs; ++run) {
         if (run > 0 && c.resetBetweenRuns)
             ResetChaosGame(model);
-        TRecordingListener listener(model);
+        RecordingListener listener(model);
         sweep(model, out.randomState, listener);
         out.progress.push_back(listener.progress);
         std::vector<std::uint64_t> multipliers;
@@ -154,16 +154,16 @@ void ProductionTwoThreads(TChaosModel& model, std::uint64_t& randomState, SweepL
 
 TEST(FastSweep, GivesTheStraightforwardResultBitForBit)
 {
-    const TNamedSweep productionSweeps[] = {
+    const NamedSweep productionSweeps[] = {
         {"one thread", ProductionOneThread},
         {"two threads", ProductionTwoThreads},
     };
-    for (const TSweepCase& c : Cases()) {
+    for (const SweepCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        TOutcome plain = RunCase(c, RunChaosGameStraightforward);
-        for (const TNamedSweep& production : productionSweeps) {
+        Outcome plain = RunCase(c, RunChaosGameStraightforward);
+        for (const NamedSweep& production : productionSweeps) {
             SCOPED_TRACE(production.name);
-            TOutcome fast = RunCase(c, production.run);
+            Outcome fast = RunCase(c, production.run);
             const TChaosModel& a = *fast.model;
             const TChaosModel& b = *plain.model;
 
@@ -196,20 +196,20 @@ TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
     // Cells close to the limit make the fast sweep add with saturation; one cell preset above
     // MaxHits (which no sweep produces) must not leak into MaxHits either.
     constexpr std::int32_t limit = std::numeric_limits<std::int32_t>::max();
-    struct TCase {
+    struct Case {
         const char* name;
-        std::vector<TVertex> vertices;
+        std::vector<Vertex> vertices;
         int from, to, step;  // slider positions
-        std::vector<TVertex> presetCells;
+        std::vector<Vertex> presetCells;
         std::int32_t preset;
         double maxHits;
         bool reachesLimit;  // the first preset cell ends at the limit, so saturation really happened
     };
     // Sierpinski's triangle at 0.5 passes through its corner cells again and again; one vertex
     // puts every hit on its own cell once the point has landed there.
-    const std::vector<TVertex> corners = {{0, 0}, {499, 0}};
-    const std::vector<TVertex> lone = {{100, 100}};
-    const std::vector<TCase> cases = {
+    const std::vector<Vertex> corners = {{0, 0}, {499, 0}};
+    const std::vector<Vertex> lone = {{100, 100}};
+    const std::vector<Case> cases = {
         {"cell and maximum a pass away from the limit", Triangle, 40, 60, 5, corners, limit - 50000, limit - 50000.0,
          false},
         {"cell a few hits from the limit", Triangle, 40, 60, 5, corners, limit - 3, limit - 3.0, true},
@@ -218,13 +218,13 @@ TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
         {"one vertex's cell reaches the limit after passes of bare increments", lone, 100, 200, 500, lone,
          limit - 250000, limit - 250000.0, true},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto prepare = [&c] {
             auto model = ModelAtLoad();
             PlaceAll(*model, c.vertices);
             SetRange(*model, c.from, c.to, c.step);
-            for (const TVertex& cell : c.presetCells)
+            for (const Vertex& cell : c.presetCells)
                 model->Cell(cell.x, cell.y) = c.preset;
             model->MaxHits = c.maxHits;
             return model;
@@ -233,8 +233,8 @@ TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
         auto plainModel = prepare();
         std::uint64_t fastState = RandomStateAtLoad;
         std::uint64_t plainState = RandomStateAtLoad;
-        TRecordingListener fastListener(*fastModel);
-        TRecordingListener plainListener(*plainModel);
+        RecordingListener fastListener(*fastModel);
+        RecordingListener plainListener(*plainModel);
         RunChaosGame(*fastModel, fastState, fastListener, 1);
         RunChaosGameStraightforward(*plainModel, plainState, plainListener);
         EXPECT_EQ(fastModel->HitGrid, plainModel->HitGrid);

@@ -21,15 +21,15 @@ TEST(VertexGenerator, FirstDrawsAfterStartUpAreTheDocumentedNumbers)
 
 TEST(VertexGenerator, ChosenSlotsAfterStartUpFollowTheDocumentedSequence)
 {
-    struct TCase {
+    struct Case {
         std::int32_t vertices;
         std::vector<std::int32_t> slots;
     };
-    const std::vector<TCase> cases = {
+    const std::vector<Case> cases = {
         {3, {1, 0, 2, 1, 0, 0, 2, 0}},
         {4, {1, 0, 2, 0, 0, 3, 0, 2}},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.vertices);
         std::uint64_t state = RandomStateAtLoad;
         for (std::int32_t expected : c.slots)

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 
 const std::vector<int> Written(4096, 7);
 
-struct TProbeWork {
+struct ProbeWork {
     std::atomic<bool> started{false};
     std::chrono::milliseconds duration{0};  // how long it works after announcing its start
     int runs = 0;
@@ -42,7 +42,7 @@ struct TProbeWork {
     }
 };
 
-using THelper = THelperThread<TProbeWork>;
+using Helper = THelperThread<ProbeWork>;
 
 // Long enough for the helper to stop spinning on its next offer and go to sleep.
 void LetTheHelperFallAsleep()
@@ -51,7 +51,7 @@ void LetTheHelperFallAsleep()
 }
 
 // Offers `work` and returns once the helper has started it.
-void HandToHelper(THelper& helper, TProbeWork& work)
+void HandToHelper(Helper& helper, ProbeWork& work)
 {
     helper.Offer(work);
     while (!work.started.load(std::memory_order_relaxed))
@@ -59,7 +59,7 @@ void HandToHelper(THelper& helper, TProbeWork& work)
 }
 
 // Offers `work` and takes it back at once where the helper has not woken up to it yet.
-void OfferAndFinishAtOnce(THelper& helper, TProbeWork& work)
+void OfferAndFinishAtOnce(Helper& helper, ProbeWork& work)
 {
     helper.Offer(work);
     helper.Finish();
@@ -67,8 +67,8 @@ void OfferAndFinishAtOnce(THelper& helper, TProbeWork& work)
 
 TEST(SweepHelperThread, FinishWaitsForTheGroupTheHelperHasStartedAndSeesAllItWrote)
 {
-    THelper helper;
-    TProbeWork work;
+    Helper helper;
+    ProbeWork work;
     work.duration = 50ms;
     HandToHelper(helper, work);
     helper.Finish();
@@ -79,13 +79,13 @@ TEST(SweepHelperThread, FinishWaitsForTheGroupTheHelperHasStartedAndSeesAllItWro
 
 TEST(SweepHelperThread, RunsOneGroupAfterAnotherOnItsOwnThread)
 {
-    THelper helper;
-    std::deque<TProbeWork> works(20);
-    for (TProbeWork& work : works) {
+    Helper helper;
+    std::deque<ProbeWork> works(20);
+    for (ProbeWork& work : works) {
         HandToHelper(helper, work);
         helper.Finish();
     }
-    for (const TProbeWork& work : works) {
+    for (const ProbeWork& work : works) {
         EXPECT_EQ(work.runs, 1);
         EXPECT_EQ(work.ranOn, works.front().ranOn);
         EXPECT_EQ(work.written, Written);
@@ -95,14 +95,14 @@ TEST(SweepHelperThread, RunsOneGroupAfterAnotherOnItsOwnThread)
 
 TEST(SweepHelperThread, FinishTakesBackAGroupTheSleepingHelperHasNotStarted)
 {
-    THelper helper;
-    std::deque<TProbeWork> works;
+    Helper helper;
+    std::deque<ProbeWork> works;
     bool takenBack = false;
     // The helper needs some microseconds to wake up, the caller's Finish right after the offer
     // nanoseconds; a few rounds make room for a scheduler that lets the helper win anyway.
     for (int round = 0; round < 50 && !takenBack; ++round) {
         LetTheHelperFallAsleep();
-        TProbeWork& offered = works.emplace_back();
+        ProbeWork& offered = works.emplace_back();
         OfferAndFinishAtOnce(helper, offered);
         EXPECT_EQ(offered.runs, 1);
         EXPECT_EQ(offered.written, Written);
@@ -110,43 +110,43 @@ TEST(SweepHelperThread, FinishTakesBackAGroupTheSleepingHelperHasNotStarted)
         // The helper wakes up to the offer it lost and must leave it alone; once it has started
         // the next one, it is past the old one.
         LetTheHelperFallAsleep();
-        TProbeWork& next = works.emplace_back();
+        ProbeWork& next = works.emplace_back();
         HandToHelper(helper, next);
         helper.Finish();
     }
     EXPECT_TRUE(takenBack) << "the helper started every group offered to it while it slept";
-    for (const TProbeWork& work : works)
+    for (const ProbeWork& work : works)
         EXPECT_EQ(work.runs, 1);
 }
 
 // What the helper last saw before it is told to quit while it sleeps.
-enum class THistory { NothingOffered, ItsOwnGroup, AGroupOfferedAndFinishedAtOnce };
+enum class History { NothingOffered, ItsOwnGroup, AGroupOfferedAndFinishedAtOnce };
 
-const char* Name(THistory history)
+const char* Name(History history)
 {
     switch (history) {
-    case THistory::NothingOffered: return "AfterNothingWasOffered";
-    case THistory::ItsOwnGroup: return "AfterRunningAGroup";
-    case THistory::AGroupOfferedAndFinishedAtOnce: return "AfterAGroupWasFinishedAtOnce";
+    case History::NothingOffered: return "AfterNothingWasOffered";
+    case History::ItsOwnGroup: return "AfterRunningAGroup";
+    case History::AGroupOfferedAndFinishedAtOnce: return "AfterAGroupWasFinishedAtOnce";
     }
     return "";
 }
 
-void PrintTo(THistory history, std::ostream* out)
+void PrintTo(History history, std::ostream* out)
 {
     *out << Name(history);
 }
 
-class SweepHelperThreadQuits : public testing::TestWithParam<THistory> {};
+class SweepHelperThreadQuits : public testing::TestWithParam<History> {};
 
 INSTANTIATE_TEST_SUITE_P(
     WhileIdle, SweepHelperThreadQuits,
-    testing::Values(THistory::NothingOffered, THistory::ItsOwnGroup, THistory::AGroupOfferedAndFinishedAtOnce),
-    [](const testing::TestParamInfo<THistory>& info) { return std::string(Name(info.param)); });
+    testing::Values(History::NothingOffered, History::ItsOwnGroup, History::AGroupOfferedAndFinishedAtOnce),
+    [](const testing::TestParamInfo<History>& info) { return std::string(Name(info.param)); });
 
 // The destructor must wake the sleeping helper and join it. One that does not would hang the
 // test run; a watchdog ends it with a message instead.
-void DestroyWithin(std::unique_ptr<THelper> helper, std::chrono::seconds limit)
+void DestroyWithin(std::unique_ptr<Helper> helper, std::chrono::seconds limit)
 {
     std::promise<void> joined;
     std::future<void> done = joined.get_future();
@@ -165,23 +165,23 @@ void DestroyWithin(std::unique_ptr<THelper> helper, std::chrono::seconds limit)
 
 TEST_P(SweepHelperThreadQuits, WhenDestroyedAndRunsNothingMore)
 {
-    auto helper = std::make_unique<THelper>();
-    TProbeWork work;
+    auto helper = std::make_unique<Helper>();
+    ProbeWork work;
     switch (GetParam()) {
-    case THistory::NothingOffered:
+    case History::NothingOffered:
         break;
-    case THistory::ItsOwnGroup:
+    case History::ItsOwnGroup:
         HandToHelper(*helper, work);
         helper->Finish();
         break;
-    case THistory::AGroupOfferedAndFinishedAtOnce:
+    case History::AGroupOfferedAndFinishedAtOnce:
         LetTheHelperFallAsleep();
         OfferAndFinishAtOnce(*helper, work);
         break;
     }
     LetTheHelperFallAsleep();
     DestroyWithin(std::move(helper), 10s);
-    EXPECT_EQ(work.runs, GetParam() == THistory::NothingOffered ? 0 : 1);
+    EXPECT_EQ(work.runs, GetParam() == History::NothingOffered ? 0 : 1);
 }
 
 }  // namespace

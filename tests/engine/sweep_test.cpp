@@ -12,12 +12,12 @@ namespace {
 
 using namespace engine_test;
 
-class SweepBehaviour : public testing::TestWithParam<TNamedSweep> {
+class SweepBehaviour : public testing::TestWithParam<NamedSweep> {
 protected:
-    void Run(TChaosModel& model, TRecordingListener& listener) { GetParam().run(model, randomState_, listener); }
+    void Run(TChaosModel& model, RecordingListener& listener) { GetParam().run(model, randomState_, listener); }
     void Run(TChaosModel& model)
     {
-        TRecordingListener listener(model);
+        RecordingListener listener(model);
         Run(model, listener);
     }
     std::uint64_t& Generator() { return randomState_; }
@@ -34,13 +34,13 @@ private:
 };
 
 INSTANTIATE_TEST_SUITE_P(BothSweeps, SweepBehaviour, testing::ValuesIn(BothSweeps),
-                         [](const testing::TestParamInfo<TNamedSweep>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<NamedSweep>& info) { return std::string(info.param.name); });
 
 TEST_P(SweepBehaviour, FirstRunWithDefaultsCountsAllButTheFirst9999Iterations)
 {
     auto model = ModelAtLoad();
     PlaceAll(*model, Triangle);
-    TRecordingListener listener(*model);
+    RecordingListener listener(*model);
     Run(*model, listener);
 
     EXPECT_EQ(model->IterationCount, 100000);
@@ -62,7 +62,7 @@ TEST_P(SweepBehaviour, SecondRunContinuesThePointAndTheRandomSequence)
     const double pointY = model->WalkY;
     const auto firstGrid = std::make_unique<TChaosModel>(*model);
 
-    TRecordingListener listener(*model);
+    RecordingListener listener(*model);
     Run(*model, listener);
 
     EXPECT_EQ(model->IterationCount, 200000);
@@ -78,18 +78,18 @@ TEST_P(SweepBehaviour, SecondRunContinuesThePointAndTheRandomSequence)
 
 TEST_P(SweepBehaviour, FirstCountedIterationsMoveHalfWayToTheChosenVertices)
 {
-    struct TCase {
+    struct Case {
         std::int64_t counted;
         double x;
         double y;
-        std::vector<TVertex> hitPixels;
+        std::vector<Vertex> hitPixels;
     };
-    const std::vector<TCase> cases = {
+    const std::vector<Case> cases = {
         {1, 374.5, 125.0, {{374, 125}}},
         {2, 187.25, 62.5, {{374, 125}, {187, 62}}},
         {3, 218.625, 280.75, {{374, 125}, {187, 62}, {218, 280}}},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.counted);
         Generator() = RandomStateAtLoad;
         auto model = ModelAtLoad();
@@ -98,7 +98,7 @@ TEST_P(SweepBehaviour, FirstCountedIterationsMoveHalfWayToTheChosenVertices)
         Run(*model);
         EXPECT_EQ(model->WalkX, c.x);
         EXPECT_EQ(model->WalkY, c.y);
-        for (const TVertex& pixel : c.hitPixels)
+        for (const Vertex& pixel : c.hitPixels)
             EXPECT_EQ(model->Cell(pixel.x, pixel.y), 1) << pixel.x << ", " << pixel.y;
         EXPECT_EQ(GridSum(*model), c.counted);
         EXPECT_EQ(model->MaxHits, 1.0);
@@ -110,16 +110,16 @@ TEST_P(SweepBehaviour, MaximumRisesOnlyWhenACellPassesIt)
 {
     // Without a vertex the point halves towards (0, 0): seven cells get one hit each, then (0, 0)
     // collects every further one.
-    struct TCase {
+    struct Case {
         std::int64_t counted;
         double maxHits;
     };
-    const std::vector<TCase> cases = {{1, 1.0}, {7, 1.0}, {8, 1.0}, {9, 2.0}, {10, 3.0}};
-    for (const TCase& c : cases) {
+    const std::vector<Case> cases = {{1, 1.0}, {7, 1.0}, {8, 1.0}, {9, 2.0}, {10, 3.0}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.counted);
         auto model = ModelAtLoad();
         CountOnlyTheLast(*model, c.counted);
-        TRecordingListener listener(*model);
+        RecordingListener listener(*model);
         Run(*model, listener);
         EXPECT_EQ(model->MaxHits, c.maxHits);
         EXPECT_EQ(listener.finishedMaxHits, c.maxHits);
@@ -128,7 +128,7 @@ TEST_P(SweepBehaviour, MaximumRisesOnlyWhenACellPassesIt)
 
 TEST_P(SweepBehaviour, PassesFollowTheRunningSumOfTheStep)
 {
-    struct TCase {
+    struct Case {
         const char* name;
         int from, to, step;  // slider positions
         std::size_t passes;
@@ -139,18 +139,18 @@ TEST_P(SweepBehaviour, PassesFollowTheRunningSumOfTheStep)
     };
     std::vector<std::int32_t> onePercentPerPass(100);
     std::iota(onePercentPerPass.begin(), onePercentPerPass.end(), 0);
-    const std::vector<TCase> cases = {
+    const std::vector<Case> cases = {
         {"0.50 to 0.60 by 0.001", 50, 60, 1, 100, onePercentPerPass, 0.5, 0.5990000000000001, 0.6000000000000001},
         {"0.50 to 1.00 by 0.100", 50, 100, 100, 6, {0, 19, 39, 59, 79, 99}, 0.5, 0.9999999999999999,
          1.0999999999999999},
         {"0.01 to 2.00 by 0.001", 1, 200, 1, 1991, {}, 0.01, 1.9999999999998905, 2.0009999999998906},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto model = ModelAtLoad();
         PlaceAll(*model, Triangle);
         SetRange(*model, c.from, c.to, c.step);
-        TRecordingListener listener(*model);
+        RecordingListener listener(*model);
         Run(*model, listener);
 
         ASSERT_EQ(listener.progress.size(), c.passes);
@@ -177,7 +177,7 @@ TEST_P(SweepBehaviour, EqualEndsRunOnePassWithoutProgress)
     auto model = ModelAtLoad();
     PlaceAll(*model, Triangle);
     SetRange(*model, 120, 120, 7);
-    TRecordingListener listener(*model);
+    RecordingListener listener(*model);
     Run(*model, listener);
     EXPECT_TRUE(listener.progress.empty());
     EXPECT_EQ(model->IterationCount, 100000);
@@ -191,7 +191,7 @@ TEST_P(SweepBehaviour, RangeRunningBackwardsRunsNoPassButStillFinishes)
     model->IterationCount = 12345;
     model->MaxHits = 4.0;
     SetRange(*model, 100, 50, 1);
-    TRecordingListener listener(*model);
+    RecordingListener listener(*model);
     Run(*model, listener);
     EXPECT_TRUE(listener.progress.empty());
     EXPECT_EQ(listener.finishedCalls, 1);
@@ -205,20 +205,20 @@ TEST_P(SweepBehaviour, RangeRunningBackwardsRunsNoPassButStillFinishes)
 
 TEST_P(SweepBehaviour, WhereTheHitsGoForDegenerateVertexSets)
 {
-    struct THit {
+    struct Hit {
         std::int32_t x, y, count;
     };
-    struct TCase {
+    struct Case {
         const char* name;
-        std::vector<TVertex> vertices;
+        std::vector<Vertex> vertices;
         bool resetAfterPlacing;
         int multiplierPosition;  // hundredths, from = to
-        std::vector<THit> cells;
+        std::vector<Hit> cells;
         std::int64_t gridSum;
         double maxHits;
         bool draws;
     };
-    const std::vector<TCase> cases = {
+    const std::vector<Case> cases = {
         {"no vertex halves the point towards (0, 0)",
          {},
          false,
@@ -252,7 +252,7 @@ TEST_P(SweepBehaviour, WhereTheHitsGoForDegenerateVertexSets)
          90001.0,
          false},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Generator() = RandomStateAtLoad;
         auto model = ModelAtLoad();
@@ -260,9 +260,9 @@ TEST_P(SweepBehaviour, WhereTheHitsGoForDegenerateVertexSets)
         if (c.resetAfterPlacing)
             ResetChaosGame(*model);
         SetRange(*model, c.multiplierPosition, c.multiplierPosition, 1);
-        TRecordingListener listener(*model);
+        RecordingListener listener(*model);
         Run(*model, listener);
-        for (const THit& hit : c.cells)
+        for (const Hit& hit : c.cells)
             EXPECT_EQ(model->Cell(hit.x, hit.y), hit.count) << hit.x << ", " << hit.y;
         EXPECT_EQ(GridSum(*model), c.gridSum);
         EXPECT_EQ(model->MaxHits, c.maxHits);
@@ -273,19 +273,19 @@ TEST_P(SweepBehaviour, WhereTheHitsGoForDegenerateVertexSets)
 
 TEST_P(SweepBehaviour, GridAndMaximumKeepTheirInvariantsAcrossRuns)
 {
-    struct TCase {
+    struct Case {
         const char* name;
-        std::vector<TVertex> vertices;
+        std::vector<Vertex> vertices;
         int from, to, step;
         bool allInside;  // multipliers up to 1 keep the point in the vertices' hull
     };
-    const std::vector<TCase> cases = {
+    const std::vector<Case> cases = {
         {"triangle 0.50 to 0.60", Triangle, 50, 60, 5, true},
         {"square 0.01 to 1.00", {{0, 0}, {499, 0}, {499, 499}, {0, 499}}, 1, 100, 33, true},
         {"pentagon 1.20 to 1.40", {{250, 0}, {499, 180}, {400, 499}, {100, 499}, {0, 180}}, 120, 140, 10, false},
         {"two vertices 1.90 to 2.00", {{100, 100}, {400, 400}}, 190, 200, 5, false},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto model = ModelAtLoad();
         PlaceAll(*model, c.vertices);
@@ -322,7 +322,7 @@ TEST_P(SweepBehaviour, ACellSaturatesInsteadOfWrapping)
     model->MaxHits = limit - 5;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        TRecordingListener listener(*model);
+        RecordingListener listener(*model);
         Run(*model, listener);
         EXPECT_EQ(model->Cell(100, 100), limit);
         EXPECT_EQ(model->MaxHits, static_cast<double>(limit));
@@ -337,7 +337,7 @@ TEST_P(SweepBehaviour, IterationCountGoesBeyond32BitsWithoutIdleIterations)
     auto model = ModelAtLoad();
     PlaceAll(*model, Triangle);
     model->IterationCount = start;
-    TRecordingListener listener(*model);
+    RecordingListener listener(*model);
     Run(*model, listener);
     EXPECT_EQ(model->IterationCount, start + IterationsPerPass);
     EXPECT_EQ(listener.finishedIterations, start + IterationsPerPass);
@@ -354,7 +354,7 @@ TEST_P(SweepBehaviour, StepThatCannotRaiseTheMultiplierStopsAfterOnePass)
         model->DistanceFrom = 0.5;
         model->DistanceTo = 1.0;
         model->DistanceStep = step;
-        TRecordingListener listener(*model);
+        RecordingListener listener(*model);
         Run(*model, listener);
         EXPECT_EQ(listener.progress, std::vector<std::int32_t>{0});
         EXPECT_EQ(model->IterationCount, IterationsPerPass);
@@ -368,7 +368,7 @@ TEST(ProcessWideSweep, RunsOnTheOneModelAndTheOneGenerator)
     PlaceVertex(0, 0);
     PlaceVertex(499, 0);
     PlaceVertex(250, 499);
-    TRecordingListener listener(ChaosModel);
+    RecordingListener listener(ChaosModel);
     RunChaosGame(listener);
     EXPECT_EQ(ChaosModel.IterationCount, 100000);
     EXPECT_EQ(GridSum(ChaosModel), 90001);

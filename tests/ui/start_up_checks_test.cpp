@@ -13,18 +13,18 @@
 
 namespace {
 
-struct TNameCase {
+struct NameCase {
     const char* portName;
     const char* asked;
     bool matches;
 };
 
-std::ostream& operator<<(std::ostream& out, const TNameCase& c)
+std::ostream& operator<<(std::ostream& out, const NameCase& c)
 {
     return out << '"' << c.asked << "\" in \"" << c.portName << '"';
 }
 
-class MidiPortName : public testing::TestWithParam<TNameCase> {};
+class MidiPortName : public testing::TestWithParam<NameCase> {};
 
 TEST_P(MidiPortName, MatchesWhereTheNameContainsThePartInAnyCase)
 {
@@ -33,20 +33,20 @@ TEST_P(MidiPortName, MatchesWhereTheNameContainsThePartInAnyCase)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MidiPortName,
-    testing::Values(TNameCase{"FLUID Synth (4711):Synth input port (4711:0) 128:0", "fluid", true},
-                    TNameCase{"Midi Through:Midi Through Port-0 14:0", "MIDI THROUGH PORT", true},
-                    TNameCase{"Midi Through:Midi Through Port-0 14:0", "Midi Through", true},
-                    TNameCase{"qsynth:midi_00", "SYNTH:MIDI", true},
-                    TNameCase{"Midi Through:Midi Through Port-0 14:0", "Port-1", false},
-                    TNameCase{"fluid", "fluid synth", false},
-                    TNameCase{"", "fluid", false},
-                    TNameCase{"any port", "", true},
+    testing::Values(NameCase{"FLUID Synth (4711):Synth input port (4711:0) 128:0", "fluid", true},
+                    NameCase{"Midi Through:Midi Through Port-0 14:0", "MIDI THROUGH PORT", true},
+                    NameCase{"Midi Through:Midi Through Port-0 14:0", "Midi Through", true},
+                    NameCase{"qsynth:midi_00", "SYNTH:MIDI", true},
+                    NameCase{"Midi Through:Midi Through Port-0 14:0", "Port-1", false},
+                    NameCase{"fluid", "fluid synth", false},
+                    NameCase{"", "fluid", false},
+                    NameCase{"any port", "", true},
                     // Only letters have a case: '[' and '{' differ by the same bit as 'A' and 'a'.
-                    TNameCase{"port [1]", "port {1}", false},
-                    TNameCase{"port @1", "port `1", false},
+                    NameCase{"port [1]", "port {1}", false},
+                    NameCase{"port @1", "port `1", false},
                     // Bytes beyond ASCII are compared as they are.
-                    TNameCase{"Kl\xC3\xA4nge:in", "kl\xC3\xA4nge", true},
-                    TNameCase{"Kl\xC3\xA4nge:in", "KL\xC3\x84NGE", false}));
+                    NameCase{"Kl\xC3\xA4nge:in", "kl\xC3\xA4nge", true},
+                    NameCase{"Kl\xC3\xA4nge:in", "KL\xC3\x84NGE", false}));
 
 TEST(UnmatchedMidiPortMessage, NamesThePortAskedForAndListsEveryPortThereIs)
 {
@@ -77,18 +77,18 @@ bool OnlyDisplayZeroOpens(const std::string& display)
     return display == ":0";
 }
 
-struct TWindowSystemCase {
+struct WindowSystemCase {
     const char* name;
     WindowSystemSettings settings;
     const char* problem;  // the start of the message, or "" where Qt can start
 };
 
-void PrintTo(const TWindowSystemCase& c, std::ostream* out)
+void PrintTo(const WindowSystemCase& c, std::ostream* out)
 {
     *out << c.name;
 }
 
-class WindowSystem : public testing::TestWithParam<TWindowSystemCase> {};
+class WindowSystem : public testing::TestWithParam<WindowSystemCase> {};
 
 TEST_P(WindowSystem, IsThereOrTheProblemSaysWhatToSet)
 {
@@ -108,26 +108,26 @@ constexpr const char* NoDisplay =
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowSystem,
     testing::Values(
-        TWindowSystemCase{"XDisplayThatOpens", {"", ":0", ""}, ""},
-        TWindowSystemCase{"WaylandSession", {"", "", "wayland-0"}, ""},
-        TWindowSystemCase{"WaylandWithAnXDisplayThatDoesNotOpen", {"", ":99999", "wayland-0"}, ""},
-        TWindowSystemCase{"Offscreen", {"offscreen", "", ""}, ""},
-        TWindowSystemCase{"OffscreenWithArguments", {"offscreen:fontengine=freetype", "", ""}, ""},
-        TWindowSystemCase{"X11ByNameWithADisplayThatOpens", {"xcb", ":0", ""}, ""},
-        TWindowSystemCase{"PluginNamesInAnyCase", {"XCB", ":0", ""}, ""},
-        TWindowSystemCase{"X11OrElseOffscreen", {"xcb;offscreen", ":99999", ""}, ""},
-        TWindowSystemCase{"Nothing", {"", "", ""}, NoDisplay},
-        TWindowSystemCase{"AnXDisplayThatDoesNotOpen",
+        WindowSystemCase{"XDisplayThatOpens", {"", ":0", ""}, ""},
+        WindowSystemCase{"WaylandSession", {"", "", "wayland-0"}, ""},
+        WindowSystemCase{"WaylandWithAnXDisplayThatDoesNotOpen", {"", ":99999", "wayland-0"}, ""},
+        WindowSystemCase{"Offscreen", {"offscreen", "", ""}, ""},
+        WindowSystemCase{"OffscreenWithArguments", {"offscreen:fontengine=freetype", "", ""}, ""},
+        WindowSystemCase{"X11ByNameWithADisplayThatOpens", {"xcb", ":0", ""}, ""},
+        WindowSystemCase{"PluginNamesInAnyCase", {"XCB", ":0", ""}, ""},
+        WindowSystemCase{"X11OrElseOffscreen", {"xcb;offscreen", ":99999", ""}, ""},
+        WindowSystemCase{"Nothing", {"", "", ""}, NoDisplay},
+        WindowSystemCase{"AnXDisplayThatDoesNotOpen",
                           {"", ":99999", ""},
                           "cannot open the X display \":99999\": set DISPLAY to a running X server"},
-        TWindowSystemCase{"X11ByNameWithoutDisplay",
+        WindowSystemCase{"X11ByNameWithoutDisplay",
                           {"xcb", "", "wayland-0"},
                           "no X display to open the window on (QT_QPA_PLATFORM asks for xcb): set DISPLAY"},
-        TWindowSystemCase{"X11ByNameWithADisplayThatDoesNotOpen",
+        WindowSystemCase{"X11ByNameWithADisplayThatDoesNotOpen",
                           {"xcb:nograb", ":1", "wayland-0"},
                           "cannot open the X display \":1\" (QT_QPA_PLATFORM asks for xcb)"},
-        TWindowSystemCase{"OnlySeparators", {";;", "", ""}, NoDisplay}),
-    [](const testing::TestParamInfo<TWindowSystemCase>& info) { return std::string(info.param.name); });
+        WindowSystemCase{"OnlySeparators", {";;", "", ""}, NoDisplay}),
+    [](const testing::TestParamInfo<WindowSystemCase>& info) { return std::string(info.param.name); });
 
 TEST(WindowSystemCheck, ConnectsToNoXDisplayWhereAnotherPlatformIsChosen)
 {
