@@ -11,10 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include <emmintrin.h>
-
 #include "fast_remainder.h"
 #include "random.h"
+#include "simd.h"
 #include "sweep_helper_thread.h"
 #include "sweep_rules.h"
 
@@ -60,14 +59,14 @@ struct alignas(16) TVertexTable {
 
 struct TWalker {
     std::uint64_t state;
-    __m128d point;          // x in the low lane, y in the high lane
+    simd::TPair point;      // x in the low lane, y in the high lane
     std::ptrdiff_t hitCount;  // pointer-sized, so that it indexes the buffer without a conversion
 };
 
 struct TPassContext {
     const double* vertices;
     TFastRemainder remainder;
-    __m128d multiplier;
+    simd::TPair multiplier;
     bool staysInside;  // every point of the pass is known to lie inside the picture
 };
 
@@ -95,33 +94,27 @@ bool PassStaysInside(double multiplier, bool verticesInside, double x, double y)
 }
 
 // One counted iteration. The arithmetic is the plain sweep's, lane by lane: vertex minus point,
-// times the multiplier, plus the point, each rounded to double (SSE2 has no extended precision and
-// the build forbids contraction into fused multiply-adds).
+// times the multiplier, plus the point, each rounded to double (the pair operations have no
+// extended precision, and the build forbids contraction into fused multiply-adds).
 template <THitMode Mode>
-inline void Step(std::uint64_t& state, __m128d& point, std::ptrdiff_t& hitCount, std::int32_t* hits,
+inline void Step(std::uint64_t& state, simd::TPair& point, std::ptrdiff_t& hitCount, std::int32_t* hits,
                  const TPassContext& pass)
 {
     state = state * RandomMultiplier + RandomIncrement;
     // The generator's result (bits 32 to 62) times two, the index of the vertex's x in the table.
     std::uint64_t twiceResult = (state >> 31) & 0xFFFFFFFEu;
-    __m128d vertex = _mm_load_pd(pass.vertices + pass.remainder.TwiceRemainder(twiceResult));
-    point = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(vertex, point), pass.multiplier), point);
+    simd::TPair vertex = simd::Load(pass.vertices + pass.remainder.TwiceRemainder(twiceResult));
+    point = simd::Add(simd::Mul(simd::Sub(vertex, point), pass.multiplier), point);
     if constexpr (Mode == THitMode::None)
         return;
 
     std::ptrdiff_t inside = 1;
     if constexpr (Mode == THitMode::Checked) {
-        // x < 500 and y < 500 and x >= 0 and y >= 0, as a two-bit mask; NaN fails every comparison.
-        __m128d insideLanes =
-            _mm_and_pd(_mm_cmplt_pd(point, _mm_set1_pd(PictureEdge)), _mm_cmpge_pd(point, _mm_setzero_pd()));
-        // 1 for 0b11 only; unsigned, so that widening it to the count costs nothing.
-        inside = (static_cast<std::uint32_t>(_mm_movemask_pd(insideLanes)) + 1) >> 2;
+        // x < 500 and y < 500 and x >= 0 and y >= 0; NaN fails every comparison.
+        inside = simd::BothWithin(point, PictureEdge);
     }
-    // The truncating conversion is defined for every input (out of range gives 0x80000000), and
-    // packing saturates to 16 bits; the index is only used for a point inside the picture, whose
-    // column and row are 0 to 499. x * 500 + y in one multiply-add of 16-bit pairs.
-    __m128i pixel = _mm_packs_epi32(_mm_cvttpd_epi32(point), _mm_setzero_si128());
-    std::int32_t index = _mm_cvtsi128_si32(_mm_madd_epi16(pixel, _mm_set_epi16(0, 0, 0, 0, 0, 0, 1, PictureSize)));
+    // x * 500 + y, only used for a point inside the picture, whose column and row are 0 to 499.
+    std::int32_t index = simd::TruncatedIndex(point, PictureSize);
     hits[hitCount] = index;
     hitCount += inside;
 }
@@ -174,8 +167,8 @@ void RunInterleaved(TWalker (&walkers)[ChainCount], std::int32_t* hits, const TP
     static_assert(ChainCount == 4, "the loop below names its four walkers");
     std::uint64_t state0 = walkers[0].state, state1 = walkers[1].state;
     std::uint64_t state2 = walkers[2].state, state3 = walkers[3].state;
-    __m128d point0 = walkers[0].point, point1 = walkers[1].point;
-    __m128d point2 = walkers[2].point, point3 = walkers[3].point;
+    simd::TPair point0 = walkers[0].point, point1 = walkers[1].point;
+    simd::TPair point2 = walkers[2].point, point3 = walkers[3].point;
     std::ptrdiff_t count0 = walkers[0].hitCount, count1 = walkers[1].hitCount;
     std::ptrdiff_t count2 = walkers[2].hitCount, count3 = walkers[3].hitCount;
     const TPassContext local = pass;
@@ -207,7 +200,7 @@ template <THitMode Mode>
 void RunSequential(TWalker& walker, std::int32_t* hits, const TPassContext& pass, std::int32_t steps)
 {
     std::uint64_t state = walker.state;
-    __m128d point = walker.point;
+    simd::TPair point = walker.point;
     std::ptrdiff_t count = walker.hitCount;
     const TPassContext local = pass;
     for (std::int32_t i = 0; i < steps; ++i)
@@ -224,7 +217,7 @@ void RunSequential(TWalker& walker, std::int32_t* hits, const TPassContext& pass
         RunSequential<THitMode::Checked>(walker, hits, pass, steps);
 }
 
-bool SameBits(__m128d a, __m128d b)
+bool SameBits(simd::TPair a, simd::TPair b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -266,7 +259,7 @@ void ApplyHits(std::int32_t* grid, const std::int32_t* hits, std::ptrdiff_t coun
 // from the true point; every other one from a guess that verification checks afterwards.
 struct TSegmentGroup {
     TWalker walkers[ChainCount];
-    __m128d guesses[ChainCount];
+    simd::TPair guesses[ChainCount];
     std::int32_t* hits;  // walker c's buffer starts at c * ChainCapacity
     const TPassContext* pass;
     std::int32_t warmUp;
@@ -345,10 +338,10 @@ public:
 
         const TPassContext pass{
             table_.xy, TFastRemainder(static_cast<std::uint32_t>(std::max(vertices_, 1))),
-            _mm_set1_pd(model_.DistanceMultiplier),
+            simd::Both(model_.DistanceMultiplier),
             PassStaysInside(model_.DistanceMultiplier, verticesInside_, model_.WalkX, model_.WalkY)};
         const std::uint64_t startState = randomState_;
-        const __m128d startPoint = _mm_set_pd(model_.WalkY, model_.WalkX);
+        const simd::TPair startPoint = simd::Pair(model_.WalkX, model_.WalkY);
         bareIncrements_ = headroom_ >= counted;
         if (bareIncrements_) {
             headroom_ -= counted;
@@ -375,8 +368,8 @@ public:
 
         if (largest_ > model_.MaxHits)
             model_.MaxHits = largest_;
-        model_.WalkX = _mm_cvtsd_f64(walker.point);
-        model_.WalkY = _mm_cvtsd_f64(_mm_unpackhi_pd(walker.point, walker.point));
+        model_.WalkX = simd::Low(walker.point);
+        model_.WalkY = simd::High(walker.point);
         if (draws_)
             randomState_ = RandomStateAfter(startState, static_cast<std::uint64_t>(counted));
     }
@@ -462,8 +455,8 @@ private:
     // other one from the pass's start point as its guess, warming up for warmUp steps before it
     // keeps the hits of its group's stride of iterations. The kept ranges tile [0, covered); the
     // few iterations beyond run in one piece at the end.
-    TWalker RunSegmented(const TPassContext& pass, std::uint64_t startState, __m128d startPoint, std::int32_t counted,
-                         std::int32_t warmUp, int groupCount)
+    TWalker RunSegmented(const TPassContext& pass, std::uint64_t startState, simd::TPair startPoint,
+                         std::int32_t counted, std::int32_t warmUp, int groupCount)
     {
         if (groupCount > 1 && !helper_) {
             try {
@@ -503,7 +496,7 @@ private:
 
         // Segment 0 is exact; each later one is exact if its guess met the true point. The first
         // group is checked and added while the helper may still be walking the second.
-        __m128d truth = startPoint;
+        simd::TPair truth = startPoint;
         auto verifyAndApply = [&](TSegmentGroup& group, std::int64_t first) {
             for (int c = 0; c < ChainCount; ++c) {
                 TWalker& walker = group.walkers[c];

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <thread>
 
-#include <emmintrin.h>
+#include "simd.h"
+
 
 // The second core's share of a pass. The sweep stays synchronous and deterministic: the caller
 // offers one group, runs the other itself, then either takes the offered group back (when the
@@ -68,7 +69,7 @@ private:
         for (int spin = 0; spin < 4000; ++spin) {
             if (ready(word.load(std::memory_order_acquire)))
                 return;
-            _mm_pause();
+            simd::SpinPause();
         }
         for (std::uint32_t seen = word.load(std::memory_order_acquire); !ready(seen);
              seen = word.load(std::memory_order_acquire))

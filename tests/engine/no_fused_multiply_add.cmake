@@ -2,6 +2,9 @@
 # The sweep's pictures must be identical on every machine, so each product is rounded before the
 # sum even when the compiler may use the host's full instruction set.
 #   cmake -DOBJDUMP=<objdump> -DOBJECTS=<a.o|b.o> -P no_fused_multiply_add.cmake
+# Knows x86-64 (the FMA3 forms vfmadd..., vfnmsub...) and 64-bit ARM (fmadd, fmsub, fnmadd, fnmsub,
+# and the vector fmla, fmls); the message names the fused instructions found, sorted, separated by
+# commas.
 
 if(NOT OBJDUMP OR NOT OBJECTS)
   message(FATAL_ERROR "usage: cmake -DOBJDUMP=<objdump> -DOBJECTS=<a.o|b.o> -P no_fused_multiply_add.cmake")
@@ -13,15 +16,26 @@ foreach(object IN LISTS object_list)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${OBJDUMP} failed on ${object}: ${errors}")
   endif()
-  # A disassembly without a single multiplication would mean we looked at the wrong thing.
-  if(NOT disassembly MATCHES "mul[sp]d")
-    message(FATAL_ERROR "${object}: no floating-point multiplication found; is this the sweep code?")
-  endif()
-  string(REGEX MATCHALL "[^\n]*v(fmadd|fmsub|fnmadd|fnmsub|fmaddsub|fmsubadd)[0-9]*[sp][sd][^\n]*" fused "${disassembly}")
+  set(x86 "v(fmadd|fmsub|fnmadd|fnmsub|fmaddsub|fmsubadd)[0-9]*[sp][sd]")
+  set(arm64 "[\t ](fmadd|fmsub|fnmadd|fnmsub|fmla|fmls)[\t ]")
+  string(REGEX MATCHALL "[^\n]*(${x86}|${arm64})[^\n]*" fused "${disassembly}")
   if(fused)
     list(LENGTH fused count)
     list(GET fused 0 first)
-    message(FATAL_ERROR "${object}: ${count} fused multiply-add instruction(s), e.g.\n${first}")
+    set(mnemonics "")
+    foreach(line IN LISTS fused)
+      string(REGEX MATCH "${x86}|${arm64}" mnemonic "${line}")
+      string(STRIP "${mnemonic}" mnemonic)
+      list(APPEND mnemonics "${mnemonic}")
+    endforeach()
+    list(REMOVE_DUPLICATES mnemonics)
+    list(SORT mnemonics)
+    list(JOIN mnemonics "," mnemonics)
+    message(FATAL_ERROR "${object}: ${count} fused multiply-add instruction(s) (${mnemonics}), e.g.\n${first}")
+  endif()
+  # A disassembly without a single multiplication would mean we looked at the wrong thing.
+  if(NOT disassembly MATCHES "mul[sp]d|[\t ]fmul[\t ]")
+    message(FATAL_ERROR "${object}: no floating-point multiplication found; is this the sweep code?")
   endif()
   message(STATUS "${object}: no fused multiply-add")
 endforeach()

@@ -1,0 +1,185 @@
+// The promise that a picture, and a row's notes, come out the same on every processor: the results
+// of one run over the whole range with the triangle, computed once and written down here, checked
+// bit for bit wherever the program builds (x86-64 natively, 64-bit ARM by scripts/test-arm64
+// under emulation). A value that changes here changes what users see or hear.
+//
+// Every check reads the one run, so the whole file runs as one process.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chaos_model.h"
+#include "grid_painter.h"
+#include "hit_notes.h"
+#include "image_sink.h"
+#include "midi_port.h"
+#include "random.h"
+#include "recording_port.h"
+#include "sound_state.h"
+#include "sweep.h"
+
+namespace {
+
+// FNV-1a over 64 bits, fed little-endian bytes: the same digest on every processor.
+class TFnv1a64 {
+public:
+    void AddByte(std::uint8_t byte)
+    {
+        hash_ = (hash_ ^ byte) * 0x100000001B3u;
+    }
+    void AddLittleEndian32(std::uint32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            AddByte(static_cast<std::uint8_t>(value >> shift));
+    }
+    std::uint64_t Value() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 0xCBF29CE484222325u;
+};
+
+// For the failure messages, in the form the expected values are written.
+std::string Hex(std::uint64_t value)
+{
+    std::ostringstream text;
+    text << "0x" << std::hex << std::uppercase << value;
+    return text.str();
+}
+
+std::uint64_t Bits(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+class TFinishListener final : public SweepListener {
+public:
+    void SweepProgress(std::int32_t) override { ++passes; }
+    void SweepFinished(double maxHits, std::int64_t) override { finishedMaxHits = maxHits; }
+    std::int64_t passes = 0;
+    double finishedMaxHits = 0.0;
+};
+
+struct TRun {
+    std::int64_t passes = 0;
+    double finishedMaxHits = 0.0;
+};
+
+// The triangle (0,0), (499,0), (250,499) over 0.01 to 2.00 by 0.001, stored as the sliders store
+// their positions, run once from the state at load on the process-wide model, which the playback
+// reads.
+const TRun& FullRangeTriangle()
+{
+    static const TRun run = [] {
+        RestoreStateAtLoad();
+        PlaceVertex(0, 0);
+        PlaceVertex(499, 0);
+        PlaceVertex(250, 499);
+        ChaosModel.DistanceFrom = 1 / 100.0;
+        ChaosModel.DistanceTo = 200 / 100.0;
+        ChaosModel.DistanceStep = 1 / 1000.0;
+        TFinishListener listener;
+        RunChaosGame(listener);
+        return TRun{listener.passes, listener.finishedMaxHits};
+    }();
+    return run;
+}
+
+TEST(GoldenValues, FullRangeTriangleSweep)
+{
+    const TRun& run = FullRangeTriangle();
+    TFnv1a64 grid;
+    for (std::int32_t cell : ChaosModel.HitGrid)
+        grid.AddLittleEndian32(static_cast<std::uint32_t>(cell));
+
+    EXPECT_EQ(run.passes, 1991);
+    EXPECT_EQ(grid.Value(), 0xCE4680D4F6EE181Cu) << "the hit grid, x-major, int32 little-endian: " << Hex(grid.Value());
+    EXPECT_EQ(ChaosModel.MaxHits, 1385998.0);
+    EXPECT_EQ(run.finishedMaxHits, 1385998.0);
+    EXPECT_EQ(ChaosModel.IterationCount, 199100000);
+    // The point has run far outside at multipliers near 2: every bit of it is compared.
+    EXPECT_EQ(Bits(ChaosModel.WalkX), Bits(-0x1.c382437906ea3p+16)) << std::hexfloat << ChaosModel.WalkX;
+    EXPECT_EQ(Bits(ChaosModel.WalkY), Bits(0x1.aee225a0a961ap+17)) << std::hexfloat << ChaosModel.WalkY;
+    EXPECT_EQ(Bits(ChaosModel.DistanceMultiplier), Bits(0x1.0020c49ba5d3fp+1))
+        << std::hexfloat << ChaosModel.DistanceMultiplier;
+    EXPECT_EQ(RandomState, 0x581E4089CD2B1C9Fu) << Hex(RandomState);
+}
+
+// One scheme of each painter, with the colour multiplier the benchmarks use (it matters to the
+// count schemes only).
+TEST(GoldenValues, PicturesOfTheFullRangeTriangle)
+{
+    FullRangeTriangle();
+    struct TCase {
+        const char* scheme;
+        std::uint64_t hash;  // of the 500 x 500 image, row-major, 0x00BBGGRR little-endian
+    };
+    const TCase cases[] = {
+        {"Blue to Red", 0x8995C112FE01BE42u},             // the count times the multiplier
+        {"White to Black", 0xCA5064EF25553748u},          // the distance from the maximum
+        {"Faux Shadows", 0x23AA6D75D1D38DA5u},            // the comparison with a neighbour
+        {"Log Blue to Red", 0xC12490D4A218611Fu},         // the logarithm of the count
+        {"Log White to Black", 0x60F7462094DA93F8u},      // the logarithm of the distance from the maximum
+        {"Color Neighbor Shadows", 0xF3432165C01460AAu},  // the mean of the neighbours
+    };
+    ChaosModel.ColorMultiplier = 7;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        auto image = std::make_unique<ImageSink>();
+        PaintGrid(ChaosModel, c.scheme, *image);
+        TFnv1a64 hash;
+        for (TColor pixel : image->Image())
+            hash.AddLittleEndian32(pixel);
+        EXPECT_EQ(hash.Value(), c.hash) << Hex(hash.Value());
+    }
+    ChaosModel.ColorMultiplier = 1;
+}
+
+// A right click on row 250 right after start-up, recorded as the bytes that leave for the MIDI
+// device: the program change, then the notes, whose pitch is the logarithm of the counts.
+TEST(GoldenValues, NotesOfRow250OfTheFullRangeTriangle)
+{
+    FullRangeTriangle();
+    RestoreSoundStateAtLoad();
+    RecordingMidiPort* recorder = nullptr;
+    SetMidiDevice(0, [&recorder] {
+        auto port = std::make_unique<RecordingMidiPort>();
+        recorder = port.get();
+        return std::unique_ptr<MidiPort>(std::move(port));
+    });
+    OpenMidiOutput();
+    SoundState.ScanRow = 250;
+    auto picture = std::make_unique<ImageSink>();
+    ScanHost host;
+    host.Picture = picture.get();
+    host.ProcessMessages = [] {};
+    host.Sleep = [](std::int32_t) {};
+    ASSERT_TRUE(PlayScanRow(host));
+    ASSERT_NE(recorder, nullptr);
+
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t message : recorder->Packed()) {
+        const std::size_t length = ShortMessageLength(static_cast<std::uint8_t>(message));
+        for (std::size_t i = 0; i < length; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(message >> (8 * i)));
+    }
+    TFnv1a64 hash;
+    for (std::uint8_t byte : bytes)
+        hash.AddByte(byte);
+    EXPECT_EQ(recorder->Packed().size(), 534u);
+    EXPECT_EQ(bytes.size(), 1601u);
+    EXPECT_EQ(hash.Value(), 0xC7E780F797542536u) << Hex(hash.Value());
+
+    RestoreSoundStateAtLoad();
+    SetMidiDevice(0, {});
+}
+
+}  // namespace
