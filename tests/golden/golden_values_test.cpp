@@ -17,18 +17,17 @@
 
 #include "chaos_model.h"
 #include "grid_painter.h"
-#include "hit_notes.h"
 #include "image_sink.h"
 #include "midi_port.h"
 #include "random.h"
 #include "recording_port.h"
-#include "sound_state.h"
+#include "scan_recorder.h"
 #include "sweep.h"
 
 namespace {
 
 // FNV-1a over 64 bits, fed little-endian bytes: the same digest on every processor.
-class TFnv1a64 {
+class Fnv1a64 {
 public:
     void AddByte(std::uint8_t byte)
     {
@@ -96,7 +95,7 @@ const TRun& FullRangeTriangle()
 TEST(GoldenValues, FullRangeTriangleSweep)
 {
     const TRun& run = FullRangeTriangle();
-    TFnv1a64 grid;
+    Fnv1a64 grid;
     for (std::int32_t cell : ChaosModel.HitGrid)
         grid.AddLittleEndian32(static_cast<std::uint32_t>(cell));
 
@@ -135,7 +134,7 @@ TEST(GoldenValues, PicturesOfTheFullRangeTriangle)
         SCOPED_TRACE(c.scheme);
         auto image = std::make_unique<ImageSink>();
         PaintGrid(ChaosModel, c.scheme, *image);
-        TFnv1a64 hash;
+        Fnv1a64 hash;
         for (TColor pixel : image->Image())
             hash.AddLittleEndian32(pixel);
         EXPECT_EQ(hash.Value(), c.hash) << Hex(hash.Value());
@@ -148,38 +147,21 @@ TEST(GoldenValues, PicturesOfTheFullRangeTriangle)
 TEST(GoldenValues, NotesOfRow250OfTheFullRangeTriangle)
 {
     FullRangeTriangle();
-    RestoreSoundStateAtLoad();
-    RecordingMidiPort* recorder = nullptr;
-    SetMidiDevice(0, [&recorder] {
-        auto port = std::make_unique<RecordingMidiPort>();
-        recorder = port.get();
-        return std::unique_ptr<MidiPort>(std::move(port));
-    });
-    OpenMidiOutput();
-    SoundState.ScanRow = 250;
-    auto picture = std::make_unique<ImageSink>();
-    ScanHost host;
-    host.Picture = picture.get();
-    host.ProcessMessages = [] {};
-    host.Sleep = [](std::int32_t) {};
-    ASSERT_TRUE(PlayScanRow(host));
-    ASSERT_NE(recorder, nullptr);
+    const std::vector<TimedMidiMessage> recorded = RecordScanRow(ChaosModel, 250, 130, 32, false);
 
     std::vector<std::uint8_t> bytes;
-    for (std::uint32_t message : recorder->Packed()) {
+    for (const TimedMidiMessage& timed : recorded) {
+        const std::uint32_t message = timed.packed;
         const std::size_t length = ShortMessageLength(static_cast<std::uint8_t>(message));
         for (std::size_t i = 0; i < length; ++i)
             bytes.push_back(static_cast<std::uint8_t>(message >> (8 * i)));
     }
-    TFnv1a64 hash;
+    Fnv1a64 hash;
     for (std::uint8_t byte : bytes)
         hash.AddByte(byte);
-    EXPECT_EQ(recorder->Packed().size(), 534u);
+    EXPECT_EQ(recorded.size(), 534u);
     EXPECT_EQ(bytes.size(), 1601u);
     EXPECT_EQ(hash.Value(), 0xC7E780F797542536u) << Hex(hash.Value());
-
-    RestoreSoundStateAtLoad();
-    SetMidiDevice(0, {});
 }
 
 }  // namespace
