@@ -1,93 +1,162 @@
 #include "audio_output.h"
 
-#include <portaudio.h>
-
 #include <algorithm>
-#include <chrono>
+#include <array>
 #include <cstdlib>
-#include <thread>
+#include <span>
 
-#include "library_chatter.h"
+#include "portaudio_device.h"
 
 namespace {
 
-int StreamCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                   PaStreamCallbackFlags, void* self)
-{
-    static_cast<AudioOutput*>(self)->Fill(static_cast<float*>(output), std::int32_t(frames));
-    return paContinue;
-}
+// Rates to ask for at the first attempt, in order. The synthesizer is built for the rate the
+// stream gets, so any of them works; 44.1 kHz first because it is what the SoundFonts were
+// sampled at.
+constexpr std::array<std::int32_t, 2> FirstRates = {44100, 48000};
 
-// Rates to ask for, in order. The synthesizer is built for the rate the stream gets, so any of
-// them works; 44.1 kHz first because it is what the SoundFonts were sampled at.
-constexpr double Rates[] = {44100.0, 48000.0};
+// The pace watch compares the frames rendered with the time passed over stretches of this length:
+// a device clock a little faster than ours must not add up to UnpacedLead over hours.
+constexpr std::int64_t PaceStretchNs = 10'000'000'000;
+
+constexpr std::int64_t Ns(std::chrono::nanoseconds duration) { return duration.count(); }
 
 }  // namespace
 
 AudioOutput& AudioOutput::Instance()
 {
-    // Never destroyed: the audio thread may still call into it while the process exits.
-    static auto* output = new AudioOutput;
+    static AudioOutput* output = [] {
+        auto* created = new AudioOutput(PortAudioDefaultOutput(), [] { return std::chrono::steady_clock::now(); });
+        std::atexit(AbortAtExit);
+        return created;
+    }();
     return *output;
+}
+
+AudioOutput::AudioOutput(std::unique_ptr<AudioDevice> device, Clock clock)
+    : device_(std::move(device)), clock_(std::move(clock))
+{
+}
+
+AudioOutput::~AudioOutput()
+{
+    {
+        std::lock_guard lock(openerMutex_);
+        if (opener_.joinable())
+            opener_.join();
+    }
+    std::lock_guard lock(openMutex_);
+    served_.store(0);
+    stream_.reset();
+}
+
+std::int64_t AudioOutput::NowNs() const
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(clock_().time_since_epoch()).count();
 }
 
 bool AudioOutput::Open()
 {
     std::lock_guard lock(openMutex_);
-    if (openTried_)
-        return running_.load();
-    openTried_ = true;
+    return OpenLocked();
+}
 
-    SilenceAudioLibraryChatter();
-    if (Pa_Initialize() != paNoError)
-        return false;
-    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-    const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
-    if (info == nullptr) {
-        Pa_Terminate();
-        return false;
-    }
-    PaStreamParameters parameters{};
-    parameters.device = device;
-    parameters.channelCount = 2;
-    parameters.sampleFormat = paFloat32;
-    parameters.suggestedLatency = info->defaultLowOutputLatency;
-    for (const double rate : Rates) {
-        PaStream* stream = nullptr;
-        if (Pa_OpenStream(&stream, nullptr, &parameters, rate, paFramesPerBufferUnspecified, paNoFlag,
-                          StreamCallback, this) != paNoError)
-            continue;
-        if (Pa_StartStream(stream) != paNoError) {
-            Pa_CloseStream(stream);
-            continue;
-        }
-        stream_ = stream;
-        sampleRate_.store(std::int32_t(rate), std::memory_order_release);
-        running_.store(true, std::memory_order_release);
-        std::atexit(AbortAtExit);
+bool AudioOutput::OpenLocked()
+{
+    if (IsRunning())
         return true;
-    }
-    Pa_Terminate();
-    return false;
+    const std::int64_t now = NowNs();
+    const std::int64_t last = lastAttemptNs_.load(std::memory_order_relaxed);
+    const bool firstAttempt = last == NeverNs;
+    if (!firstAttempt && now - last < Ns(RetryInterval))
+        return false;
+    lastAttemptNs_.store(now, std::memory_order_relaxed);
+
+    // The stream that stopped being served goes first: a device has one stream at a time, and
+    // after this no call from it can come any more.
+    stream_.reset();
+    const std::int32_t sameRate[] = {SampleRate()};
+    const std::span<const std::int32_t> rates = firstAttempt ? std::span<const std::int32_t>(FirstRates) : sameRate;
+    const std::uint64_t number = streamNumber_.fetch_add(1) + 1;
+    // The watch starts now, so that a stream that never calls back is found out like one that stops.
+    periodNs_.store(0, std::memory_order_relaxed);
+    lastCallbackNs_.store(now, std::memory_order_release);
+    std::unique_ptr<AudioStream> stream = device_->Open(*this, rates);
+    if (stream == nullptr)
+        return false;
+    sampleRate_.store(stream->SampleRate(), std::memory_order_release);
+    stream_ = std::move(stream);
+    served_.store(number);
+    // The stream may have given up before it was counted as served (an output that takes its
+    // buffers unpaced does so at once). Either this sees it, or its GiveUp comes after the store.
+    if (givenUp_.load() == number)
+        GiveUp(number);
+    return IsRunning();
 }
 
 void AudioOutput::OpenInBackground()
 {
-    if (backgroundStarted_.exchange(true))
+    if (IsRunning() || exiting_.load(std::memory_order_relaxed))
         return;
-    std::thread([this] { Open(); }).detach();
+    const std::int64_t last = lastAttemptNs_.load(std::memory_order_relaxed);
+    if (last != NeverNs && NowNs() - last < Ns(RetryInterval))
+        return;
+    if (opening_.exchange(true))
+        return;
+    std::lock_guard lock(openerMutex_);
+    if (opener_.joinable())
+        opener_.join();  // it has finished: it cleared opening_ last
+    if (exiting_.load()) {
+        opening_.store(false);
+        return;
+    }
+    opener_ = std::thread([this] {
+        Open();
+        opening_.store(false);
+    });
 }
 
 void AudioOutput::AbortAtExit()
 {
     // The program never closes its output, but the audio thread must stop before the libraries
-    // it calls into are torn down. If the stream is being opened right now, leave it alone.
+    // it calls into are torn down. If the stream is being opened right now, leave it alone; so
+    // too one that is no longer served: no callback comes from it, and a library may wait long
+    // for a server that has gone.
     AudioOutput& output = Instance();
-    std::unique_lock lock(output.openMutex_, std::try_to_lock);
-    if (lock.owns_lock() && output.stream_ != nullptr) {
-        output.running_.store(false);
-        Pa_AbortStream(output.stream_);
+    {
+        // No attempt starts any more, and one under way gets a moment to finish: the libraries
+        // it is in may be torn down next.
+        output.exiting_.store(true);
+        std::lock_guard openerLock(output.openerMutex_);
+        for (int waited = 0; waited < 1000 && output.opening_.load(); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!output.opening_.load() && output.opener_.joinable())
+            output.opener_.join();
     }
+    std::unique_lock lock(output.openMutex_, std::try_to_lock);
+    if (lock.owns_lock() && output.stream_ != nullptr && output.IsRunning()) {
+        output.served_.store(0);
+        output.stream_.reset();
+    }
+}
+
+bool AudioOutput::IsRunning()
+{
+    std::uint64_t number = served_.load(std::memory_order_acquire);
+    if (number == 0)
+        return false;
+    const std::int64_t silentFor = NowNs() - lastCallbackNs_.load(std::memory_order_acquire);
+    const std::int64_t limit = std::max(Ns(StallTime), StalledPeriods * periodNs_.load(std::memory_order_relaxed));
+    if (silentFor <= limit)
+        return true;
+    // The audio server has gone away, or the library has stopped calling without saying so.
+    served_.compare_exchange_strong(number, 0);
+    return false;
+}
+
+void AudioOutput::GiveUp(std::uint64_t stream)
+{
+    givenUp_.store(stream);
+    served_.compare_exchange_strong(stream, 0);
 }
 
 void AudioOutput::Attach(AudioSource* source) { source_.store(source); }
@@ -102,13 +171,46 @@ void AudioOutput::Detach(AudioSource* source)
         std::this_thread::yield();
 }
 
-void AudioOutput::Fill(float* stereo, std::int32_t frames)
+void AudioOutput::Starting(std::int32_t sampleRate) { startingRate_.store(sampleRate, std::memory_order_release); }
+
+void AudioOutput::Finished() { GiveUp(streamNumber_.load()); }
+
+bool AudioOutput::Fill(float* stereo, std::int32_t frames)
 {
-    rendering_.store(true);
-    if (AudioSource* source = source_.load())
-        source->Render(stereo, frames);
-    else
+    const std::int64_t now = NowNs();
+    const std::int32_t rate = startingRate_.load(std::memory_order_acquire);
+    const std::uint64_t stream = streamNumber_.load(std::memory_order_acquire);
+    const bool newStream = stream != fillingStream_;
+    if (newStream) {
+        fillingStream_ = stream;
+        paceStartNs_ = now;
+        paceFrames_ = 0;
+    }
+    lastCallbackNs_.store(now, std::memory_order_release);
+    periodNs_.store(std::int64_t(frames) * 1'000'000'000 / rate, std::memory_order_relaxed);
+
+    // A device plays its buffers in real time, at most its buffer's length ahead of the clock.
+    // One that runs far ahead plays nothing and would keep this thread busy for good.
+    if (now - paceStartNs_ > PaceStretchNs) {
+        paceStartNs_ = now;
+        paceFrames_ = 0;
+    }
+    paceFrames_ += frames;
+    const std::int64_t leadNs = paceFrames_ * 1'000'000'000 / rate - (now - paceStartNs_);
+    if (leadNs > Ns(UnpacedLead)) {
         std::fill(stereo, stereo + 2 * std::int64_t(frames), 0.0f);
+        GiveUp(stream);
+        return false;
+    }
+
+    rendering_.store(true);
+    if (AudioSource* source = source_.load()) {
+        if (newStream)
+            source->Resume();
+        source->Render(stereo, frames);
+    } else {
+        std::fill(stereo, stereo + 2 * std::int64_t(frames), 0.0f);
+    }
     rendering_.store(false);
 
     const std::uint64_t request = toneRequest_.load(std::memory_order_acquire);
@@ -118,9 +220,9 @@ void AudioOutput::Fill(float* stereo, std::int32_t frames)
         toneServingFrames_ = toneFrames_.load(std::memory_order_relaxed);
         tonePosition_ = 0;
     }
-    if (toneDone_.load(std::memory_order_relaxed) == toneServing_)
-        return;
-    const std::int32_t rate = sampleRate_.load(std::memory_order_relaxed);
+    if (toneDone_.load(std::memory_order_relaxed) == toneServing_ ||
+        toneServing_ <= toneAbandoned_.load(std::memory_order_relaxed))
+        return true;
     for (std::int32_t i = 0; i < frames && tonePosition_ < toneServingFrames_; ++i, ++tonePosition_) {
         const float sample = ToneSample(tonePosition_, toneServingFrequency_, rate);
         stereo[2 * i] += sample;
@@ -128,6 +230,7 @@ void AudioOutput::Fill(float* stereo, std::int32_t frames)
     }
     if (tonePosition_ >= toneServingFrames_)
         toneDone_.store(toneServing_, std::memory_order_release);
+    return true;
 }
 
 bool AudioOutput::PlayTone(std::int32_t frequencyHz, std::int32_t durationMs)
@@ -137,12 +240,14 @@ bool AudioOutput::PlayTone(std::int32_t frequencyHz, std::int32_t durationMs)
     toneFrequency_.store(frequencyHz, std::memory_order_relaxed);
     toneFrames_.store(ToneFrameCount(durationMs, SampleRate()), std::memory_order_relaxed);
     const std::uint64_t request = toneRequest_.fetch_add(1, std::memory_order_release) + 1;
-    // A stalled stream must not hang the window: give up a second after the tone should be over.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(durationMs) +
-                          std::chrono::seconds(1);
+    // The watch over the stream ends the wait when the stream stops being served; the time-out is
+    // for a stream that is served but does not get on with the tone.
+    const std::int64_t deadline = NowNs() + Ns(std::chrono::milliseconds(std::max(durationMs, 0))) + Ns(std::chrono::seconds(1));
     while (toneDone_.load(std::memory_order_acquire) != request) {
-        if (std::chrono::steady_clock::now() > deadline || !IsRunning())
-            break;
+        if (!IsRunning() || NowNs() > deadline) {
+            toneAbandoned_.store(request, std::memory_order_relaxed);
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

@@ -1,35 +1,69 @@
 #pragma once
-// The process's one audio stream, on the system's default output through PortAudio. The built-in
-// synthesizer renders into it and the end tone is mixed on top. It is opened once, off the
-// user-interface thread, and never closed before the process ends.
+// The process's one audio stream, on the system's default output. The built-in synthesizer
+// renders into it and the end tone is mixed on top. It is opened off the user-interface thread.
+//
+// A stream can stop being served while the program runs (its audio server killed), and some
+// outputs take buffers as fast as they are made without playing them (ALSA's null device). Both
+// count as no output at all: a tone is then a silent wait, and the stream is not kept busy. The
+// next sound tries the output again, at most once a second, so a restarted server is used again.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <mutex>
+#include <thread>
 
+#include "audio_stream.h"
 #include "tone.h"
-
-typedef void PaStream;
 
 class AudioSource {
 public:
     virtual ~AudioSource() = default;
     // Fills `frames` frames of interleaved stereo. Runs on the audio thread: must not block.
     virtual void Render(float* stereo, std::int32_t frames) = 0;
+    // A new stream starts after a time in which nothing was rendered: what has been waiting for
+    // the audio thread was meant for then. Audio thread, before the next Render.
+    virtual void Resume() {}
 };
 
-class AudioOutput {
+class AudioOutput final : public AudioStreamClient {
 public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // A stream served for this long without a callback has stopped being served, whatever its
+    // period; a longer period gets StalledPeriods of them.
+    static constexpr std::chrono::milliseconds StallTime{250};
+    static constexpr std::int64_t StalledPeriods = 8;
+    // A stream whose buffers run this far ahead of the clock is not being played in real time.
+    static constexpr std::chrono::seconds UnpacedLead{1};
+    // How often an output that is not there is tried again.
+    static constexpr std::chrono::seconds RetryInterval{1};
+
+    // PortAudio's default output and the steady clock. Never destroyed: the audio thread may still
+    // call into it while the process exits.
     static AudioOutput& Instance();
 
-    // Opens the default output unless that has been tried before, and starts the stream. Blocks
-    // while the device is probed (that can take a while): not for the user-interface thread.
-    // True when the stream runs.
+    // Plays through `device`, telling time by `clock` (the watch over the stream and the tone's
+    // time-out use it).
+    AudioOutput(std::unique_ptr<AudioDevice> device, Clock clock);
+    ~AudioOutput() override;
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // Opens the output and starts the stream unless one is served or the last attempt was less
+    // than RetryInterval ago. Blocks while the device is probed (that can take a while): not for
+    // the user-interface thread. True when a stream is served.
     bool Open();
-    // Open() on a background thread, unless it has been started before. Returns at once.
+    // Open() on a background thread, when it would try anything. Returns at once; cheap enough to
+    // call for every note.
     void OpenInBackground();
-    bool IsRunning() const { return running_.load(std::memory_order_acquire); }
-    // The stream's rate; ToneSampleRate until a stream runs.
+    // True while a stream runs and is being served. Marks a stream that has stopped being served.
+    bool IsRunning();
+    // The stream's rate: that of the first stream once one has run, ToneSampleRate until then.
+    // Later streams are only opened at this rate, since the source was built for it.
     std::int32_t SampleRate() const { return sampleRate_.load(std::memory_order_acquire); }
 
     // The one source rendered under the tone (the synthesizer). Attach replaces any other.
@@ -37,34 +71,66 @@ public:
     // Returns when the audio thread no longer uses `source`.
     void Detach(AudioSource* source);
 
-    // Mixes a sine tone in and returns when the audio thread has played its last frame. False, at
-    // once, when no stream runs.
+    // Mixes a sine tone in and returns when the audio thread has played its last frame: true.
+    // False at once when no stream is served, and false as soon as the stream stops being served
+    // before the tone is over; the tone is then never played. User-interface thread only.
     bool PlayTone(std::int32_t frequencyHz, std::int32_t durationMs);
 
-    // One buffer of the stream: the source, then the tone. Audio thread only.
-    void Fill(float* stereo, std::int32_t frames);
+    // The stream's side. Fill renders one buffer, the source and then the tone, on the audio
+    // thread; it returns false, and the stream counts as no output, once the stream has run
+    // UnpacedLead ahead of the clock.
+    void Starting(std::int32_t sampleRate) override;
+    bool Fill(float* stereo, std::int32_t frames) override;
+    void Finished() override;
 
 private:
-    AudioOutput() = default;
     static void AbortAtExit();
+    std::int64_t NowNs() const;
+    bool OpenLocked();
+    // The stream numbered `stream` is no longer served.
+    void GiveUp(std::uint64_t stream);
+
+    const std::unique_ptr<AudioDevice> device_;
+    const Clock clock_;
 
     std::mutex openMutex_;
-    bool openTried_ = false;              // guarded by openMutex_
-    PaStream* stream_ = nullptr;          // guarded by openMutex_
-    std::atomic<bool> backgroundStarted_{false};
-    std::atomic<bool> running_{false};
+    std::unique_ptr<AudioStream> stream_;  // guarded by openMutex_
+    // When the last attempt to open started, in clock nanoseconds (NeverNs before the first);
+    // written under openMutex_.
+    static constexpr std::int64_t NeverNs = std::numeric_limits<std::int64_t>::min();
+    std::atomic<std::int64_t> lastAttemptNs_{NeverNs};
+    std::atomic<bool> opening_{false};      // an attempt runs on opener_
+    std::atomic<bool> exiting_{false};      // the process is ending: no more attempts
+    std::mutex openerMutex_;
+    std::thread opener_;                    // guarded by openerMutex_
+
     std::atomic<std::int32_t> sampleRate_{ToneSampleRate};
+    std::atomic<std::int32_t> startingRate_{ToneSampleRate};  // the rate of the stream that calls Fill
+    // Every stream gets the next number, 1 and up. served_ holds the number of the stream that
+    // is believed to be served, 0 when none is; givenUp_ the last one that stopped on its own.
+    std::atomic<std::uint64_t> streamNumber_{0};
+    std::atomic<std::uint64_t> served_{0};
+    std::atomic<std::uint64_t> givenUp_{0};
+    // The watch over the stream: when the audio thread last ran, and the length of its buffers.
+    std::atomic<std::int64_t> lastCallbackNs_{0};
+    std::atomic<std::int64_t> periodNs_{0};
 
     std::atomic<AudioSource*> source_{nullptr};
     std::atomic<bool> rendering_{false};  // the callback is inside source_->Render
 
     // The tone hand-over. The user-interface thread writes frequency and length, then raises the
-    // request number; the audio thread answers with the same number in toneDone_ once played.
+    // request number; the audio thread answers with the same number in toneDone_ once played. A
+    // request given up on is named in toneAbandoned_ and is not played, or not played further.
     std::atomic<std::int32_t> toneFrequency_{0};
     std::atomic<std::int64_t> toneFrames_{0};
     std::atomic<std::uint64_t> toneRequest_{0};
     std::atomic<std::uint64_t> toneDone_{0};
+    std::atomic<std::uint64_t> toneAbandoned_{0};
+
     // Audio thread only.
+    std::uint64_t fillingStream_ = 0;
+    std::int64_t paceStartNs_ = 0;     // the start of the current stretch of the pace watch
+    std::int64_t paceFrames_ = 0;      // frames rendered in it
     std::uint64_t toneServing_ = 0;
     std::int32_t toneServingFrequency_ = 0;
     std::int64_t toneServingFrames_ = 0;

@@ -132,11 +132,13 @@ void SynthPort::Build(std::int32_t sampleRate)
     synth_ = nullptr;
     hasSoundFont_ = false;
     sampleRate_ = sampleRate;
+    limiter_ = PeakLimiter(SynthCeiling, sampleRate);
 
     settings_ = new_fluid_settings();
     if (settings_ == nullptr)
         return;
     fluid_settings_setnum(settings_, "synth.sample-rate", sampleRate);
+    fluid_settings_setnum(settings_, "synth.gain", SynthGain);
     // Only the thread that renders touches the synthesizer; the queue is the hand-over.
     fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
     synth_ = new_fluid_synth(settings_);
@@ -155,10 +157,12 @@ void SynthPort::Load()
     if (options_.PlayThroughAudioOutput)
         output.OpenInBackground();  // probing the device and loading the SoundFont overlap
     Build(ToneSampleRate);
-    if (options_.PlayThroughAudioOutput && output.Open()) {
+    if (options_.PlayThroughAudioOutput) {
         // Rare: a device that refuses 44.1 kHz. FluidSynth cannot change its rate once built.
-        if (output.SampleRate() != sampleRate_)
+        if (output.Open() && output.SampleRate() != sampleRate_)
             Build(output.SampleRate());
+        // Attached also without an output: one may come later, and streams after the first keep
+        // the first one's rate.
         attached_ = true;
     }
     const auto elapsed = std::chrono::steady_clock::now() - created_;
@@ -184,6 +188,8 @@ void SynthPort::Send(std::uint32_t packedMessage)
 {
     if (!queue_.Push(packedMessage))
         dropped_.fetch_add(1, std::memory_order_relaxed);
+    if (options_.PlayThroughAudioOutput)
+        AudioOutput::Instance().OpenInBackground();
 }
 
 void SynthPort::Apply(std::uint32_t packedMessage)
@@ -233,9 +239,32 @@ void SynthPort::Render(float* stereo, std::int32_t frames)
         std::fill(stereo, stereo + 2 * std::int64_t(frames), 0.0f);
         return;
     }
+    if (catchingUp_)
+        CatchUp();
     while (const auto message = queue_.Pop())
         Apply(*message);
     fluid_synth_write_float(synth_, frames, stereo, 0, 2, stereo, 1, 2);
+    limiter_.Process(stereo, frames);
+}
+
+void SynthPort::Resume() { catchingUp_ = true; }
+
+void SynthPort::CatchUp()
+{
+    catchingUp_ = false;
+    // Everything but notes is applied in order; of the notes only the last message per key.
+    while (const auto message = queue_.Pop()) {
+        const std::uint32_t status = *message & 0xF0;
+        if (status == 0x80 || status == 0x90)
+            lastNoteMessage_[std::size_t(*message & 0x0F) * 256 + (*message >> 8 & 0xFF)] = *message;
+        else
+            Apply(*message);
+    }
+    for (std::uint32_t& message : lastNoteMessage_) {
+        if (message != 0)
+            Apply(message);
+        message = 0;
+    }
 }
 
 std::unique_ptr<MidiPort> OpenSynthesizerPort() { return std::make_unique<SynthPort>(SynthPort::Options{}); }

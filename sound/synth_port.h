@@ -6,6 +6,7 @@
 // drains, in order, before it renders each buffer; until the SoundFont is loaded (on a background
 // thread, so that the window never waits for it) they simply stay in the queue.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "audio_output.h"
 #include "midi_port.h"
+#include "peak_limiter.h"
 #include "spsc_queue.h"
 
 typedef struct _fluid_hashtable_t fluid_settings_t;
@@ -23,6 +25,13 @@ typedef struct _fluid_synth_t fluid_synth_t;
 // The General MIDI SoundFont to play with: FluidSynth's own default if it exists, otherwise the
 // first of the usual distribution paths that does; empty when there is none.
 std::string FindDefaultSoundFont();
+
+// The synthesizer's output level. FluidSynth's own gain of 0.2 leaves a row of notes some 20 dB
+// under full scale; this one brings a dense row of the start-up instrument to about -6 dBFS.
+inline constexpr double SynthGain = 1.2;
+// Notes held together (Sustain keeps up to 48) and the loudest instruments go higher: the
+// limiter keeps them under this, with room left for the end tone on top.
+inline constexpr float SynthCeiling = 1.0f - ToneAmplitude;
 
 class SynthPort final : public MidiPort, public AudioSource {
 public:
@@ -37,10 +46,15 @@ public:
     SynthPort(const SynthPort&) = delete;
     SynthPort& operator=(const SynthPort&) = delete;
 
+    // Also tries the audio output again when it has stopped (at most once a second).
     void Send(std::uint32_t packedMessage) override;
     // Applies the queued messages and renders `frames` frames of interleaved stereo at
     // SampleRate(). Silence until the synthesizer is ready. One thread at a time.
     void Render(float* stereo, std::int32_t frames) override;
+    // The messages queued up to the next Render come in as what they leave behind, not one after
+    // another: every note ends as the last message for it left it, and the notes that were
+    // started and stopped in the meantime are not sounded all at once.
+    void Resume() override;
 
     bool IsReady() const { return ready_.load(std::memory_order_acquire); }
     // False when the time runs out first.
@@ -61,6 +75,7 @@ private:
     void Load();
     void Build(std::int32_t sampleRate);
     void Apply(std::uint32_t packedMessage);
+    void CatchUp();
 
     const Options options_;
     const std::chrono::steady_clock::time_point created_;
@@ -70,6 +85,10 @@ private:
     bool hasSoundFont_ = false;
     std::int32_t sampleRate_ = ToneSampleRate;
     bool attached_ = false;
+    // The rendering thread's.
+    PeakLimiter limiter_{SynthCeiling, ToneSampleRate};
+    bool catchingUp_ = false;
+    std::array<std::uint32_t, 16 * 256> lastNoteMessage_{};  // by channel and key; 0: none
 
     std::atomic<bool> ready_{false};
     std::atomic<std::int64_t> startupMicroseconds_{-1};

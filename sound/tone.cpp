@@ -40,7 +40,8 @@ void Beep(std::int32_t frequencyHz, std::int32_t durationMs)
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(durationMs);
     AudioOutput& output = AudioOutput::Instance();
     // Normally the output was opened at start-up (by the synthesizer, or for an external MIDI
-    // port by the entry); should it still be opening, this tone is waited out in silence.
+    // port by the entry). Should it still be opening, or have stopped being served, this tone is
+    // waited out in silence and the output is tried again for the next one.
     output.OpenInBackground();
     if (frequencyHz > 0)
         output.PlayTone(frequencyHz, durationMs);

@@ -7,7 +7,9 @@
 void Beep(std::int32_t frequencyHz, std::int32_t durationMs);
 
 inline constexpr std::int32_t ToneSampleRate = 44100;
-inline constexpr float ToneAmplitude = 0.25f;
+// About level with the notes: its RMS (-19.5 dBFS) is that of a dense row of the start-up
+// instrument, whose peaks go to about -6 dBFS.
+inline constexpr float ToneAmplitude = 0.15f;
 
 // Number of frames a tone of durationMs lasts at sampleRate (whole frames, rounded down).
 std::int64_t ToneFrameCount(std::int32_t durationMs, std::int32_t sampleRate);

@@ -162,6 +162,45 @@ TEST(Synthesizer, MessagesSentWhileTheSoundFontLoadsAreAppliedInOrderOnceReady)
     }
 }
 
+TEST(Synthesizer, AfterAStretchWithoutAStreamOnlyWhatTheWaitingMessagesLeftBehindSounds)
+{
+    SKIP_WITHOUT_SOUNDFONT();
+    // Messages that queued up while no stream was served, and the state they leave: what a new
+    // stream must sound like, rather than every note of them at once.
+    Messages legatoRow;
+    for (std::int32_t note = 40; note < 70; ++note)
+        legatoRow = legatoRow + NoteOn(note) + NoteOff(note);
+    Messages sustainedRow;
+    for (std::int32_t note = 40; note < 70; note += 3)
+        sustainedRow = sustainedRow + NoteOn(note);
+    struct Case {
+        const char* behaviour;
+        Messages waiting, leftBehind;
+    };
+    const Case cases[] = {
+        {"a row played without Sustain: its last note", ProgramChange(32) + legatoRow + NoteOn(60),
+         ProgramChange(32) + NoteOn(60)},
+        {"notes played with Sustain: every one held", ProgramChange(73) + sustainedRow, ProgramChange(73) + sustainedRow},
+        {"a row ended by Quiet: nothing", ProgramChange(32) + sustainedRow + Quiet(), ProgramChange(32)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        SynthPort resumed(Offline());
+        for (const std::uint32_t message : c.waiting)
+            resumed.Send(message);
+        resumed.Resume();
+        SynthPort expected(Offline());
+        for (const std::uint32_t message : c.leftBehind)
+            expected.Send(message);
+        const std::vector<float> heard = RenderLeft(resumed, 1.0);
+        const std::vector<float> wanted = RenderLeft(expected, 1.0);
+        float largestDifference = 0.0f;
+        for (std::size_t i = 0; i < heard.size(); ++i)
+            largestDifference = std::max(largestDifference, std::abs(heard[i] - wanted[i]));
+        EXPECT_LT(largestDifference, Silence);
+    }
+}
+
 TEST(Synthesizer, WithoutASoundFontItStaysSilentAndAcceptsEverything)
 {
     SynthPort port({.PlayThroughAudioOutput = false, .LoadInBackground = false,

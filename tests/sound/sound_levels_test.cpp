@@ -1,0 +1,148 @@
+// How loud the user hears the program: rows of notes rendered offline through the built-in
+// synthesizer, as the playback sends them, and the end tone.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chaos_model.h"
+#include "hit_notes.h"
+#include "scan_recording.h"
+#include "sound_test_support.h"
+#include "synth_port.h"
+#include "tone.h"
+
+namespace sound_test {
+namespace {
+
+// The gain is chosen for the SoundFont that the program's dependencies install.
+constexpr const char* SoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr std::int32_t StartUpInstrument = 32;  // acoustic bass
+constexpr std::int32_t StringEnsemble = 48;     // the loudest held notes of that SoundFont
+
+struct Level {
+    double peakDb, rmsDb;
+};
+
+double Db(double amplitude) { return 20.0 * std::log10(std::max(amplitude, 1e-12)); }
+
+Level Measure(const std::vector<float>& samples)
+{
+    double peak = 0.0, sum = 0.0;
+    for (const float s : samples) {
+        peak = std::max(peak, double(std::abs(s)));
+        sum += double(s) * s;
+    }
+    return {Db(peak), Db(std::sqrt(sum / double(std::max<std::size_t>(samples.size(), 1))))};
+}
+
+// The smallest count that row playback turns into `note`, with MaxHits 1e8 (where every note
+// from LowestNote to HighestNote has counts of its own).
+std::int32_t HitsFor(std::int32_t note)
+{
+    std::int32_t low = 1, high = 100'000'000;
+    while (low < high) {
+        const std::int32_t middle = low + (high - low) / 2;
+        if (NoteForHits(middle, 1e8) >= note)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+class LevelsTest : public SoundTest {
+protected:
+    // Row 100 holds `notes`, one a column, over and over; played as the window plays it.
+    static std::vector<TimedMidiMessage> PlayRow(const std::vector<std::int32_t>& notes, std::int32_t delayMs,
+                                                 std::int32_t instrument, bool sustain)
+    {
+        ChaosModel.MaxHits = 1e8;
+        for (std::int32_t x = 0; x < PictureSize; ++x)
+            ChaosModel.Cell(x, 100) = HitsFor(notes[std::size_t(x) % notes.size()]);
+        return RecordScanRow(100, delayMs, instrument, sustain);
+    }
+
+    // The first `seconds` of the messages through the synthesizer, both channels interleaved.
+    static std::vector<float> Render(const std::vector<TimedMidiMessage>& messages, double seconds)
+    {
+        SynthPort port({.PlayThroughAudioOutput = false, .LoadInBackground = false, .SoundFont = SoundFont});
+        EXPECT_TRUE(port.HasSoundFont());
+        const std::int32_t block = port.SampleRate() / 100;  // 10 ms: the delays are whole multiples
+        std::vector<float> sound, buffer(2 * std::size_t(block));
+        std::size_t next = 0;
+        for (std::int64_t ms = 0; ms < std::int64_t(seconds * 1000); ms += 10) {
+            for (; next < messages.size() && messages[next].timeMs <= ms; ++next)
+                port.Send(messages[next].packed);
+            port.Render(buffer.data(), block);
+            sound.insert(sound.end(), buffer.begin(), buffer.end());
+        }
+        return sound;
+    }
+
+    // Every note a different one from the one before: a dense row without Sustain, legato.
+    static std::vector<std::int32_t> Scattered()
+    {
+        std::vector<std::int32_t> notes;
+        for (std::int32_t i = 0; i < 48; ++i)
+            notes.push_back(LowestNote + i * 29 % 48);
+        return notes;
+    }
+    // All 48 notes in turn: with Sustain, all of them held.
+    static std::vector<std::int32_t> Ascending()
+    {
+        std::vector<std::int32_t> notes;
+        for (std::int32_t note = LowestNote; note <= HighestNote; ++note)
+            notes.push_back(note);
+        return notes;
+    }
+};
+
+TEST_F(LevelsTest, ADenseRowPeaksAboutSixDecibelsUnderFullScaleAndTheEndToneIsLevelWithIt)
+{
+    if (!std::filesystem::exists(SoundFont))
+        GTEST_SKIP() << SoundFont << " is not installed";
+    // 100 columns at the delay of start-up, 130 ms.
+    const Level row = Measure(Render(PlayRow(Scattered(), 130, StartUpInstrument, false), 13.0));
+    EXPECT_NEAR(row.peakDb, -6.0, 2.0);
+    EXPECT_NEAR(row.rmsDb, -19.0, 3.0);
+
+    const Level tone = Measure(ToneSamples(1000, 50));
+    EXPECT_NEAR(tone.rmsDb, row.rmsDb, 2.0);
+    EXPECT_LT(tone.peakDb, row.peakDb);
+}
+
+TEST_F(LevelsTest, TheLoudestRowsAndSustainsWorstCaseStayUnderFullScaleWithRoomForTheTone)
+{
+    if (!std::filesystem::exists(SoundFont))
+        GTEST_SKIP() << SoundFont << " is not installed";
+    struct Case {
+        const char* what;
+        std::vector<std::int32_t> notes;
+        std::int32_t delayMs, instrument;
+        bool sustain;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"48 notes held with Sustain, start-up instrument", Ascending(), 10, StartUpInstrument, true, 3.0},
+        {"48 notes held with Sustain, string ensemble", Ascending(), 10, StringEnsemble, true, 3.0},
+        {"a dense row of string ensemble", Scattered(), 130, StringEnsemble, false, 6.0},
+        {"a dense row at the shortest delay", Scattered(), 10, 0, false, 3.0},
+    };
+    const double ceilingDb = Db(1.0 - ToneAmplitude);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Level level = Measure(Render(PlayRow(c.notes, c.delayMs, c.instrument, c.sustain), c.seconds));
+        // The tone on top of the loudest moment still does not reach full scale.
+        EXPECT_LE(level.peakDb, ceilingDb + 0.01);
+        // Held back, not pushed far down.
+        EXPECT_GT(level.peakDb, -6.0);
+    }
+}
+
+}  // namespace
+}  // namespace sound_test
