@@ -11,7 +11,7 @@
 
 #include "chaos_model.h"
 #include "hit_notes.h"
-#include "scan_recording.h"
+#include "scan_recorder.h"
 #include "sound_test_support.h"
 #include "synth_port.h"
 #include "tone.h"
@@ -64,7 +64,7 @@ protected:
         ChaosModel.MaxHits = 1e8;
         for (std::int32_t x = 0; x < PictureSize; ++x)
             ChaosModel.Cell(x, 100) = HitsFor(notes[std::size_t(x) % notes.size()]);
-        return RecordScanRow(100, delayMs, instrument, sustain);
+        return RecordScanRow(ChaosModel, 100, delayMs, instrument, sustain);
     }
 
     // The first `seconds` of the messages through the synthesizer, both channels interleaved.
