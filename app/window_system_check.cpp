@@ -70,6 +70,6 @@ std::string WindowSystemProblem(const WindowSystemSettings& settings, bool (*xDi
 
 std::string WindowSystemProblem()
 {
-    return WindowSystemProblem(
-        {Environment("QT_QPA_PLATFORM"), Environment("DISPLAY"), Environment("WAYLAND_DISPLAY")}, XDisplayOpens);
+    return WindowSystemProblem({Environment("QT_QPA_PLATFORM"), Environment("DISPLAY"), Environment("WAYLAND_DISPLAY")},
+                               XDisplayOpens);
 }

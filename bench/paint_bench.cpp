@@ -19,8 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include "chaos_model.h"
-#include "full_range_triangle.h"
 #include "color_schemes.h"
+#include "full_range_triangle.h"
 #include "grid_painter.h"
 #include "image_sink.h"
 #include "random.h"
@@ -68,7 +68,8 @@ PaintTime TimePerRun(Work&& work, int runs)
 {
     const double start = Seconds(CLOCK_MONOTONIC);
     const double cpuStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);
-    for (int i = 0; i < runs; ++i) work();
+    for (int i = 0; i < runs; ++i)
+        work();
     return {(Seconds(CLOCK_MONOTONIC) - start) / runs, (Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / runs};
 }
 
@@ -81,11 +82,13 @@ PaintTime CopyTime()
         auto sink = std::make_unique<ImageSink>();
         PaintTime best{1e9, 1e9};
         for (int batch = 0; batch < 15; ++batch) {
-            const PaintTime t = TimePerRun([&] {
-                CopyGrid(model, *sink);
-                benchmark::DoNotOptimize(sink->Pixels());
-                benchmark::ClobberMemory();
-            }, 50);
+            const PaintTime t = TimePerRun(
+                [&] {
+                    CopyGrid(model, *sink);
+                    benchmark::DoNotOptimize(sink->Pixels());
+                    benchmark::ClobberMemory();
+                },
+                50);
             best.elapsed = std::min(best.elapsed, t.elapsed);
             best.cpu = std::min(best.cpu, t.cpu);
         }
@@ -100,10 +103,12 @@ void TimeAgainstCopy(benchmark::State& state, Work&& work)
     const PaintTime copy = CopyTime();
     PaintTime total{0.0, 0.0};
     for (auto _ : state) {
-        const PaintTime t = TimePerRun([&] {
-            work();
-            benchmark::ClobberMemory();
-        }, 1);
+        const PaintTime t = TimePerRun(
+            [&] {
+                work();
+                benchmark::ClobberMemory();
+            },
+            1);
         total.elapsed += t.elapsed;
         total.cpu += t.cpu;
     }

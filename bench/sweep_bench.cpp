@@ -147,8 +147,8 @@ bool SameResult(const SweepRun& a, const SweepRun& b)
     const TChaosModel& mb = *b.model;
     return ma.HitGrid == mb.HitGrid && ma.MaxHits == mb.MaxHits && ma.IterationCount == mb.IterationCount &&
            std::memcmp(&ma.WalkX, &mb.WalkX, sizeof ma.WalkX) == 0 &&
-           std::memcmp(&ma.WalkY, &mb.WalkY, sizeof ma.WalkY) == 0 &&
-           ma.DistanceMultiplier == mb.DistanceMultiplier && a.randomState == b.randomState && a.passes == b.passes;
+           std::memcmp(&ma.WalkY, &mb.WalkY, sizeof ma.WalkY) == 0 && ma.DistanceMultiplier == mb.DistanceMultiplier &&
+           a.randomState == b.randomState && a.passes == b.passes;
 }
 
 }  // namespace
@@ -178,12 +178,14 @@ int RunSweepComparison(int repetitions)
     std::printf("Sweep 0.01 to 2.00 by 0.001: %zu passes, %.0f iterations, vertices (0,0) (499,0) (250,499); "
                 "best of %d\n",
                 multipliers.size(), iterations, repetitions);
-    std::printf("                                  wall ns/iteration  a/b    a/c    | processor ns/iteration  a/b    a/c\n");
+    std::printf(
+        "                                  wall ns/iteration  a/b    a/c    | processor ns/iteration  a/b    a/c\n");
     for (int threads = 1; threads <= 2; ++threads) {
         const double a = perIteration(best[threads - 1].wall);
         const double aCpu = perIteration(best[threads - 1].cpu);
-        std::printf("  (a) production, %d thread%s      %7.3f          %6.3f %6.3f | %7.3f                %6.3f %6.3f\n",
-                    threads, threads == 1 ? " " : "s", a, a / b, a / c, aCpu, aCpu / bCpu, aCpu / cCpu);
+        std::printf(
+            "  (a) production, %d thread%s      %7.3f          %6.3f %6.3f | %7.3f                %6.3f %6.3f\n",
+            threads, threads == 1 ? " " : "s", a, a / b, a / c, aCpu, aCpu / bCpu, aCpu / cCpu);
     }
     std::printf("  (b) straightforward             %7.3f                        | %7.3f\n", b, bCpu);
     std::printf("  (c) single-chain floor          %7.3f                        | %7.3f\n", c, cCpu);

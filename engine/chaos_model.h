@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr std::int32_t PictureSize = 500;      // the picture is PictureSize x PictureSize pixels
+inline constexpr std::int32_t PictureSize = 500;  // the picture is PictureSize x PictureSize pixels
 inline constexpr std::int32_t CellCount = PictureSize * PictureSize;
 inline constexpr std::int32_t VertexSlots = 100;
 
@@ -19,14 +19,14 @@ struct TChaosModel {
     std::int32_t VertexCount = 0;
     double WalkX = 250.0;
     double WalkY = 250.0;
-    double MaxHits = 1.0;                 // largest cell count, never below 1, always a whole number
-    std::int64_t IterationCount = 0;      // 64 bits so that it never wraps into idle iterations again
+    double MaxHits = 1.0;             // largest cell count, never below 1, always a whole number
+    std::int64_t IterationCount = 0;  // 64 bits so that it never wraps into idle iterations again
     double DistanceFrom = 0.5;
     double DistanceTo = 0.5;
     double DistanceStep = 0.001;
     double DistanceMultiplier = 0.0;
     std::int32_t ColorMultiplier = 1;
-    std::string ColorScheme;              // empty at load; start-up sets "Blue to Red"
+    std::string ColorScheme;  // empty at load; start-up sets "Blue to Red"
 
     std::int32_t& Cell(std::int32_t x, std::int32_t y) { return HitGrid[x * PictureSize + y]; }
     std::int32_t Cell(std::int32_t x, std::int32_t y) const { return HitGrid[x * PictureSize + y]; }

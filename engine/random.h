@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-inline constexpr std::uint64_t RandomStateAtLoad = 22695478;          // 0x015A4E36
-inline constexpr std::uint64_t RandomMultiplier = 1486058704437;      // 0x0000015A00004E35
+inline constexpr std::uint64_t RandomStateAtLoad = 22695478;      // 0x015A4E36
+inline constexpr std::uint64_t RandomMultiplier = 1486058704437;  // 0x0000015A00004E35
 inline constexpr std::uint64_t RandomIncrement = 1;
 
 extern std::uint64_t RandomState;

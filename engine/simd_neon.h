@@ -12,15 +12,39 @@ namespace simd {
 using TPair = float64x2_t;  // lane 0, lane 1
 
 // Two consecutive doubles (NEON needs no alignment; the callers keep 16 bytes anyway).
-inline TPair Load(const double* aligned) { return vld1q_f64(aligned); }
-inline TPair Both(double value) { return vdupq_n_f64(value); }
-inline TPair Pair(double low, double high) { return vsetq_lane_f64(high, vdupq_n_f64(low), 1); }
-inline double Low(TPair pair) { return vgetq_lane_f64(pair, 0); }
-inline double High(TPair pair) { return vgetq_lane_f64(pair, 1); }
+inline TPair Load(const double* aligned)
+{
+    return vld1q_f64(aligned);
+}
+inline TPair Both(double value)
+{
+    return vdupq_n_f64(value);
+}
+inline TPair Pair(double low, double high)
+{
+    return vsetq_lane_f64(high, vdupq_n_f64(low), 1);
+}
+inline double Low(TPair pair)
+{
+    return vgetq_lane_f64(pair, 0);
+}
+inline double High(TPair pair)
+{
+    return vgetq_lane_f64(pair, 1);
+}
 
-inline TPair Add(TPair a, TPair b) { return vaddq_f64(a, b); }
-inline TPair Sub(TPair a, TPair b) { return vsubq_f64(a, b); }
-inline TPair Mul(TPair a, TPair b) { return vmulq_f64(a, b); }
+inline TPair Add(TPair a, TPair b)
+{
+    return vaddq_f64(a, b);
+}
+inline TPair Sub(TPair a, TPair b)
+{
+    return vsubq_f64(a, b);
+}
+inline TPair Mul(TPair a, TPair b)
+{
+    return vmulq_f64(a, b);
+}
 
 // 1 when both lanes lie in [0, bound), -0.0 included; 0 otherwise, also for NaN, which fails every
 // comparison.
@@ -42,6 +66,9 @@ inline std::int32_t TruncatedIndex(TPair pair, std::int16_t rowLength)
 }
 
 // Inside a spinning wait: tells the core that this thread is only waiting.
-inline void SpinPause() { asm volatile("yield"); }
+inline void SpinPause()
+{
+    asm volatile("yield");
+}
 
 }  // namespace simd

@@ -12,15 +12,39 @@ struct TPair {
     double high;
 };
 
-inline TPair Load(const double* aligned) { return {aligned[0], aligned[1]}; }
-inline TPair Both(double value) { return {value, value}; }
-inline TPair Pair(double low, double high) { return {low, high}; }
-inline double Low(TPair pair) { return pair.low; }
-inline double High(TPair pair) { return pair.high; }
+inline TPair Load(const double* aligned)
+{
+    return {aligned[0], aligned[1]};
+}
+inline TPair Both(double value)
+{
+    return {value, value};
+}
+inline TPair Pair(double low, double high)
+{
+    return {low, high};
+}
+inline double Low(TPair pair)
+{
+    return pair.low;
+}
+inline double High(TPair pair)
+{
+    return pair.high;
+}
 
-inline TPair Add(TPair a, TPair b) { return {a.low + b.low, a.high + b.high}; }
-inline TPair Sub(TPair a, TPair b) { return {a.low - b.low, a.high - b.high}; }
-inline TPair Mul(TPair a, TPair b) { return {a.low * b.low, a.high * b.high}; }
+inline TPair Add(TPair a, TPair b)
+{
+    return {a.low + b.low, a.high + b.high};
+}
+inline TPair Sub(TPair a, TPair b)
+{
+    return {a.low - b.low, a.high - b.high};
+}
+inline TPair Mul(TPair a, TPair b)
+{
+    return {a.low * b.low, a.high * b.high};
+}
 
 // 1 when both lanes lie in [0, bound), -0.0 included; 0 otherwise, also for NaN.
 inline std::uint32_t BothWithin(TPair pair, double bound)

@@ -11,15 +11,39 @@ namespace simd {
 using TPair = __m128d;  // lane 0 low, lane 1 high
 
 // Two consecutive doubles at a 16-byte boundary.
-inline TPair Load(const double* aligned) { return _mm_load_pd(aligned); }
-inline TPair Both(double value) { return _mm_set1_pd(value); }
-inline TPair Pair(double low, double high) { return _mm_set_pd(high, low); }
-inline double Low(TPair pair) { return _mm_cvtsd_f64(pair); }
-inline double High(TPair pair) { return _mm_cvtsd_f64(_mm_unpackhi_pd(pair, pair)); }
+inline TPair Load(const double* aligned)
+{
+    return _mm_load_pd(aligned);
+}
+inline TPair Both(double value)
+{
+    return _mm_set1_pd(value);
+}
+inline TPair Pair(double low, double high)
+{
+    return _mm_set_pd(high, low);
+}
+inline double Low(TPair pair)
+{
+    return _mm_cvtsd_f64(pair);
+}
+inline double High(TPair pair)
+{
+    return _mm_cvtsd_f64(_mm_unpackhi_pd(pair, pair));
+}
 
-inline TPair Add(TPair a, TPair b) { return _mm_add_pd(a, b); }
-inline TPair Sub(TPair a, TPair b) { return _mm_sub_pd(a, b); }
-inline TPair Mul(TPair a, TPair b) { return _mm_mul_pd(a, b); }
+inline TPair Add(TPair a, TPair b)
+{
+    return _mm_add_pd(a, b);
+}
+inline TPair Sub(TPair a, TPair b)
+{
+    return _mm_sub_pd(a, b);
+}
+inline TPair Mul(TPair a, TPair b)
+{
+    return _mm_mul_pd(a, b);
+}
 
 // 1 when both lanes lie in [0, bound), -0.0 included; 0 otherwise, also for NaN, which fails every
 // comparison. Unsigned, so that widening it costs nothing.
@@ -41,6 +65,9 @@ inline std::int32_t TruncatedIndex(TPair pair, std::int16_t rowLength)
 }
 
 // Inside a spinning wait: frees the core's shared resources for its sibling thread.
-inline void SpinPause() { _mm_pause(); }
+inline void SpinPause()
+{
+    _mm_pause();
+}
 
 }  // namespace simd

@@ -17,8 +17,10 @@ void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState,
             if (model.IterationCount < CountingThreshold)
                 continue;
             std::int32_t k = RandomBelow(randomState, vertices);
-            model.WalkX = (static_cast<double>(model.VertexX[k]) - model.WalkX) * model.DistanceMultiplier + model.WalkX;
-            model.WalkY = (static_cast<double>(model.VertexY[k]) - model.WalkY) * model.DistanceMultiplier + model.WalkY;
+            model.WalkX =
+                (static_cast<double>(model.VertexX[k]) - model.WalkX) * model.DistanceMultiplier + model.WalkX;
+            model.WalkY =
+                (static_cast<double>(model.VertexY[k]) - model.WalkY) * model.DistanceMultiplier + model.WalkY;
             if (model.WalkX < PictureEdge && model.WalkY < PictureEdge && model.WalkX >= 0.0 && model.WalkY >= 0.0) {
                 std::int32_t px = static_cast<std::int32_t>(model.WalkX);
                 std::int32_t py = static_cast<std::int32_t>(model.WalkY);

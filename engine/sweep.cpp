@@ -59,7 +59,7 @@ struct alignas(16) TVertexTable {
 
 struct TWalker {
     std::uint64_t state;
-    simd::TPair point;      // x in the low lane, y in the high lane
+    simd::TPair point;        // x in the low lane, y in the high lane
     std::ptrdiff_t hitCount;  // pointer-sized, so that it indexes the buffer without a conversion
 };
 
@@ -241,7 +241,8 @@ std::int32_t WarmUpSteps(double multiplier, std::int32_t vertices)
 }
 
 // Raises the cells listed in `hits` by one each, saturating, and returns the largest new count.
-std::int32_t ApplyHitsSaturating(std::int32_t* grid, const std::int32_t* hits, std::ptrdiff_t count, std::int32_t largest)
+std::int32_t ApplyHitsSaturating(std::int32_t* grid, const std::int32_t* hits, std::ptrdiff_t count,
+                                 std::int32_t largest)
 {
     for (std::ptrdiff_t i = 0; i < count; ++i)
         largest = std::max(largest, AddHit(grid[hits[i]]));
@@ -265,7 +266,7 @@ struct TSegmentGroup {
     std::int32_t warmUp;
     std::int32_t stride;
     bool startsExact;
-    TPendingHits* pending;  // the previous pass's hits, added while this group walks
+    TPendingHits* pending;                           // the previous pass's hits, added while this group walks
     std::chrono::steady_clock::time_point finished;  // when its walk ended, for sharing passes
 
     void Run()
@@ -396,16 +397,13 @@ private:
         const double balanced = 1000.0 * ownRate / (ownRate + helperRate);
         // Half way there each pass, so that one disturbed pass does not swing the split.
         callerShare_ = std::clamp<std::int64_t>(static_cast<std::int64_t>((callerShare_ + balanced) / 2),
-                                                 LeastCallerShare, MostCallerShare);
+                                                LeastCallerShare, MostCallerShare);
         slowHelperPasses_ = balanced > MostCallerShare ? slowHelperPasses_ + 1 : 0;
         if (slowHelperPasses_ >= 3)
             maxGroups_ = 1;
     }
 
-    std::int32_t LargestCell() const
-    {
-        return *std::max_element(model_.HitGrid.begin(), model_.HitGrid.end());
-    }
+    std::int32_t LargestCell() const { return *std::max_element(model_.HitGrid.begin(), model_.HitGrid.end()); }
 
     void Apply(const std::int32_t* hits, std::ptrdiff_t count)
     {
@@ -548,7 +546,7 @@ private:
     std::int64_t headroom_ = 0;  // hits any one cell can still take without reaching the limit
     bool bareIncrements_ = false;
     bool scanForMaximum_ = false;
-    std::int32_t largest_ = 0;  // largest count reached by a saturating addition in this pass
+    std::int32_t largest_ = 0;        // largest count reached by a saturating addition in this pass
     std::int64_t callerShare_ = 500;  // per mille, see Rebalance
     int slowHelperPasses_ = 0;
     std::unique_ptr<THelperThread<TSegmentGroup>> helper_;

@@ -7,7 +7,6 @@
 
 #include "simd.h"
 
-
 // The second core's share of a pass. The sweep stays synchronous and deterministic: the caller
 // offers one group, runs the other itself, then either takes the offered group back (when the
 // helper has not started it, say because the other core is busy elsewhere) or waits for the helper

@@ -19,7 +19,8 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     while (size > 0) {
         const ssize_t n = write(fd, data, size);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         data += n;
@@ -32,12 +33,14 @@ bool WriteAll(int fd, const char* data, std::size_t size)
 bool CopyInto(const std::string& path, int fd)
 {
     const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+    if (in < 0)
+        return false;
     char buffer[1 << 16];
     bool ok = true;
     for (;;) {
         const ssize_t n = read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             ok = n == 0;
             break;
@@ -56,7 +59,8 @@ bool CopyInto(const std::string& path, int fd)
 bool SyncFile(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     const bool ok = fsync(fd) == 0;
     const int savedErrno = errno;
     close(fd);
@@ -73,10 +77,14 @@ std::string FolderOf(const std::string& path)
 const char* KindName(OutputTarget::Kind kind)
 {
     switch (kind) {
-    case OutputTarget::Kind::File: return "a file";
-    case OutputTarget::Kind::Stream: return "a stream";
-    case OutputTarget::Kind::StandardOutput: return "standard output";
-    case OutputTarget::Kind::Refused: break;
+    case OutputTarget::Kind::File:
+        return "a file";
+    case OutputTarget::Kind::Stream:
+        return "a stream";
+    case OutputTarget::Kind::StandardOutput:
+        return "standard output";
+    case OutputTarget::Kind::Refused:
+        break;
     }
     return "something that cannot be written";
 }
@@ -85,7 +93,10 @@ const char* KindName(OutputTarget::Kind kind)
 
 AtomicOutput::AtomicOutput(OutputTarget target) : target_(std::move(target)) {}
 
-AtomicOutput::~AtomicOutput() { Abandon(); }
+AtomicOutput::~AtomicOutput()
+{
+    Abandon();
+}
 
 std::string AtomicOutput::CannotWrite(const std::string& reason) const
 {
@@ -101,7 +112,8 @@ bool AtomicOutput::Stage(std::string_view bytes, std::string& error)
         return true;
     }
     std::string path;
-    if (!StageFile(path, error)) return false;
+    if (!StageFile(path, error))
+        return false;
     const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     bool ok = fd >= 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
     int savedErrno = errno;
@@ -131,7 +143,8 @@ bool AtomicOutput::StageFile(std::string& path, std::string& error)
         staged_ = CreateTemporaryFile(FolderOf(target_.resolved), prefix, reason);
     } else if (target_.kind != OutputTarget::Kind::Refused) {
         staged_ = CreateTemporaryFile(ScratchFolder(), "chaosgame-output-", reason);
-        if (staged_.empty()) reason = "no scratch file in " + ScratchFolder() + ": " + reason;
+        if (staged_.empty())
+            reason = "no scratch file in " + ScratchFolder() + ": " + reason;
     } else {
         reason = target_.reason;
     }
@@ -203,7 +216,8 @@ bool AtomicOutput::Stream(std::string& error)
         ok = false;
         savedErrno = errno;
     }
-    if (!ok) error = CannotWrite(std::strerror(savedErrno));
+    if (!ok)
+        error = CannotWrite(std::strerror(savedErrno));
     return ok;
 }
 

@@ -40,7 +40,7 @@ private:
     std::string CannotWrite(const std::string& reason) const;
 
     OutputTarget target_;
-    std::string staged_;  // the temporary or scratch file, if any
-    std::string bytes_;   // the content for a stream, when staged whole
+    std::string staged_;        // the temporary or scratch file, if any
+    std::string bytes_;         // the content for a stream, when staged whole
     bool stagedWhole_ = false;  // by Stage: in bytes_ for a stream, synced in staged_ for a file
 };

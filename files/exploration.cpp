@@ -112,8 +112,8 @@ public:
                                    ? INT64_MAX
                                    : v.get<std::int64_t>();
         if (n < low || n > high)
-            Fail(Its(what) + " is " + v.dump() + ", outside " + std::to_string(low) + " to " +
-                 std::to_string(high) + ".");
+            Fail(Its(what) + " is " + v.dump() + ", outside " + std::to_string(low) + " to " + std::to_string(high) +
+                 ".");
         return n;
     }
     double Number(const char* key, const char* what) const
@@ -186,12 +186,18 @@ std::string WriteExploration(const Exploration& e)
         {"generator", std::to_string(e.Generator)},
         {"iterationCount", m.IterationCount},
         {"maxHits", m.MaxHits},
-        {"distance", {{"from", m.DistanceFrom}, {"to", m.DistanceTo}, {"step", m.DistanceStep},
-                      {"multiplier", m.DistanceMultiplier}}},
+        {"distance",
+         {{"from", m.DistanceFrom},
+          {"to", m.DistanceTo},
+          {"step", m.DistanceStep},
+          {"multiplier", m.DistanceMultiplier}}},
         {"color", {{"scheme", m.ColorScheme}, {"item", e.View.ColorItem}, {"multiplier", m.ColorMultiplier}}},
         {"readouts", {{"iterations", e.View.ShownIterations}, {"maxHits", e.View.ShownMaxHits}}},
-        {"sound", {{"instrument", e.Sound.Instrument}, {"delay", e.Sound.ScanDelay}, {"sustain", e.Sound.Sustain},
-                   {"probe", e.Sound.Probe}}},
+        {"sound",
+         {{"instrument", e.Sound.Instrument},
+          {"delay", e.Sound.ScanDelay},
+          {"sustain", e.Sound.Sustain},
+          {"probe", e.Sound.Probe}}},
         {"grid", {{"encoding", "zlib+base64"}, {"layout", "int32le x-major"}, {"data", CompressedGrid(m)}}},
     };
     return doc.dump(2) + "\n";
@@ -213,7 +219,8 @@ ExplorationReadResult ReadExploration(std::string_view text)
         if (!doc.is_object())
             Fail("it is not an exploration.");
         const Fields top(doc);
-        if (!top.Has("format") || !doc["format"].is_string() || doc["format"].get<std::string>() != ExplorationFormatName)
+        if (!top.Has("format") || !doc["format"].is_string() ||
+            doc["format"].get<std::string>() != ExplorationFormatName)
             Fail("it is not an exploration of Chaos Game Explorer.");
         const std::int64_t version = top.Whole("version", "format version", 1, INT32_MAX);
         if (version > ExplorationFormatVersion)
@@ -269,7 +276,8 @@ ExplorationReadResult ReadExploration(std::string_view text)
         if (FindColorScheme(m.ColorScheme) == nullptr)
             Fail("its colour scheme \"" + m.ColorScheme + "\" is not one of the eleven schemes.");
         e->View.ColorItem = std::int32_t(color.Whole("item", "colour item", 0, 10));
-        m.ColorMultiplier = std::int32_t(color.Whole("multiplier", "colour multiplier", ColorMultiplierSlider.Min, ColorMultiplierSlider.Max));
+        m.ColorMultiplier = std::int32_t(
+            color.Whole("multiplier", "colour multiplier", ColorMultiplierSlider.Min, ColorMultiplierSlider.Max));
 
         const Fields readouts = top.Object("readouts", "read-outs");
         e->View.ShownIterations = readouts.Number("iterations", "iterations read-out");
@@ -279,7 +287,8 @@ ExplorationReadResult ReadExploration(std::string_view text)
                 Fail("its read-outs are not whole numbers of at least 0.");
 
         const Fields sound = top.Object("sound", "sound settings");
-        e->Sound.Instrument = std::int32_t(sound.Whole("instrument", "instrument", InstrumentSlider.Min, InstrumentSlider.Max));
+        e->Sound.Instrument =
+            std::int32_t(sound.Whole("instrument", "instrument", InstrumentSlider.Min, InstrumentSlider.Max));
         e->Sound.ScanDelay = std::int32_t(sound.Whole("delay", "delay", MidiDelaySlider.Min, MidiDelaySlider.Max));
         e->Sound.Sustain = sound.Flag("sustain", "sustain setting");
         e->Sound.Probe = sound.Flag("probe", "probe setting");
@@ -295,8 +304,8 @@ ExplorationReadResult ReadExploration(std::string_view text)
                          ").");
         const double largest = std::max<double>(1.0, LargestCount(m));
         if (m.MaxHits != largest)
-            Fail("its maximum hit count " + top.Get("maxHits", "").dump() + " does not match the grid's largest count " +
-                 std::to_string(std::int64_t(largest)) + ".");
+            Fail("its maximum hit count " + top.Get("maxHits", "").dump() +
+                 " does not match the grid's largest count " + std::to_string(std::int64_t(largest)) + ".");
         result.Value = std::move(e);
     } catch (const Fault& fault) {
         result.Problem = fault.sentence;

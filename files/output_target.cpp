@@ -25,7 +25,10 @@ OutputTarget Refused(const std::string& path, std::string reason)
     return target;
 }
 
-std::string CannotWrite(const std::string& path, int error) { return "cannot write " + path + ": " + std::strerror(error); }
+std::string CannotWrite(const std::string& path, int error)
+{
+    return "cannot write " + path + ": " + std::strerror(error);
+}
 
 std::string Identity(const struct stat& status)
 {
@@ -48,7 +51,8 @@ bool FollowLinks(const std::string& path, std::string& resolved, int& error)
             error = errno;
             return error == ENOENT;
         }
-        if (!S_ISLNK(status.st_mode)) return true;
+        if (!S_ISLNK(status.st_mode))
+            return true;
         char link[PATH_MAX];
         const ssize_t length = readlink(resolved.c_str(), link, sizeof link);
         if (length < 0 || std::size_t(length) >= sizeof link) {
@@ -66,29 +70,36 @@ bool FollowLinks(const std::string& path, std::string& resolved, int& error)
 
 OutputTarget ClassifyOutputTarget(const std::string& path)
 {
-    if (path.empty()) return Refused(path, "the file name is empty");
+    if (path.empty())
+        return Refused(path, "the file name is empty");
     OutputTarget target;
     target.path = path;
     if (path == "-") {
         struct stat status {};
         const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-        if (flags < 0 || fstat(STDOUT_FILENO, &status) != 0) return Refused(path, "standard output is closed");
-        if ((flags & O_ACCMODE) == O_RDONLY) return Refused(path, "standard output is not open for writing");
+        if (flags < 0 || fstat(STDOUT_FILENO, &status) != 0)
+            return Refused(path, "standard output is closed");
+        if ((flags & O_ACCMODE) == O_RDONLY)
+            return Refused(path, "standard output is not open for writing");
         target.kind = OutputTarget::Kind::StandardOutput;
         target.identity = Identity(status);
         return target;
     }
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
-        if (errno != ENOENT) return Refused(path, CannotWrite(path, errno));
+        if (errno != ENOENT)
+            return Refused(path, CannotWrite(path, errno));
         // A new name, perhaps behind a symbolic link: it is the same file as another only when
         // it is spelled the same way in the same folder.
         int error = 0;
-        if (!FollowLinks(path, target.resolved, error)) return Refused(path, CannotWrite(path, error));
+        if (!FollowLinks(path, target.resolved, error))
+            return Refused(path, CannotWrite(path, error));
         const fs::path name = fs::path(target.resolved).filename();
-        if (name.empty() || name == "." || name == "..") return Refused(path, path + " is not a file name");
+        if (name.empty() || name == "." || name == "..")
+            return Refused(path, path + " is not a file name");
         char folder[PATH_MAX];
-        if (realpath(FolderOf(target.resolved).c_str(), folder) == nullptr) return Refused(path, CannotWrite(path, errno));
+        if (realpath(FolderOf(target.resolved).c_str(), folder) == nullptr)
+            return Refused(path, CannotWrite(path, errno));
         target.kind = OutputTarget::Kind::File;
         target.identity = (fs::path(folder) / name).string();
         return target;
@@ -96,7 +107,7 @@ OutputTarget ClassifyOutputTarget(const std::string& path)
     target.identity = Identity(status);
     // /dev/stdout, or the file the shell sends standard output to: whatever else is printed
     // goes there too, so the output is written through it as for "-".
-    if (struct stat output {}; fstat(STDOUT_FILENO, &output) == 0 && Identity(output) == target.identity) {
+    if (struct stat output{}; fstat(STDOUT_FILENO, &output) == 0 && Identity(output) == target.identity) {
         target.kind = OutputTarget::Kind::StandardOutput;
         return target;
     }
@@ -105,7 +116,8 @@ OutputTarget ClassifyOutputTarget(const std::string& path)
         // names; /proc's links to open files are, unless they lead to something without one.
         int error = 0;
         struct stat found {};
-        if (!FollowLinks(path, target.resolved, error)) return Refused(path, CannotWrite(path, error));
+        if (!FollowLinks(path, target.resolved, error))
+            return Refused(path, CannotWrite(path, error));
         if (stat(target.resolved.c_str(), &found) != 0 || Identity(found) != target.identity) {
             return Refused(path, "cannot write " + path + ": cannot tell which folder holds the file it names");
         }
@@ -135,13 +147,15 @@ OutputTarget CheckOutputTarget(const std::string& path, Staging staging)
     case OutputTarget::Kind::File: {
         std::string error;
         const std::string probe = CreateTemporaryFile(FolderOf(target.resolved), ".probe-", error);
-        if (probe.empty()) return Refused(path, "cannot write " + path + ": " + error);
+        if (probe.empty())
+            return Refused(path, "cannot write " + path + ": " + error);
         unlink(probe.c_str());
         ForgetOnSignal(probe);
         return target;
     }
     case OutputTarget::Kind::Stream:
-        if (faccessat(AT_FDCWD, target.resolved.c_str(), W_OK, AT_EACCESS) != 0) return Refused(path, CannotWrite(path, errno));
+        if (faccessat(AT_FDCWD, target.resolved.c_str(), W_OK, AT_EACCESS) != 0)
+            return Refused(path, CannotWrite(path, errno));
         break;
     case OutputTarget::Kind::StandardOutput:
         break;
@@ -169,10 +183,12 @@ std::string ScratchFolderProblem()
     if (stat(folder.c_str(), &status) != 0) {
         return errno == ENOENT ? named + " does not exist" : named + ": " + std::strerror(errno);
     }
-    if (!S_ISDIR(status.st_mode)) return named + " is not a folder";
+    if (!S_ISDIR(status.st_mode))
+        return named + " is not a folder";
     std::string error;
     const std::string probe = CreateTemporaryFile(folder, "chaosgame-probe-", error);
-    if (probe.empty()) return named + ": " + error;
+    if (probe.empty())
+        return named + ": " + error;
     unlink(probe.c_str());
     ForgetOnSignal(probe);
     return {};
@@ -185,13 +201,15 @@ std::string CreateTemporaryFile(const std::string& folder, const std::string& pr
     std::uniform_int_distribution<std::size_t> letter(0, sizeof Letters - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = prefix;
-        for (int i = 0; i < 6; ++i) name += Letters[letter(random)];
+        for (int i = 0; i < 6; ++i)
+            name += Letters[letter(random)];
         const std::string path = (fs::path(folder) / name).string();
         // Held off, so that no signal can end the process between creating and remembering.
         SignalsHeldOff heldOff;
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
-            if (errno == EEXIST) continue;
+            if (errno == EEXIST)
+                continue;
             error = std::strerror(errno);
             return {};
         }

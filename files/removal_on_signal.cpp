@@ -29,7 +29,8 @@ void RemoveAndResignal(int signal)
 {
     const int savedErrno = errno;
     for (Slot& slot : slots) {
-        if (slot.state.load(std::memory_order_acquire) == Armed) unlink(slot.path);
+        if (slot.state.load(std::memory_order_acquire) == Armed)
+            unlink(slot.path);
     }
     errno = savedErrno;
     // SA_RESETHAND has restored the default action and SA_NODEFER lets it happen right now.
@@ -42,9 +43,11 @@ void InstallHandlersOnce()
     std::call_once(once, [] {
         for (int signal : Signals) {
             struct sigaction current {};
-            if (sigaction(signal, nullptr, &current) != 0) continue;
+            if (sigaction(signal, nullptr, &current) != 0)
+                continue;
             const bool untouched = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL;
-            if (!untouched) continue;
+            if (!untouched)
+                continue;
             struct sigaction action {};
             action.sa_handler = RemoveAndResignal;
             sigemptyset(&action.sa_mask);
@@ -58,7 +61,8 @@ sigset_t HeldSignals()
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : Signals) sigaddset(&set, signal);
+    for (int signal : Signals)
+        sigaddset(&set, signal);
     return set;
 }
 
@@ -66,11 +70,13 @@ sigset_t HeldSignals()
 
 void RemoveOnSignal(const std::string& path)
 {
-    if (path.size() >= PATH_MAX) return;
+    if (path.size() >= PATH_MAX)
+        return;
     InstallHandlersOnce();
     for (Slot& slot : slots) {
         int expected = Free;
-        if (!slot.state.compare_exchange_strong(expected, Filling, std::memory_order_acq_rel)) continue;
+        if (!slot.state.compare_exchange_strong(expected, Filling, std::memory_order_acq_rel))
+            continue;
         std::memcpy(slot.path, path.c_str(), path.size() + 1);
         slot.state.store(Armed, std::memory_order_release);
         return;
@@ -93,4 +99,7 @@ SignalsHeldOff::SignalsHeldOff()
     pthread_sigmask(SIG_BLOCK, &held, &saved_);
 }
 
-SignalsHeldOff::~SignalsHeldOff() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+SignalsHeldOff::~SignalsHeldOff()
+{
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}

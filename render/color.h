@@ -8,9 +8,18 @@ constexpr TColor RgbColor(std::uint8_t red, std::uint8_t green, std::uint8_t blu
 {
     return TColor(red) | TColor(green) << 8 | TColor(blue) << 16;
 }
-constexpr std::uint8_t RedOf(TColor c) { return std::uint8_t(c); }
-constexpr std::uint8_t GreenOf(TColor c) { return std::uint8_t(c >> 8); }
-constexpr std::uint8_t BlueOf(TColor c) { return std::uint8_t(c >> 16); }
+constexpr std::uint8_t RedOf(TColor c)
+{
+    return std::uint8_t(c);
+}
+constexpr std::uint8_t GreenOf(TColor c)
+{
+    return std::uint8_t(c >> 8);
+}
+constexpr std::uint8_t BlueOf(TColor c)
+{
+    return std::uint8_t(c >> 16);
+}
 
 inline constexpr TColor ColorBlack = 0x000000;
 inline constexpr TColor ColorWhite = 0xFFFFFF;

@@ -17,7 +17,10 @@ std::int32_t RampPosition(std::int32_t value, std::int32_t range, std::int32_t s
     return LowWord(product / divisor);
 }
 
-constexpr std::uint32_t LowByte(std::int32_t v) { return static_cast<std::uint32_t>(v) & 0xFFu; }
+constexpr std::uint32_t LowByte(std::int32_t v)
+{
+    return static_cast<std::uint32_t>(v) & 0xFFu;
+}
 
 }  // namespace
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "chaos_model.h"
 #include "color_ramps.h"
 #include "pixel_sink.h"
 #include "scheme_painters.h"
-#include "chaos_model.h"
 
 struct ColorSchemeEntry {
     std::string_view Key;
@@ -31,8 +31,7 @@ inline constexpr std::array<ColorSchemeEntry, SchemeCount> ColorSchemes = {{
      [](const TChaosModel& m, PixelSink& s) { paint_detail::PaintCountTimesMultiplier(m, s, GrayColor); }},
     {"White to Black", "White to Black",
      [](const TChaosModel& m, PixelSink& s) { paint_detail::PaintDistanceFromMax(m, s, GrayColor); }},
-    {"Faux Shadows", "Faux Shadows",
-     [](const TChaosModel& m, PixelSink& s) { paint_detail::PaintFauxShadows(m, s); }},
+    {"Faux Shadows", "Faux Shadows", [](const TChaosModel& m, PixelSink& s) { paint_detail::PaintFauxShadows(m, s); }},
     {"Log Blue to Red", "Log Blue to Red",
      [](const TChaosModel& m, PixelSink& s) { paint_detail::PaintLogOfCount(m, s, HueColor); }},
     {"Log Red to Blue", "Log Red to Blue",

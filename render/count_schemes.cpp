@@ -29,7 +29,7 @@ constexpr std::uint32_t DenseCounts = 1u << 12;
 // are plain values here, so that the compiler need not reload them after every pixel written.
 template <class ColorOf>
 void LookUpColors(const std::int32_t* grid, TColor* pixels, TColor* const table, const std::uint32_t size,
-                   ColorOf& colorOf)
+                  ColorOf& colorOf)
 {
     // Below `dense` every entry is filled before the paint starts, so most pixels need no check.
     const std::uint32_t dense = std::min(size, DenseCounts);
@@ -38,7 +38,8 @@ void LookUpColors(const std::int32_t* grid, TColor* pixels, TColor* const table,
         TColor color = table[slot];
         if (color == Unset) {
             color = colorOf(count);
-            if (slot < size) table[slot] = color;
+            if (slot < size)
+                table[slot] = color;
         }
         return color;
     };
@@ -89,7 +90,8 @@ void PaintByCount(const TChaosModel& model, PixelSink& sink, ColorOf colorOf, Pr
     // Small counts fill nearly every cell of a real picture and nearly all of them occur, so their
     // colours are worked out in one run rather than one by one as they are met.
     for (std::uint32_t count = 0; count < std::min(tableSize, DenseCounts); ++count)
-        if (table[count] == Unset) table[count] = colorOf(std::int32_t(count));
+        if (table[count] == Unset)
+            table[count] = colorOf(std::int32_t(count));
     const std::int32_t* grid = Grid(model);
     PaintSquare(sink, 0, Last, [&](TColor* pixels) { LookUpColors(grid, pixels, table, tableSize, colorOf); });
 }
@@ -107,7 +109,8 @@ const std::int16_t* CountLogValues()
     static const std::unique_ptr<std::int16_t[]> values = [] {
         auto v = std::make_unique<std::int16_t[]>(CountTableLimit);
         v[0] = 0;  // never asked for: an empty cell is black before any logarithm
-        for (std::uint32_t h = 1; h < CountTableLimit; ++h) v[h] = static_cast<std::int16_t>(ScaledLog(double(h)));
+        for (std::uint32_t h = 1; h < CountTableLimit; ++h)
+            v[h] = static_cast<std::int16_t>(ScaledLog(double(h)));
         return v;
     }();
     return values.get();
@@ -120,9 +123,11 @@ public:
     LazyValueColors(Ramp ramp, std::int32_t range) : ramp_(ramp), range_(range) { slots_.fill(Unset); }
     TColor operator()(std::int32_t value)
     {
-        if (value < 0 || value >= Size) return ramp_(value, range_);
+        if (value < 0 || value >= Size)
+            return ramp_(value, range_);
         TColor& slot = slots_[value];
-        if (slot == Unset) slot = ramp_(value, range_);
+        if (slot == Unset)
+            slot = ramp_(value, range_);
         return slot;
     }
 
@@ -158,7 +163,8 @@ void PaintLogOfCount(const TChaosModel& model, PixelSink& sink, Ramp ramp)
     const std::int16_t* logValues = CountLogValues();
     LazyValueColors colorOfValue(ramp, logRange);
     PaintByCount(model, sink, [&](std::int32_t h) {
-        if (h == 0) return ColorBlack;
+        if (h == 0)
+            return ColorBlack;
         return colorOfValue(h > 0 && std::uint32_t(h) < CountTableLimit ? logValues[h] : ScaledLog(double(h)));
     });
 }
@@ -174,19 +180,19 @@ void PaintLogFromMax(const TChaosModel& model, PixelSink& sink, Ramp ramp)
     const double maxHits = model.MaxHits;
     const std::int32_t logRange = ScaledLog(maxHits);
     LazyValueColors colorOfValue(ramp, logRange);
-    auto colorOf = [&](std::int32_t h) {
-        return h == maxHits ? ColorBlack : colorOfValue(ScaledLog(maxHits - h));
-    };
+    auto colorOf = [&](std::int32_t h) { return h == maxHits ? ColorBlack : colorOfValue(ScaledLog(maxHits - h)); };
     auto prefill = [&](TColor* table, std::uint32_t size) {
         // Only for a whole maximum above every count of the table, where M - h is exact and >= 1.
         constexpr double MaxExact = 4503599627370496.0;  // 2^52
-        if (!(maxHits >= double(size) && maxHits < MaxExact && maxHits == std::floor(maxHits))) return;
+        if (!(maxHits >= double(size) && maxHits < MaxExact && maxHits == std::floor(maxHits)))
+            return;
         const std::int32_t last = std::int32_t(size) - 1;
         auto value = [&](std::int32_t h) { return ScaledLog(maxHits - h); };
         const std::int32_t first = value(0);
         const std::int32_t final = value(last);
         constexpr std::int32_t MostValues = 64;  // beyond this, one logarithm per count is cheaper
-        if (first < final || first - final >= MostValues) return;
+        if (first < final || first - final >= MostValues)
+            return;
         // Counts lo to hi, whose values are vLo >= vHi.
         auto fill = [&](auto& self, std::int32_t lo, std::int32_t hi, std::int32_t vLo, std::int32_t vHi) -> void {
             if (vLo == vHi) {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "pixel_sink.h"
 #include "chaos_model.h"
+#include "pixel_sink.h"
 
 // Paints every pixel from `ChaosModel` in the named scheme (exact, case-sensitive key; a name that
 // matches no key paints nothing) and then draws the frame.

@@ -18,12 +18,14 @@ ImageSink::ImageSink() = default;
 
 void ImageSink::Notify(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
 {
-    if (Changed) Changed(x, y, width, height);
+    if (Changed)
+        Changed(x, y, width, height);
 }
 
 void ImageSink::SetPixel(std::int32_t x, std::int32_t y, TColor color)
 {
-    if (!OnSurface(x, y)) return;
+    if (!OnSurface(x, y))
+        return;
     pixels_[y * PictureSize + x] = color;
     Notify(x, y, 1, 1);
 }
@@ -64,24 +66,25 @@ void ImageSink::LineTo(std::int32_t x, std::int32_t y)
     std::int32_t left = PictureSize, top = PictureSize, right = -1, bottom = -1;
     for (std::int64_t k = first; k <= last; ++k) {
         // Up to 2^33 * 2^32 for far-away end points: then the product needs 128 bits.
-        const std::int64_t offset =
-            minor == 0 ? 0
-            : major < (std::int64_t(1) << 30)
-                ? (2 * k * minor + major) / (2 * major)
-                : static_cast<std::int64_t>((static_cast<__int128>(2 * k) * minor + major) /
-                                            (static_cast<__int128>(2) * major));
+        const std::int64_t offset = minor == 0 ? 0
+                                    : major < (std::int64_t(1) << 30)
+                                        ? (2 * k * minor + major) / (2 * major)
+                                        : static_cast<std::int64_t>((static_cast<__int128>(2 * k) * minor + major) /
+                                                                    (static_cast<__int128>(2) * major));
         const std::int64_t a = majorStart + majorSign * k;
         const std::int64_t b = minorStart + minorSign * offset;
         const std::int64_t px = xMajor ? a : b;
         const std::int64_t py = xMajor ? b : a;
-        if (!OnSurface(px, py)) continue;
+        if (!OnSurface(px, py))
+            continue;
         pixels_[py * PictureSize + px] = ColorBlack;
         left = std::min<std::int32_t>(left, px);
         right = std::max<std::int32_t>(right, px);
         top = std::min<std::int32_t>(top, py);
         bottom = std::max<std::int32_t>(bottom, py);
     }
-    if (right >= 0) Notify(left, top, right - left + 1, bottom - top + 1);
+    if (right >= 0)
+        Notify(left, top, right - left + 1, bottom - top + 1);
 }
 
 void ImageSink::Refresh()

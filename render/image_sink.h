@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "pixel_sink.h"
 #include "chaos_model.h"
+#include "pixel_sink.h"
 
 class ImageSink : public PixelSink {
 public:

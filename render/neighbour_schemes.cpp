@@ -34,10 +34,11 @@ float NeighbourSum(const std::int32_t* grid, std::int32_t x, std::int32_t y)
     const std::int32_t* left = grid + (x - 1) * PictureSize;
     const std::int32_t* cells = left + PictureSize;
     const std::int32_t* right = cells + PictureSize;
-    const std::int32_t order[8] = {left[y - 1], left[y], left[y + 1], cells[y - 1],
-                                   cells[y + 1], right[y - 1], right[y], right[y + 1]};
+    const std::int32_t order[8] = {left[y - 1],  left[y],      left[y + 1], cells[y - 1],
+                                   cells[y + 1], right[y - 1], right[y],    right[y + 1]};
     float sum = 0.0f;
-    for (std::int32_t count : order) sum = static_cast<float>(static_cast<double>(sum) + count);
+    for (std::int32_t count : order)
+        sum = static_cast<float>(static_cast<double>(sum) + count);
     return sum;
 }
 
@@ -64,7 +65,8 @@ constexpr std::int32_t SmallCountBits = 21;
 // trunc((A - h) / h) is -1 when S = 0, else max(0, q - 1) with q = S / (7h) in integers.
 constexpr std::int32_t SmallNeighbourValue(std::int32_t sum, std::int32_t h)
 {
-    if (sum == 0) return -1;
+    if (sum == 0)
+        return -1;
     return std::max(0, sum / (7 * h) - 1);
 }
 
@@ -80,9 +82,10 @@ public:
         slots_[0] = ColorBlack;
         slots_[1] = ramp(-1, period);
         // A period of 0 is a period of 1; one beyond the table never repeats within it.
-        const std::int32_t repeat = period == 0                                     ? 1
-                                    : period == std::numeric_limits<std::int32_t>::min() ? Size
-                                                                                          : std::min(std::abs(period), Size);
+        const std::int32_t repeat = period == 0 ? 1
+                                    : period == std::numeric_limits<std::int32_t>::min()
+                                        ? Size
+                                        : std::min(std::abs(period), Size);
         for (std::int32_t v = 0; v < Size - 2; ++v)
             slots_[v + 2] = v < repeat ? ramp(v, period) : slots_[v + 2 - repeat];
     }
@@ -212,11 +215,11 @@ void PaintNeighbourShadows(const TChaosModel& model, PixelSink& sink, Ramp ramp)
     auto smallColorAt = [&](std::int32_t x, std::int32_t y) {
         const std::int32_t* cells = grid + std::size_t(x) * PictureSize + y;
         const std::int32_t h = cells[0];
-        if (h == 0) return ColorBlack;
+        if (h == 0)
+            return ColorBlack;
         const std::int32_t* left = cells - PictureSize;
         const std::int32_t* right = cells + PictureSize;
-        const std::int32_t sum =
-            left[-1] + left[0] + left[1] + cells[-1] + cells[1] + right[-1] + right[0] + right[1];
+        const std::int32_t sum = left[-1] + left[0] + left[1] + cells[-1] + cells[1] + right[-1] + right[0] + right[1];
         return colorOfValue(SmallNeighbourValue(sum, h));
     };
     // Any count outside 0 to 2^21 - 1 sets a bit at or above bit 21 (a negative one the sign bit).
@@ -244,7 +247,8 @@ void PaintNeighbourShadows(const TChaosModel& model, PixelSink& sink, Ramp ramp)
             std::array<std::uint32_t, Parts> partBits;
             RunInParts(Parts, [&](std::int32_t part) {
                 __m128i bits = _mm_setzero_si128();
-                for (std::int32_t strip = part * (StripCount / Parts); strip < (part + 1) * (StripCount / Parts); ++strip)
+                for (std::int32_t strip = part * (StripCount / Parts); strip < (part + 1) * (StripCount / Parts);
+                     ++strip)
                     bits = _mm_or_si128(bits, PaintNeighbourRows(grid, std::min(1 + 4 * strip, Last - 4), pixels,
                                                                  vectorColors, beyond[part]));
                 bits = _mm_or_si128(bits, _mm_srli_si128(bits, 8));
@@ -252,7 +256,8 @@ void PaintNeighbourShadows(const TChaosModel& model, PixelSink& sink, Ramp ramp)
                 partBits[part] = std::uint32_t(_mm_cvtsi128_si32(bits));
             });
             std::uint32_t countBits = 0;
-            for (std::uint32_t bits : partBits) countBits |= bits;
+            for (std::uint32_t bits : partBits)
+                countBits |= bits;
             smallCounts = small(countBits);
             if (smallCounts)
                 for (const auto& list : beyond)
@@ -260,7 +265,8 @@ void PaintNeighbourShadows(const TChaosModel& model, PixelSink& sink, Ramp ramp)
                         const std::int32_t cell = entry / 16;
                         const std::int32_t x = cell / PictureSize, y = cell % PictureSize;
                         for (std::int32_t j = 0; j < 4; ++j)
-                            if (entry >> j & 1) pixels[At(x, y + j)] = smallColorAt(x, y + j);
+                            if (entry >> j & 1)
+                                pixels[At(x, y + j)] = smallColorAt(x, y + j);
                     }
 #else
             std::uint32_t countBits = 0;
@@ -275,7 +281,8 @@ void PaintNeighbourShadows(const TChaosModel& model, PixelSink& sink, Ramp ramp)
         // Large or negative counts somewhere: the literal rule everywhere, over what the sweep wrote.
         if (!smallCounts)
             for (std::int32_t x = 1; x < Last; ++x)
-                for (std::int32_t y = 1; y < Last; ++y) pixels[At(x, y)] = exactColorAt(x, y);
+                for (std::int32_t y = 1; y < Last; ++y)
+                    pixels[At(x, y)] = exactColorAt(x, y);
     });
 }
 

@@ -26,7 +26,8 @@ constexpr std::int32_t WrapMul32(std::int32_t a, std::int32_t b)
 inline std::int32_t Trunc32(double value)
 {
     constexpr double TwoTo63 = 9223372036854775808.0;
-    if (!(value > -TwoTo63 && value < TwoTo63)) return 0;
+    if (!(value > -TwoTo63 && value < TwoTo63))
+        return 0;
     return LowWord(static_cast<std::int64_t>(value));
 }
 
@@ -45,12 +46,14 @@ inline unsigned __int128 RoundToBits(unsigned __int128 value, int bits, int& exp
     const std::uint64_t high = static_cast<std::uint64_t>(value >> 64);
     const std::uint64_t low = static_cast<std::uint64_t>(value);
     const int length = high != 0 ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(low);
-    if (length <= bits) return value;
+    if (length <= bits)
+        return value;
     const int drop = length - bits;
     const unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
     const unsigned __int128 rest = value & ((half << 1) - 1);
     unsigned __int128 kept = value >> drop;
-    if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+    if (rest > half || (rest == half && (kept & 1) != 0))
+        ++kept;
     exponent += drop;
     // A carry out of the top (kept == 2^bits) is still exact: the caller scales by the exponent.
     return kept;
@@ -67,10 +70,12 @@ inline unsigned __int128 RoundToBits(unsigned __int128 value, int bits, int& exp
 inline float NeighbourMean(float sum)
 {
     constexpr std::uint64_t SeventhSignificand = 10540996613548315209ull;  // round(2^66 / 7)
-    if (sum == 0.0f || !std::isfinite(sum)) return sum;
+    if (sum == 0.0f || !std::isfinite(sum))
+        return sum;
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(sum);
     const std::uint32_t biased = (bits >> 23) & 0xFFu;
-    if (biased == 0) return sum / 7.0f;  // subnormal sums are not whole numbers: never asked for
+    if (biased == 0)
+        return sum / 7.0f;  // subnormal sums are not whole numbers: never asked for
     // |sum| = significand * 2^exponent with a 24-bit significand.
     const std::uint64_t significand = (bits & 0x7FFFFFu) | 0x800000u;
     int exponent = int(biased) - 150 - 66;

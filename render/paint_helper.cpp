@@ -23,7 +23,8 @@ public:
         // One paint at a time shares the helper; any other runs on its own thread alone.
         std::unique_lock<std::mutex> turn(turn_, std::try_to_lock);
         if (!started_ || parts < 2 || !turn.owns_lock()) {
-            for (std::int32_t i = 0; i < parts; ++i) run(work, i);
+            for (std::int32_t i = 0; i < parts; ++i)
+                run(work, i);
             return;
         }
         {
@@ -46,7 +47,8 @@ public:
 private:
     PaintHelper()
     {
-        if (std::thread::hardware_concurrency() < 2) return;
+        if (std::thread::hardware_concurrency() < 2)
+            return;
         try {
             std::thread([this] { Serve(); }).detach();
             started_ = true;
@@ -68,7 +70,8 @@ private:
         for (;;) {
             const auto first = std::uint32_t(ends >> 32);
             const auto last = std::uint32_t(ends);
-            if (first >= last) return;
+            if (first >= last)
+                return;
             const std::uint64_t rest = fromFirst ? Ends(first + 1, last) : Ends(first, last - 1);
             if (ends_.compare_exchange_weak(ends, rest, std::memory_order_relaxed)) {
                 run(work, std::int32_t(fromFirst ? first : last - 1));

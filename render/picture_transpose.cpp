@@ -16,7 +16,8 @@ TColor* ScratchImage()
 void SetSquarePixels(PixelSink& sink, const TColor* image, std::int32_t first, std::int32_t last)
 {
     for (std::int32_t x = first; x <= last; ++x)
-        for (std::int32_t y = first; y <= last; ++y) sink.SetPixel(x, y, image[At(x, y)]);
+        for (std::int32_t y = first; y <= last; ++y)
+            sink.SetPixel(x, y, image[At(x, y)]);
 }
 
 }  // namespace paint_detail

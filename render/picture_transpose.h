@@ -10,17 +10,23 @@
 #define CGE_PAINT_SSE2 1
 #endif
 
+#include "chaos_model.h"
 #include "color.h"
 #include "pixel_sink.h"
-#include "chaos_model.h"
 
 namespace paint_detail {
 
 inline constexpr std::int32_t Last = PictureSize - 1;
 // Pixel (x, y) of the row-major picture.
-constexpr std::size_t At(std::int32_t x, std::int32_t y) { return std::size_t(y) * PictureSize + x; }
+constexpr std::size_t At(std::int32_t x, std::int32_t y)
+{
+    return std::size_t(y) * PictureSize + x;
+}
 
-inline const std::int32_t* Grid(const TChaosModel& model) { return model.HitGrid.data(); }
+inline const std::int32_t* Grid(const TChaosModel& model)
+{
+    return model.HitGrid.data();
+}
 
 // A row-major image for surfaces that keep no pixels of their own; one per thread, reused.
 TColor* ScratchImage();
@@ -51,8 +57,10 @@ template <std::int32_t Width, class Step>
 void Strips(std::int32_t first, std::int32_t last, Step&& step)
 {
     std::int32_t s = first;
-    for (; s + Width - 1 <= last; s += Width) step(s);
-    if (s <= last) step(last - Width + 1);
+    for (; s + Width - 1 <= last; s += Width)
+        step(s);
+    if (s <= last)
+        step(last - Width + 1);
 }
 
 #if CGE_PAINT_SSE2
@@ -72,7 +80,10 @@ inline void StoreTransposed(TColor* pixels, std::int32_t x, std::int32_t y, __m1
     _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 3 * PictureSize), _mm_unpackhi_epi64(t2, t3));
 }
 
-inline __m128i Load(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Load(const std::int32_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 #endif
 
 }  // namespace paint_detail

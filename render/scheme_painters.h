@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "chaos_model.h"
 #include "color.h"
 #include "pixel_sink.h"
-#include "chaos_model.h"
 
 namespace paint_detail {
 

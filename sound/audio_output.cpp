@@ -18,7 +18,10 @@ constexpr std::array<std::int32_t, 2> FirstRates = {44100, 48000};
 // a device clock a little faster than ours must not add up to UnpacedLead over hours.
 constexpr std::int64_t PaceStretchNs = 10'000'000'000;
 
-constexpr std::int64_t Ns(std::chrono::nanoseconds duration) { return duration.count(); }
+constexpr std::int64_t Ns(std::chrono::nanoseconds duration)
+{
+    return duration.count();
+}
 
 }  // namespace
 
@@ -34,8 +37,7 @@ AudioOutput& AudioOutput::Instance()
 
 AudioOutput::AudioOutput(std::unique_ptr<AudioDevice> device, Clock clock)
     : device_(std::move(device)), clock_(std::move(clock))
-{
-}
+{}
 
 AudioOutput::~AudioOutput()
 {
@@ -159,7 +161,10 @@ void AudioOutput::GiveUp(std::uint64_t stream)
     served_.compare_exchange_strong(stream, 0);
 }
 
-void AudioOutput::Attach(AudioSource* source) { source_.store(source); }
+void AudioOutput::Attach(AudioSource* source)
+{
+    source_.store(source);
+}
 
 void AudioOutput::Detach(AudioSource* source)
 {
@@ -171,9 +176,15 @@ void AudioOutput::Detach(AudioSource* source)
         std::this_thread::yield();
 }
 
-void AudioOutput::Starting(std::int32_t sampleRate) { startingRate_.store(sampleRate, std::memory_order_release); }
+void AudioOutput::Starting(std::int32_t sampleRate)
+{
+    startingRate_.store(sampleRate, std::memory_order_release);
+}
 
-void AudioOutput::Finished() { GiveUp(streamNumber_.load()); }
+void AudioOutput::Finished()
+{
+    GiveUp(streamNumber_.load());
+}
 
 bool AudioOutput::Fill(float* stereo, std::int32_t frames)
 {
@@ -242,7 +253,8 @@ bool AudioOutput::PlayTone(std::int32_t frequencyHz, std::int32_t durationMs)
     const std::uint64_t request = toneRequest_.fetch_add(1, std::memory_order_release) + 1;
     // The watch over the stream ends the wait when the stream stops being served; the time-out is
     // for a stream that is served but does not get on with the tone.
-    const std::int64_t deadline = NowNs() + Ns(std::chrono::milliseconds(std::max(durationMs, 0))) + Ns(std::chrono::seconds(1));
+    const std::int64_t deadline =
+        NowNs() + Ns(std::chrono::milliseconds(std::max(durationMs, 0))) + Ns(std::chrono::seconds(1));
     while (toneDone_.load(std::memory_order_acquire) != request) {
         if (!IsRunning() || NowNs() > deadline) {
             toneAbandoned_.store(request, std::memory_order_relaxed);

@@ -99,10 +99,10 @@ private:
     // written under openMutex_.
     static constexpr std::int64_t NeverNs = std::numeric_limits<std::int64_t>::min();
     std::atomic<std::int64_t> lastAttemptNs_{NeverNs};
-    std::atomic<bool> opening_{false};      // an attempt runs on opener_
-    std::atomic<bool> exiting_{false};      // the process is ending: no more attempts
+    std::atomic<bool> opening_{false};  // an attempt runs on opener_
+    std::atomic<bool> exiting_{false};  // the process is ending: no more attempts
     std::mutex openerMutex_;
-    std::thread opener_;                    // guarded by openerMutex_
+    std::thread opener_;  // guarded by openerMutex_
 
     std::atomic<std::int32_t> sampleRate_{ToneSampleRate};
     std::atomic<std::int32_t> startingRate_{ToneSampleRate};  // the rate of the stream that calls Fill
@@ -129,8 +129,8 @@ private:
 
     // Audio thread only.
     std::uint64_t fillingStream_ = 0;
-    std::int64_t paceStartNs_ = 0;     // the start of the current stretch of the pace watch
-    std::int64_t paceFrames_ = 0;      // frames rendered in it
+    std::int64_t paceStartNs_ = 0;  // the start of the current stretch of the pace watch
+    std::int64_t paceFrames_ = 0;   // frames rendered in it
     std::uint64_t toneServing_ = 0;
     std::int32_t toneServingFrequency_ = 0;
     std::int64_t toneServingFrames_ = 0;

@@ -7,7 +7,10 @@
 
 namespace {
 
-std::unique_ptr<MidiPort> OpenNothing() { return nullptr; }
+std::unique_ptr<MidiPort> OpenNothing()
+{
+    return nullptr;
+}
 
 MidiPortFactory BuiltInFactory(std::int32_t deviceNumber)
 {

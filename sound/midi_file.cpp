@@ -27,7 +27,7 @@ void AppendVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value)
 
 constexpr std::uint16_t TicksPerQuarter = 1000;
 constexpr std::uint32_t MicrosecondsPerQuarter = 1'000'000;  // with 1000 ticks: 1 tick = 1 ms
-constexpr std::int64_t LargestDelta = 0x0FFFFFFF;             // four bytes of variable length
+constexpr std::int64_t LargestDelta = 0x0FFFFFFF;            // four bytes of variable length
 
 }  // namespace
 
@@ -45,8 +45,8 @@ bool EncodeStandardMidiFile(const std::vector<TimedMidiMessage>& messages, std::
         const std::size_t length = ShortMessageLength(bytes[0]);
         const std::string which = "message " + std::to_string(i + 1) + " of " + std::to_string(messages.size());
         if (message.timeMs < previous || message.timeMs - previous > LargestDelta) {
-            error = which + " is at " + std::to_string(message.timeMs) +
-                    " ms, after " + std::to_string(previous) + " ms";
+            error =
+                which + " is at " + std::to_string(message.timeMs) + " ms, after " + std::to_string(previous) + " ms";
             return false;
         }
         if (length == 0 || bytes[1] > 0x7F || (length == 3 && bytes[2] > 0x7F)) {

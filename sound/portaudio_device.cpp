@@ -30,7 +30,10 @@ int StreamCallback(const void*, void* output, unsigned long frames, const PaStre
     return more ? paContinue : paAbort;
 }
 
-void StreamFinished(void* data) { static_cast<StreamContext*>(data)->client->Finished(); }
+void StreamFinished(void* data)
+{
+    static_cast<StreamContext*>(data)->client->Finished();
+}
 
 class PortAudioDevice;
 
@@ -39,8 +42,7 @@ public:
     PortAudioStream(PortAudioDevice& device, PaStream* stream, std::unique_ptr<StreamContext> context,
                     std::int32_t sampleRate, bool onJack)
         : device_(device), stream_(stream), context_(std::move(context)), sampleRate_(sampleRate), onJack_(onJack)
-    {
-    }
+    {}
     ~PortAudioStream() override;
     std::int32_t SampleRate() const override { return sampleRate_; }
 
@@ -85,7 +87,8 @@ public:
                               StreamCallback, context.get()) != paNoError)
                 continue;
             client.Starting(rate);
-            if (Pa_SetStreamFinishedCallback(stream, StreamFinished) != paNoError || Pa_StartStream(stream) != paNoError) {
+            if (Pa_SetStreamFinishedCallback(stream, StreamFinished) != paNoError ||
+                Pa_StartStream(stream) != paNoError) {
                 Pa_CloseStream(stream);
                 continue;
             }
@@ -123,4 +126,7 @@ PortAudioStream::~PortAudioStream()
 
 }  // namespace
 
-std::unique_ptr<AudioDevice> PortAudioDefaultOutput() { return std::make_unique<PortAudioDevice>(); }
+std::unique_ptr<AudioDevice> PortAudioDefaultOutput()
+{
+    return std::make_unique<PortAudioDevice>();
+}

@@ -19,10 +19,7 @@ public:
     // Without a clock every message is stamped 0.
     explicit RecordingMidiPort(std::function<std::int64_t()> clockMs = {}) : clock_(std::move(clockMs)) {}
 
-    void Send(std::uint32_t packedMessage) override
-    {
-        messages_.push_back({clock_ ? clock_() : 0, packedMessage});
-    }
+    void Send(std::uint32_t packedMessage) override { messages_.push_back({clock_ ? clock_() : 0, packedMessage}); }
 
     const std::vector<TimedMidiMessage>& Messages() const { return messages_; }
     std::vector<std::uint32_t> Packed() const

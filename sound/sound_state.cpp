@@ -1,5 +1,5 @@
-#include "midi_devices.h"
 #include "sound_state.h"
+#include "midi_devices.h"
 
 constinit TSoundState SoundState;
 
@@ -18,8 +18,7 @@ void SendShortMessage(TSoundState& state, std::uint8_t status, std::uint8_t data
     auto& bytes = state.ShortMessage;
     bytes[0] = status;
     bytes[1] = data1;
-    const std::uint32_t packed = std::uint32_t(bytes[0]) + 256u * bytes[1] + 65536u * bytes[2] +
-                                 16777216u * bytes[3];
+    const std::uint32_t packed = std::uint32_t(bytes[0]) + 256u * bytes[1] + 65536u * bytes[2] + 16777216u * bytes[3];
     MidiOutShortMsg(state.MidiOut, packed);
 }
 
@@ -45,12 +44,30 @@ void AllNotesOff(TSoundState& state)
         SendNoteOff(state, note);
 }
 
-void OpenMidiOutput() { OpenMidiOutput(SoundState); }
-void SendShortMessage(std::uint8_t status, std::uint8_t data1) { SendShortMessage(SoundState, status, data1); }
-void SendProgramChange() { SendProgramChange(SoundState); }
-void SendNoteOn(std::int32_t note) { SendNoteOn(SoundState, note); }
-void SendNoteOff(std::int32_t note) { SendNoteOff(SoundState, note); }
-void AllNotesOff() { AllNotesOff(SoundState); }
+void OpenMidiOutput()
+{
+    OpenMidiOutput(SoundState);
+}
+void SendShortMessage(std::uint8_t status, std::uint8_t data1)
+{
+    SendShortMessage(SoundState, status, data1);
+}
+void SendProgramChange()
+{
+    SendProgramChange(SoundState);
+}
+void SendNoteOn(std::int32_t note)
+{
+    SendNoteOn(SoundState, note);
+}
+void SendNoteOff(std::int32_t note)
+{
+    SendNoteOff(SoundState, note);
+}
+void AllNotesOff()
+{
+    AllNotesOff(SoundState);
+}
 
 void RestoreSoundStateAtLoad()
 {

@@ -8,18 +8,18 @@
 #include "midi_port.h"
 
 struct TSoundState {
-    MidiPort* MidiOut = nullptr;      // opened once and never closed by the program
+    MidiPort* MidiOut = nullptr;  // opened once and never closed by the program
     std::int32_t MidiDevice = 0;
-    std::int32_t Instrument = 32;     // program number, 0..127
-    std::int32_t ScanDelay = 130;     // milliseconds per column of a playback, 10..500
+    std::int32_t Instrument = 32;  // program number, 0..127
+    std::int32_t ScanDelay = 130;  // milliseconds per column of a playback, 10..500
     bool Sustain = false;
     bool Probe = false;
-    std::int32_t CurrentNote = 0;     // the note computed most recently
-    std::int32_t LastNote = 0;        // what CurrentNote held before its latest computation
-    std::int32_t ScanRow = 0;         // picture row of the playback
+    std::int32_t CurrentNote = 0;                // the note computed most recently
+    std::int32_t LastNote = 0;                   // what CurrentNote held before its latest computation
+    std::int32_t ScanRow = 0;                    // picture row of the playback
     std::array<std::uint8_t, 4> ShortMessage{};  // status, data 1, data 2 (100 once open), 0
-    std::int32_t RunningPlaybacks = 0;  // scan-line playbacks under way, nested ones counted
-    bool StopRequested = false;         // every running playback ends at its current column
+    std::int32_t RunningPlaybacks = 0;           // scan-line playbacks under way, nested ones counted
+    bool StopRequested = false;                  // every running playback ends at its current column
 };
 
 extern constinit TSoundState SoundState;

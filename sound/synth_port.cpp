@@ -33,8 +33,7 @@ void SayOnceThatNoSoundFontExists(const std::string& tried)
         if (tried.empty())
             std::fprintf(stderr, "chaosgame: no General MIDI SoundFont found; the notes are not heard\n");
         else
-            std::fprintf(stderr, "chaosgame: cannot load the SoundFont %s; the notes are not heard\n",
-                         tried.c_str());
+            std::fprintf(stderr, "chaosgame: cannot load the SoundFont %s; the notes are not heard\n", tried.c_str());
     });
 }
 
@@ -54,7 +53,10 @@ FluidErrorCapture::FluidErrorCapture() : outer_(currentCapture)
     currentCapture = this;
 }
 
-FluidErrorCapture::~FluidErrorCapture() { currentCapture = outer_; }
+FluidErrorCapture::~FluidErrorCapture()
+{
+    currentCapture = outer_;
+}
 
 void QuietFluidSynthLog()
 {
@@ -247,7 +249,10 @@ void SynthPort::Render(float* stereo, std::int32_t frames)
     limiter_.Process(stereo, frames);
 }
 
-void SynthPort::Resume() { catchingUp_ = true; }
+void SynthPort::Resume()
+{
+    catchingUp_ = true;
+}
 
 void SynthPort::CatchUp()
 {
@@ -267,4 +272,7 @@ void SynthPort::CatchUp()
     }
 }
 
-std::unique_ptr<MidiPort> OpenSynthesizerPort() { return std::make_unique<SynthPort>(SynthPort::Options{}); }
+std::unique_ptr<MidiPort> OpenSynthesizerPort()
+{
+    return std::make_unique<SynthPort>(SynthPort::Options{});
+}

@@ -11,14 +11,14 @@
 #include "chaos_model.h"
 #include "grid_painter.h"
 #include "image_sink.h"
+#include "midi_file.h"
 #include "output_files.h"
 #include "render_options.h"
-#include "midi_file.h"
-#include "slider_scales.h"
 #include "scan_recorder.h"
-#include "wav_render.h"
+#include "slider_scales.h"
 #include "sweep.h"
 #include "synth_port.h"
+#include "wav_render.h"
 
 namespace {
 
@@ -28,16 +28,18 @@ public:
     explicit ProgressOnTerminal(bool show) : show_(show) {}
     void SweepProgress(std::int32_t percent) override
     {
-        if (!show_ || percent == shown_) return;
+        if (!show_ || percent == shown_)
+            return;
         shown_ = percent;
         constexpr int width = 40;
         int filled = percent * width / 100;
-        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################",
-                     width - filled, "", percent);
+        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################", width - filled,
+                     "", percent);
     }
     void SweepFinished(double, std::int64_t) override
     {
-        if (show_ && shown_ >= 0) std::fputs("\r\033[K", stderr);
+        if (show_ && shown_ >= 0)
+            std::fputs("\r\033[K", stderr);
         shown_ = -1;
     }
 
@@ -103,11 +105,13 @@ int main(int argc, char** argv)
 
     // Everything that can be known before a sweep of many seconds is checked first.
     RequestedOutputs outputs;
-    if (std::string refusal; !outputs.Check(options, refusal)) return Refuse(refusal);
+    if (std::string refusal; !outputs.Check(options, refusal))
+        return Refuse(refusal);
     std::string soundFont;
     if (options.wavPath) {
         soundFont = options.soundFont.empty() ? FindDefaultSoundFont() : options.soundFont;
-        if (std::string problem = SoundFontProblem(soundFont); !problem.empty()) return Refuse("--wav: " + problem);
+        if (std::string problem = SoundFontProblem(soundFont); !problem.empty())
+            return Refuse("--wav: " + problem);
     }
 
     // The window's steps, in its order: the picture with its frame, the vertex marks, then each
@@ -131,20 +135,27 @@ int main(int argc, char** argv)
 
     // Every output is produced before any is put in place, so that a failure leaves none.
     std::string error;
-    if (outputs.Has("--png") && !outputs.Stage("--png", PngBytes(picture), error)) return Fail(error);
-    if (outputs.Has("--grid") && !outputs.Stage("--grid", GridBytes(), error)) return Fail(error);
+    if (outputs.Has("--png") && !outputs.Stage("--png", PngBytes(picture), error))
+        return Fail(error);
+    if (outputs.Has("--grid") && !outputs.Stage("--grid", GridBytes(), error))
+        return Fail(error);
     if (options.row) {
         auto messages = RecordScanRow(ChaosModel, *options.row, options.delayMs, options.instrument, options.sustain);
         std::string midi;
-        if (!EncodeStandardMidiFile(messages, midi, error)) return Fail("cannot write the playback: " + error);
-        if (outputs.Has("--midi") && !outputs.Stage("--midi", midi, error)) return Fail(error);
+        if (!EncodeStandardMidiFile(messages, midi, error))
+            return Fail("cannot write the playback: " + error);
+        if (outputs.Has("--midi") && !outputs.Stage("--midi", midi, error))
+            return Fail(error);
         std::string wavFile;
         if (outputs.Has("--wav")) {
-            if (!outputs.StageFile("--wav", wavFile, error)) return Fail(error);
-            if (!RenderMidiToWav(midi, soundFont, wavFile, error)) return Fail("cannot write " + *options.wavPath + ": " + error);
+            if (!outputs.StageFile("--wav", wavFile, error))
+                return Fail(error);
+            if (!RenderMidiToWav(midi, soundFont, wavFile, error))
+                return Fail("cannot write " + *options.wavPath + ": " + error);
         }
     }
-    if (!outputs.Commit(error)) return Fail(error);
+    if (!outputs.Commit(error))
+        return Fail(error);
 
     // Standard output may carry an output; the figures then go where the messages go.
     std::fprintf(outputs.UseStandardOutput() ? stderr : stdout, "{\"maxHits\":%.0f,\"iterationCount\":%lld}\n",

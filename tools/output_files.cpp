@@ -6,22 +6,27 @@
 bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
 {
     // FluidSynth writes its WAV to a file name; the other outputs are produced whole.
-    const std::pair<const char*, const std::optional<std::string>*> requested[] = {
-        {"--png", &options.pngPath}, {"--grid", &options.gridPath}, {"--midi", &options.midiPath}, {"--wav", &options.wavPath}};
+    const std::pair<const char*, const std::optional<std::string>*> requested[] = {{"--png", &options.pngPath},
+                                                                                   {"--grid", &options.gridPath},
+                                                                                   {"--midi", &options.midiPath},
+                                                                                   {"--wav", &options.wavPath}};
     outputs_.clear();
     for (const auto& [option, path] : requested) {
-        if (!*path) continue;
-        OutputTarget target = CheckOutputTarget(**path, option == std::string_view("--wav") ? Staging::NamedFile : Staging::Bytes);
+        if (!*path)
+            continue;
+        OutputTarget target =
+            CheckOutputTarget(**path, option == std::string_view("--wav") ? Staging::NamedFile : Staging::Bytes);
         if (target.kind == OutputTarget::Kind::Refused) {
             refusal = std::string(option) + ": " + target.reason;
             return false;
         }
         for (const Output& earlier : outputs_) {
-            if (!SameOutput(earlier.writer->Target(), target)) continue;
+            if (!SameOutput(earlier.writer->Target(), target))
+                continue;
             const std::string& earlierPath = earlier.writer->Target().path;
-            refusal = earlierPath == target.path
-                          ? earlier.option + " and " + option + " both name " + target.path
-                          : earlier.option + " " + earlierPath + " and " + option + " " + target.path + " are the same file";
+            refusal = earlierPath == target.path ? earlier.option + " and " + option + " both name " + target.path
+                                                 : earlier.option + " " + earlierPath + " and " + option + " " +
+                                                       target.path + " are the same file";
             return false;
         }
         outputs_.push_back({option, std::make_unique<AtomicOutput>(std::move(target))});
@@ -32,7 +37,8 @@ bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
 bool RequestedOutputs::UseStandardOutput() const
 {
     for (const Output& output : outputs_) {
-        if (output.writer->Target().kind == OutputTarget::Kind::StandardOutput) return true;
+        if (output.writer->Target().kind == OutputTarget::Kind::StandardOutput)
+            return true;
     }
     return false;
 }
@@ -40,7 +46,8 @@ bool RequestedOutputs::UseStandardOutput() const
 AtomicOutput* RequestedOutputs::Find(std::string_view option) const
 {
     for (const Output& output : outputs_) {
-        if (output.option == option) return output.writer.get();
+        if (output.option == option)
+            return output.writer.get();
     }
     return nullptr;
 }
@@ -48,14 +55,16 @@ AtomicOutput* RequestedOutputs::Find(std::string_view option) const
 bool RequestedOutputs::Stage(std::string_view option, std::string_view bytes, std::string& error)
 {
     AtomicOutput* output = Find(option);
-    if (output == nullptr) error = std::string(option) + " was not asked for";
+    if (output == nullptr)
+        error = std::string(option) + " was not asked for";
     return output != nullptr && output->Stage(bytes, error);
 }
 
 bool RequestedOutputs::StageFile(std::string_view option, std::string& path, std::string& error)
 {
     AtomicOutput* output = Find(option);
-    if (output == nullptr) error = std::string(option) + " was not asked for";
+    if (output == nullptr)
+        error = std::string(option) + " was not asked for";
     return output != nullptr && output->StageFile(path, error);
 }
 
@@ -63,8 +72,10 @@ bool RequestedOutputs::Commit(std::string& error)
 {
     for (bool streams : {true, false}) {
         for (Output& output : outputs_) {
-            if ((output.writer->Target().kind != OutputTarget::Kind::File) != streams) continue;
-            if (!output.writer->Commit(error)) return false;
+            if ((output.writer->Target().kind != OutputTarget::Kind::File) != streams)
+                continue;
+            if (!output.writer->Commit(error))
+                return false;
         }
     }
     return true;

@@ -15,7 +15,8 @@ std::optional<std::int64_t> ParseFixedPoint(const std::string& text, int decimal
     std::size_t i = 0;
     int wholeDigits = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++wholeDigits) {
-        if (wholeDigits >= 9) return std::nullopt;
+        if (wholeDigits >= 9)
+            return std::nullopt;
         units = units * 10 + (text[i] - '0');
     }
     int fractionDigits = 0;
@@ -28,8 +29,10 @@ std::optional<std::int64_t> ParseFixedPoint(const std::string& text, int decimal
             }
         }
     }
-    if (i != text.size() || wholeDigits + fractionDigits == 0) return std::nullopt;
-    for (int d = std::min(fractionDigits, decimals); d < decimals; ++d) units *= 10;
+    if (i != text.size() || wholeDigits + fractionDigits == 0)
+        return std::nullopt;
+    for (int d = std::min(fractionDigits, decimals); d < decimals; ++d)
+        units *= 10;
     return units;
 }
 
@@ -44,8 +47,8 @@ std::int32_t ParseWhole(const std::string& option, const std::string& text, std:
     std::int32_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
-        throw BadArgument{option + " takes a whole number from " + std::to_string(low) + " to " +
-                          std::to_string(high) + ", not '" + text + "'"};
+        throw BadArgument{option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                          ", not '" + text + "'"};
     }
     return value;
 }
@@ -66,11 +69,13 @@ std::pair<std::int32_t, std::int32_t> ParseVertex(const std::string& text)
         return BadArgument{"--vertex takes X,Y with whole numbers from 0 to " + std::to_string(PictureSize - 1) +
                            ", not '" + text + "'"};
     };
-    if (comma == std::string::npos) throw bad();
+    if (comma == std::string::npos)
+        throw bad();
     auto parse = [&](const std::string& part) {
         std::int32_t value = 0;
         auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-        if (error != std::errc() || end != part.data() + part.size() || value < 0 || value >= PictureSize) throw bad();
+        if (error != std::errc() || end != part.data() + part.size() || value < 0 || value >= PictureSize)
+            throw bad();
         return value;
     };
     return {parse(text.substr(0, comma)), parse(text.substr(comma + 1))};
@@ -79,7 +84,8 @@ std::pair<std::int32_t, std::int32_t> ParseVertex(const std::string& text)
 std::string SchemeList()
 {
     std::string list;
-    for (const ColorSchemeEntry& scheme : ColorSchemes) list += "\n  \"" + std::string(scheme.Key) + "\"";
+    for (const ColorSchemeEntry& scheme : ColorSchemes)
+        list += "\n  \"" + std::string(scheme.Key) + "\"";
     return list;
 }
 
@@ -100,12 +106,13 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
     RenderOptions options;
 
     app.add_option("--vertex", vertices, "a vertex at pixel X,Y (0 to 499 each); repeat for up to 100 vertices")
-        ->type_name("X,Y")->allow_extra_args(false);
+        ->type_name("X,Y")
+        ->allow_extra_args(false);
     app.add_option("--from", from, "first distance multiplier, 0.01 to 2.00 in steps of 0.01 (default 0.50)")
         ->type_name("D");
-    app.add_option("--to", to, "last distance multiplier, 0.01 to 2.00 in steps of 0.01 (default 0.50)")->type_name("D");
-    app.add_option("--step", step, "multiplier step, 0.001 to 0.500 in steps of 0.001 (default 0.001)")
-        ->type_name("S");
+    app.add_option("--to", to, "last distance multiplier, 0.01 to 2.00 in steps of 0.01 (default 0.50)")
+        ->type_name("D");
+    app.add_option("--step", step, "multiplier step, 0.001 to 0.500 in steps of 0.001 (default 0.001)")->type_name("S");
     app.add_option("--runs", runs, "sweeps in a row, their hits adding up, 1 to 1000 (default 1)")->type_name("N");
     app.add_option("--scheme", options.scheme, "colour scheme (default \"Blue to Red\"), one of:" + SchemeList())
         ->type_name("KEY");
@@ -134,7 +141,8 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
     RenderCommandLine result;
     try {
         app.parse(argc, argv);
-        for (const auto& text : vertices) options.vertices.push_back(ParseVertex(text));
+        for (const auto& text : vertices)
+            options.vertices.push_back(ParseVertex(text));
         if (options.vertices.size() > std::size_t(VertexSlots)) {
             throw BadArgument{"--vertex: at most " + std::to_string(VertexSlots) + " vertices, not " +
                               std::to_string(options.vertices.size())};
@@ -143,25 +151,37 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
         options.toPosition = ParseSliderValue("--to", to, DistanceToSlider);
         options.stepPosition = ParseSliderValue("--step", step, DistanceStepSlider);
         options.runs = ParseWhole("--runs", runs, 1, 1000);
-        options.colorMultiplier = ParseWhole("--color-multiplier", multiplier, ColorMultiplierSlider.Min, ColorMultiplierSlider.Max);
+        options.colorMultiplier =
+            ParseWhole("--color-multiplier", multiplier, ColorMultiplierSlider.Min, ColorMultiplierSlider.Max);
         if (FindColorScheme(options.scheme) == nullptr) {
-            throw BadArgument{"--scheme: '" + options.scheme + "' is not a colour scheme; the schemes are:" + SchemeList()};
+            throw BadArgument{"--scheme: '" + options.scheme +
+                              "' is not a colour scheme; the schemes are:" + SchemeList()};
         }
-        if (!row.empty()) options.row = ParseWhole("--row", row, 0, PictureSize - 1);
+        if (!row.empty())
+            options.row = ParseWhole("--row", row, 0, PictureSize - 1);
         options.delayMs = ParseWhole("--delay", delay, MidiDelaySlider.Min, MidiDelaySlider.Max);
         options.instrument = ParseWhole("--instrument", instrument, InstrumentSlider.Min, InstrumentSlider.Max);
         // Given but empty is a path too, refused with the outputs' own checks.
-        if (app.count("--png") > 0) options.pngPath = png;
-        if (app.count("--grid") > 0) options.gridPath = grid;
-        if (app.count("--midi") > 0) options.midiPath = midi;
-        if (app.count("--wav") > 0) options.wavPath = wav;
+        if (app.count("--png") > 0)
+            options.pngPath = png;
+        if (app.count("--grid") > 0)
+            options.gridPath = grid;
+        if (app.count("--midi") > 0)
+            options.midiPath = midi;
+        if (app.count("--wav") > 0)
+            options.wavPath = wav;
         bool playbackOutput = options.midiPath || options.wavPath;
-        if (options.row && !playbackOutput) throw BadArgument{"--row needs --midi FILE or --wav FILE to write the playback to"};
-        if (!options.row && playbackOutput) throw BadArgument{"--midi and --wav need --row Y, the row to play"};
+        if (options.row && !playbackOutput)
+            throw BadArgument{"--row needs --midi FILE or --wav FILE to write the playback to"};
+        if (!options.row && playbackOutput)
+            throw BadArgument{"--midi and --wav need --row Y, the row to play"};
         bool playbackSettings = app.count("--delay") + app.count("--instrument") + app.count("--sustain") > 0;
-        if (!options.row && playbackSettings) throw BadArgument{"--delay, --instrument and --sustain need --row Y"};
-        if (app.count("--soundfont") > 0 && !options.wavPath) throw BadArgument{"--soundfont needs --wav FILE"};
-        if (app.count("--soundfont") > 0 && options.soundFont.empty()) throw BadArgument{"--soundfont: the file name is empty"};
+        if (!options.row && playbackSettings)
+            throw BadArgument{"--delay, --instrument and --sustain need --row Y"};
+        if (app.count("--soundfont") > 0 && !options.wavPath)
+            throw BadArgument{"--soundfont needs --wav FILE"};
+        if (app.count("--soundfont") > 0 && options.soundFont.empty())
+            throw BadArgument{"--soundfont: the file name is empty"};
         result.options = std::move(options);
     } catch (const CLI::CallForHelp&) {
         result.message = app.help();

@@ -112,7 +112,8 @@ void TForm1::CreateControls()
     Label8 = Place(new TLabel(this, "Probe:"), "Label8", 700, 90, 32, 13);
     ButtonRun = Place(new TButton(this, "Run"), "ButtonRun", 551, 24, 58, 25);
     ButtonReset = Place(new TButton(this, "Reset"), "ButtonReset", 615, 24, 50, 25);
-    TrackBarColorMultiplier = Place(NewTrackBar(this, ColorMultiplierSlider), "TrackBarColorMultiplier", 550, 351, 243, 27);
+    TrackBarColorMultiplier =
+        Place(NewTrackBar(this, ColorMultiplierSlider), "TrackBarColorMultiplier", 550, 351, 243, 27);
     EditMaxHits = Place(new TEdit(this, "0"), "EditMaxHits", 747, 55, 85, 21);
     EditColorScale = Place(new TEdit(this, "1"), "EditColorScale", 799, 351, 33, 21);
     TrackBarFrom = Place(NewTrackBar(this, DistanceFromSlider), "TrackBarFrom", 632, 114, 200, 30);
@@ -121,7 +122,8 @@ void TForm1::CreateControls()
     EditFrom = Place(new TEdit(this, "0.50"), "EditFrom", 586, 114, 40, 21);
     EditTo = Place(new TEdit(this, "0.50"), "EditTo", 586, 138, 40, 21);
     EditStep = Place(new TEdit(this, "0.001"), "EditStep", 586, 162, 40, 21);
-    RadioGroupColor = Place(new TRadioGroup(this, " Color ", ColorItems(), 2, 0), "RadioGroupColor", 554, 378, 278, 138);
+    RadioGroupColor =
+        Place(new TRadioGroup(this, " Color ", ColorItems(), 2, 0), "RadioGroupColor", 554, 378, 278, 138);
     EditIterations = Place(new TEdit(this, "0"), "EditIterations", 603, 55, 87, 21);
     ProgressBar1 = Place(new TProgressBar(this), "ProgressBar1", 686, 24, 146, 17);
     EditProbe = Place(new TEdit(this, "0"), "EditProbe", 747, 87, 65, 21);
@@ -133,8 +135,10 @@ void TForm1::CreateControls()
     EditMIDIDelay = Place(new TEdit(GroupBox1, "130", true), "EditMIDIDelay", 84, 23, 49, 21);
     EditInstrument = Place(new TEdit(GroupBox1, "32", true), "EditInstrument", 84, 50, 49, 21);
     ButtonQuiet = Place(new TButton(GroupBox1, "Quiet"), "ButtonQuiet", 102, 92, 43, 29);
-    RadioGroupSustain = Place(new TRadioGroup(GroupBox1, " Sustain ", {"N", "Y"}, 2, 0), "RadioGroupSustain", 16, 85, 73, 36);
-    RadioGroupProbe = Place(new TRadioGroup(GroupBox1, " Probe ", {"N", "Y"}, 2, 0), "RadioGroupProbe", 220, 86, 77, 36);
+    RadioGroupSustain =
+        Place(new TRadioGroup(GroupBox1, " Sustain ", {"N", "Y"}, 2, 0), "RadioGroupSustain", 16, 85, 73, 36);
+    RadioGroupProbe =
+        Place(new TRadioGroup(GroupBox1, " Probe ", {"N", "Y"}, 2, 0), "RadioGroupProbe", 220, 86, 77, 36);
     Timer1 = new TTimer(this, 1000);
     Timer1->setObjectName(QStringLiteral("Timer1"));
 }
@@ -142,12 +146,14 @@ void TForm1::CreateControls()
 void TForm1::SetTabOrder()
 {
     // The radio groups take part through their buttons; Qt sends the focus to the checked one.
-    QList<QWidget*> chain = {ButtonRun, ButtonReset, TrackBarColorMultiplier, EditMaxHits, EditColorScale,
-                             TrackBarFrom, TrackBarTo, TrackBarStep, EditFrom, EditTo, EditStep};
+    QList<QWidget*> chain = {ButtonRun,   ButtonReset,    TrackBarColorMultiplier,
+                             EditMaxHits, EditColorScale, TrackBarFrom,
+                             TrackBarTo,  TrackBarStep,   EditFrom,
+                             EditTo,      EditStep};
     for (int i = 0; i < RadioGroupColor->Count(); ++i)
         chain.append(RadioGroupColor->Button(i));
-    chain.append({EditIterations, EditProbe, TrackBarMIDIDelay, TrackBarInstrument, EditMIDIDelay, EditInstrument,
-                  ButtonQuiet});
+    chain.append(
+        {EditIterations, EditProbe, TrackBarMIDIDelay, TrackBarInstrument, EditMIDIDelay, EditInstrument, ButtonQuiet});
     for (TRadioGroup* group : {RadioGroupSustain, RadioGroupProbe})
         for (int i = 0; i < group->Count(); ++i)
             chain.append(group->Button(i));

@@ -86,7 +86,7 @@ std::string DistanceDigits(double value, int decimals, char decimalSeparator)
         int d1 = buffer[0] - '0';
         int d2 = buffer[2] - '0';
         int d3 = buffer[3] - '0';
-        int exponent = std::atoi(buffer + 803);  // after "d.", 800 digits and "e"
+        int exponent = std::atoi(buffer + 803);                    // after "d.", 800 digits and "e"
         std::int64_t mantissa = d1 * 10 + d2 + (d3 >= 5 ? 1 : 0);  // value ~ mantissa * 10^(exponent - 1)
         int shift = exponent - 1 + decimals;
         if (shift > 15)

@@ -48,8 +48,8 @@ void TRadioGroup::ArrangeButtons()
     const int topMargin = captionHeight + 1 + (room % perColumn) / 2;
     for (int i = 0; i < Count(); ++i) {
         QRadioButton* button = buttons_[static_cast<std::size_t>(i)];
-        button->setGeometry((i / perColumn) * buttonWidth + 8, (i % perColumn) * buttonHeight + topMargin,
-                            buttonWidth, buttonHeight);
+        button->setGeometry((i / perColumn) * buttonWidth + 8, (i % perColumn) * buttonHeight + topMargin, buttonWidth,
+                            buttonHeight);
     }
 }
 

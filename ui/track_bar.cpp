@@ -28,8 +28,7 @@ bool IsMovementKey(int key)
 
 }  // namespace
 
-TTrackBar::TTrackBar(QWidget* parent, int min, int max, int position, int frequency)
-    : QSlider(Qt::Horizontal, parent)
+TTrackBar::TTrackBar(QWidget* parent, int min, int max, int position, int frequency) : QSlider(Qt::Horizontal, parent)
 {
     setRange(min, max);
     setValue(position);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "chaos_model.h"
-#include "slider_scales.h"
 #include "random.h"
+#include "slider_scales.h"
 #include "sweep.h"
 
 namespace engine_test {

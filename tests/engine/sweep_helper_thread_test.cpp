@@ -125,9 +125,12 @@ enum class History { NothingOffered, ItsOwnGroup, AGroupOfferedAndFinishedAtOnce
 const char* Name(History history)
 {
     switch (history) {
-    case History::NothingOffered: return "AfterNothingWasOffered";
-    case History::ItsOwnGroup: return "AfterRunningAGroup";
-    case History::AGroupOfferedAndFinishedAtOnce: return "AfterAGroupWasFinishedAtOnce";
+    case History::NothingOffered:
+        return "AfterNothingWasOffered";
+    case History::ItsOwnGroup:
+        return "AfterRunningAGroup";
+    case History::AGroupOfferedAndFinishedAtOnce:
+        return "AfterAGroupWasFinishedAtOnce";
     }
     return "";
 }
@@ -139,10 +142,10 @@ void PrintTo(History history, std::ostream* out)
 
 class SweepHelperThreadQuits : public testing::TestWithParam<History> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    WhileIdle, SweepHelperThreadQuits,
-    testing::Values(History::NothingOffered, History::ItsOwnGroup, History::AGroupOfferedAndFinishedAtOnce),
-    [](const testing::TestParamInfo<History>& info) { return std::string(Name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(WhileIdle, SweepHelperThreadQuits,
+                         testing::Values(History::NothingOffered, History::ItsOwnGroup,
+                                         History::AGroupOfferedAndFinishedAtOnce),
+                         [](const testing::TestParamInfo<History>& info) { return std::string(Name(info.param)); });
 
 // The destructor must wake the sleeping helper and join it. One that does not would hang the
 // test run; a watchdog ends it with a message instead.

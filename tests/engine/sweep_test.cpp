@@ -141,7 +141,14 @@ TEST_P(SweepBehaviour, PassesFollowTheRunningSumOfTheStep)
     std::iota(onePercentPerPass.begin(), onePercentPerPass.end(), 0);
     const std::vector<Case> cases = {
         {"0.50 to 0.60 by 0.001", 50, 60, 1, 100, onePercentPerPass, 0.5, 0.5990000000000001, 0.6000000000000001},
-        {"0.50 to 1.00 by 0.100", 50, 100, 100, 6, {0, 19, 39, 59, 79, 99}, 0.5, 0.9999999999999999,
+        {"0.50 to 1.00 by 0.100",
+         50,
+         100,
+         100,
+         6,
+         {0, 19, 39, 59, 79, 99},
+         0.5,
+         0.9999999999999999,
          1.0999999999999999},
         {"0.01 to 2.00 by 0.001", 1, 200, 1, 1991, {}, 0.01, 1.9999999999998905, 2.0009999999998906},
     };

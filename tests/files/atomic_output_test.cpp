@@ -34,11 +34,16 @@ std::map<std::string, std::string> Contents(const fs::path& folder)
     for (const auto& entry : fs::directory_iterator(folder)) {
         const fs::file_status status = entry.symlink_status();
         std::string& what = contents[entry.path().filename().string()];
-        if (fs::is_symlink(status)) what = "link to " + fs::read_symlink(entry.path()).string();
-        else if (fs::is_regular_file(status)) what = "file: " + ReadAll(entry.path());
-        else if (fs::is_fifo(status)) what = "FIFO";
-        else if (fs::is_directory(status)) what = "folder";
-        else what = "something else";
+        if (fs::is_symlink(status))
+            what = "link to " + fs::read_symlink(entry.path()).string();
+        else if (fs::is_regular_file(status))
+            what = "file: " + ReadAll(entry.path());
+        else if (fs::is_fifo(status))
+            what = "FIFO";
+        else if (fs::is_directory(status))
+            what = "folder";
+        else
+            what = "something else";
     }
     return contents;
 }
@@ -51,7 +56,7 @@ TEST_F(AtomicOutputTest, WhatTookTheTargetsPlaceSinceTheCheckIsLeftAlone)
 {
     struct Case {
         const char* change;
-        std::function<void(const fs::path& target)> before, after;
+        std::function<void(const fs::path&target)> before, after;
     };
     const auto file = [](const fs::path& path) { std::ofstream(path) << "someone else's"; };
     const auto fifo = [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); };

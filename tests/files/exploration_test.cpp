@@ -96,10 +96,13 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
         {"another format", edited([](json& d) { d["format"] = "something-else"; }), "not an exploration of"},
         {"a newer version", edited([](json& d) { d["version"] = 2; }), "newer Chaos Game Explorer (format version 2)"},
         {"no vertex count", edited([](json& d) { d.erase("vertexCount"); }), "has no vertex count"},
-        {"a mistyped vertex count", edited([](json& d) { d["vertexCount"] = "3"; }), "vertex count is not a whole number"},
+        {"a mistyped vertex count", edited([](json& d) { d["vertexCount"] = "3"; }),
+         "vertex count is not a whole number"},
         {"101 vertices", edited([](json& d) { d["vertexCount"] = 101; }), "vertex count is 101, outside 0 to 100"},
         {"a negative vertex count", edited([](json& d) { d["vertexCount"] = -1; }), "outside 0 to 100"},
-        {"a vertex outside the picture", edited([](json& d) { d["vertexSlots"][2] = {500, 3}; }),
+        {"a vertex outside the picture", edited([](json& d) {
+             d["vertexSlots"][2] = {500, 3};
+         }),
          "vertex slot 3 lies at (500, 3), outside"},
         {"99 vertex slots", edited([](json& d) { d["vertexSlots"].erase(0); }), "not a list of 100 points"},
         {"a 'from' off the slider's grid", edited([](json& d) { d["distance"]["from"] = 0.505; }),
@@ -115,12 +118,15 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
          "generator state is not a whole number"},
         {"a negative iteration count", edited([](json& d) { d["iterationCount"] = -5; }), "iteration count is -5"},
         {"corrupt base64", edited([](json& d) { d["grid"]["data"] = "abc*"; }), "not base64"},
-        {"corrupt zlib", edited([](json& d) { d["grid"]["data"] = Base64Encode({1, 2, 3, 4, 5, 6}); }),
+        {"corrupt zlib", edited([](json& d) {
+             d["grid"]["data"] = Base64Encode({1, 2, 3, 4, 5, 6});
+         }),
          "compressed data is corrupt"},
         {"a grid of the wrong size", edited([](json& d) { d["grid"]["data"] = PackedZeros(1000); }),
          "holds 1000 cells instead of 250,000"},
         {"a MaxHits that does not match the grid",
-         edited([](json& d) { d["maxHits"] = d["maxHits"].get<double>() + 1; }), "does not match the grid's largest count"},
+         edited([](json& d) { d["maxHits"] = d["maxHits"].get<double>() + 1; }),
+         "does not match the grid's largest count"},
         {"a point at infinity", edited([](json& d) { d["point"]["x"] = "inf"; }), "current point's x is not a number"},
     };
     for (const Case& c : cases) {

@@ -29,10 +29,7 @@ namespace {
 // FNV-1a over 64 bits, fed little-endian bytes: the same digest on every processor.
 class Fnv1a64 {
 public:
-    void AddByte(std::uint8_t byte)
-    {
-        hash_ = (hash_ ^ byte) * 0x100000001B3u;
-    }
+    void AddByte(std::uint8_t byte) { hash_ = (hash_ ^ byte) * 0x100000001B3u; }
     void AddLittleEndian32(std::uint32_t value)
     {
         for (int shift = 0; shift < 32; shift += 8)

@@ -37,7 +37,10 @@ const std::vector<RampCase> WorkedRampValues = {
     {-5, 7, RgbColor(0, 0, 0), 74},
 };
 
-TColor Grey(std::uint8_t level) { return RgbColor(level, level, level); }
+TColor Grey(std::uint8_t level)
+{
+    return RgbColor(level, level, level);
+}
 
 TEST(ColorRamps, WorkedValuesGiveTheirColors)
 {
@@ -56,13 +59,13 @@ TEST(ColorRamps, EachHueSegmentRunsBetweenItsCornerColors)
         TColor color;
     };
     const std::vector<Corner> corners = {
-        {0, RgbColor(0, 0, 0)},         {255, RgbColor(0, 0, 255)},     {256, RgbColor(0, 0, 255)},
-        {511, RgbColor(0, 255, 255)},   {512, RgbColor(0, 255, 255)},   {767, RgbColor(0, 255, 0)},
-        {768, RgbColor(0, 255, 0)},     {1023, RgbColor(255, 255, 0)},  {1024, RgbColor(255, 255, 0)},
-        {1279, RgbColor(255, 0, 0)},    {1280, RgbColor(255, 0, 0)},    {1535, RgbColor(255, 0, 255)},
-        {1536, RgbColor(255, 0, 255)},  {1791, RgbColor(255, 255, 255)}, {100, RgbColor(0, 0, 100)},
-        {300, RgbColor(0, 44, 255)},    {600, RgbColor(0, 255, 167)},   {900, RgbColor(132, 255, 0)},
-        {1100, RgbColor(255, 179, 0)},  {1300, RgbColor(255, 0, 20)},   {1600, RgbColor(255, 64, 255)},
+        {0, RgbColor(0, 0, 0)},        {255, RgbColor(0, 0, 255)},      {256, RgbColor(0, 0, 255)},
+        {511, RgbColor(0, 255, 255)},  {512, RgbColor(0, 255, 255)},    {767, RgbColor(0, 255, 0)},
+        {768, RgbColor(0, 255, 0)},    {1023, RgbColor(255, 255, 0)},   {1024, RgbColor(255, 255, 0)},
+        {1279, RgbColor(255, 0, 0)},   {1280, RgbColor(255, 0, 0)},     {1535, RgbColor(255, 0, 255)},
+        {1536, RgbColor(255, 0, 255)}, {1791, RgbColor(255, 255, 255)}, {100, RgbColor(0, 0, 100)},
+        {300, RgbColor(0, 44, 255)},   {600, RgbColor(0, 255, 167)},    {900, RgbColor(132, 255, 0)},
+        {1100, RgbColor(255, 179, 0)}, {1300, RgbColor(255, 0, 20)},    {1600, RgbColor(255, 64, 255)},
     };
     for (const Corner& c : corners) {
         SCOPED_TRACE(testing::Message() << "position " << c.position);
@@ -72,8 +75,8 @@ TEST(ColorRamps, EachHueSegmentRunsBetweenItsCornerColors)
 
 TEST(ColorRamps, ZeroRangeBehavesLikeRangeOne)
 {
-    for (std::int32_t value : {-7, -1, 0, 1, 2, 1000, std::numeric_limits<std::int32_t>::max(),
-                               std::numeric_limits<std::int32_t>::min()}) {
+    for (std::int32_t value :
+         {-7, -1, 0, 1, 2, 1000, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}) {
         SCOPED_TRACE(value);
         EXPECT_EQ(HueColor(value, 0), ColorBlack);
         EXPECT_EQ(GrayColor(value, 0), ColorBlack);

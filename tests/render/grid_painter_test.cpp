@@ -13,7 +13,10 @@
 
 namespace {
 
-TColor Grey(std::uint8_t level) { return RgbColor(level, level, level); }
+TColor Grey(std::uint8_t level)
+{
+    return RgbColor(level, level, level);
+}
 
 std::unique_ptr<ImageSink> Paint(const TChaosModel& model, const std::string& scheme)
 {
@@ -22,7 +25,10 @@ std::unique_ptr<ImageSink> Paint(const TChaosModel& model, const std::string& sc
     return sink;
 }
 
-bool InsideFrame(std::int32_t x, std::int32_t y) { return x >= 1 && x <= 498 && y >= 1 && y <= 498; }
+bool InsideFrame(std::int32_t x, std::int32_t y)
+{
+    return x >= 1 && x <= 498 && y >= 1 && y <= 498;
+}
 
 // A grid with counts in every cell, the border included, up to `maxHits`.
 std::unique_ptr<TChaosModel> RandomModel(std::int32_t maxHits, std::int32_t multiplier)
@@ -30,7 +36,8 @@ std::unique_ptr<TChaosModel> RandomModel(std::int32_t maxHits, std::int32_t mult
     auto model = FreshModel();
     std::mt19937 random(7);
     std::uniform_int_distribution<std::int32_t> counts(0, maxHits);
-    for (auto& cell : model->HitGrid) cell = counts(random);
+    for (auto& cell : model->HitGrid)
+        cell = counts(random);
     model->Cell(0, 0) = maxHits;
     model->MaxHits = maxHits;
     model->ColorMultiplier = multiplier;
@@ -44,12 +51,13 @@ struct CountCase {
 
 // Paints one column of cells holding the counts of `cases` and checks each scheme's colour.
 void ExpectColumnColors(double maxHits, std::int32_t multiplier, const std::vector<std::string>& schemes,
-                         const std::vector<CountCase>& cases)
+                        const std::vector<CountCase>& cases)
 {
     auto model = FreshModel();
     model->MaxHits = maxHits;
     model->ColorMultiplier = multiplier;
-    for (std::size_t i = 0; i < cases.size(); ++i) model->Cell(50, 10 + 3 * std::int32_t(i)) = cases[i].count;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        model->Cell(50, 10 + 3 * std::int32_t(i)) = cases[i].count;
     for (std::size_t s = 0; s < schemes.size(); ++s) {
         auto sink = Paint(*model, schemes[s]);
         for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -67,32 +75,32 @@ const std::vector<std::string> LogSchemes = {"Log Blue to Red", "Log Red to Blue
 TEST(GridPainter, LinearSchemesColorCountsAlongTheirRamps)
 {
     ExpectColumnColors(1000, 1, LinearSchemes,
-                        {
-                            {0, {ColorBlack, ColorBlack, ColorBlack, ColorBlack}},
-                            {10, {RgbColor(0, 0, 17), RgbColor(255, 238, 255), Grey(2), Grey(252)}},
-                            {250, {RgbColor(0, 192, 255), RgbColor(255, 0, 64), Grey(63), Grey(191)}},
-                            {500, {RgbColor(128, 255, 0), RgbColor(128, 255, 0), Grey(127), Grey(127)}},
-                            {1000, {ColorBlack, ColorBlack, ColorBlack, ColorBlack}},
-                        });
+                       {
+                           {0, {ColorBlack, ColorBlack, ColorBlack, ColorBlack}},
+                           {10, {RgbColor(0, 0, 17), RgbColor(255, 238, 255), Grey(2), Grey(252)}},
+                           {250, {RgbColor(0, 192, 255), RgbColor(255, 0, 64), Grey(63), Grey(191)}},
+                           {500, {RgbColor(128, 255, 0), RgbColor(128, 255, 0), Grey(127), Grey(127)}},
+                           {1000, {ColorBlack, ColorBlack, ColorBlack, ColorBlack}},
+                       });
     ExpectColumnColors(1000, 2, LinearSchemes,
-                        {
-                            {0, {ColorBlack, ColorBlack, ColorBlack, ColorBlack}},
-                            {250, {RgbColor(128, 255, 0), RgbColor(128, 255, 0), Grey(127), Grey(127)}},
-                            {500, {ColorBlack, ColorBlack, ColorBlack, ColorBlack}},
-                        });
+                       {
+                           {0, {ColorBlack, ColorBlack, ColorBlack, ColorBlack}},
+                           {250, {RgbColor(128, 255, 0), RgbColor(128, 255, 0), Grey(127), Grey(127)}},
+                           {500, {ColorBlack, ColorBlack, ColorBlack, ColorBlack}},
+                       });
 }
 
 TEST(GridPainter, LogSchemesColorTheLogarithmOfTheCount)
 {
     const TColor black = ColorBlack;
     ExpectColumnColors(1000, 1, LogSchemes,
-                        {
-                            {0, {black, black, black, black}},
-                            {1, {black, black, black, black}},
-                            {10, {RgbColor(0, 255, 170), RgbColor(255, 253, 255), Grey(85), Grey(254)}},
-                            {500, {RgbColor(255, 76, 255), RgbColor(255, 76, 255), Grey(229), Grey(229)}},
-                            {1000, {black, black, black, black}},
-                        });
+                       {
+                           {0, {black, black, black, black}},
+                           {1, {black, black, black, black}},
+                           {10, {RgbColor(0, 255, 170), RgbColor(255, 253, 255), Grey(85), Grey(254)}},
+                           {500, {RgbColor(255, 76, 255), RgbColor(255, 76, 255), Grey(229), Grey(229)}},
+                           {1000, {black, black, black, black}},
+                       });
 }
 
 TEST(GridPainter, CountsBeyondThirtyTwoBitProductsWrapInTheLinearSchemes)
@@ -103,14 +111,14 @@ TEST(GridPainter, CountsBeyondThirtyTwoBitProductsWrapInTheLinearSchemes)
     // (M - h) * m wraps to -1589934592, position -62 (blue 194); its grey product wraps positive
     // (176).
     ExpectColumnColors(10000000, 1000, LinearSchemes,
-                        {
-                            {3000000, {RgbColor(0, 0, 225), RgbColor(0, 0, 194), Grey(130), Grey(176)}},
-                            {1234567, {RgbColor(0, 0, 216), RgbColor(0, 0, 126), Grey(116), Grey(140)}},
-                            {9999999, {RgbColor(0, 0, 11), ColorBlack, Grey(1), ColorBlack}},
-                            // M * m itself wraps (to 1410065408), so even an empty cell is not
-                            // black in the "Red to Blue" direction here.
-                            {0, {ColorBlack, RgbColor(0, 0, 11), ColorBlack, Grey(1)}},
-                        });
+                       {
+                           {3000000, {RgbColor(0, 0, 225), RgbColor(0, 0, 194), Grey(130), Grey(176)}},
+                           {1234567, {RgbColor(0, 0, 216), RgbColor(0, 0, 126), Grey(116), Grey(140)}},
+                           {9999999, {RgbColor(0, 0, 11), ColorBlack, Grey(1), ColorBlack}},
+                           // M * m itself wraps (to 1410065408), so even an empty cell is not
+                           // black in the "Red to Blue" direction here.
+                           {0, {ColorBlack, RgbColor(0, 0, 11), ColorBlack, Grey(1)}},
+                       });
 }
 
 TEST(GridPainter, NeighbourShadowsCompareACountWithItsNeighboursMean)
@@ -121,7 +129,8 @@ TEST(GridPainter, NeighbourShadowsCompareACountWithItsNeighboursMean)
     // Neighbours summing to 70 (mean 10) around a count of 2 and, elsewhere, a count of 7.
     for (std::int32_t cx : {100, 200}) {
         const std::int32_t ring[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
-        for (std::int32_t i = 0; i < 7; ++i) model->Cell(cx + ring[i][0], 100 + ring[i][1]) = 10;
+        for (std::int32_t i = 0; i < 7; ++i)
+            model->Cell(cx + ring[i][0], 100 + ring[i][1]) = 10;
     }
     model->Cell(100, 100) = 2;
     model->Cell(200, 100) = 7;
@@ -156,7 +165,8 @@ TEST(GridPainter, NeighbourShadowsWithMultiplierOneAreBlackInsideTheFrame)
         SCOPED_TRACE(scheme);
         auto sink = Paint(*model, scheme);
         for (std::int32_t x = 1; x < 499; ++x)
-            for (std::int32_t y = 1; y < 499; ++y) ASSERT_EQ(sink->Pixel(x, y), ColorBlack) << x << ", " << y;
+            for (std::int32_t y = 1; y < 499; ++y)
+                ASSERT_EQ(sink->Pixel(x, y), ColorBlack) << x << ", " << y;
     }
 }
 
@@ -266,17 +276,23 @@ TEST(GridPainter, ShadowSchemesLeaveTheirEdgePixelsUntouched)
         std::size_t i = 0;
         for (std::int32_t x = c.first; x <= c.last; ++x)
             for (std::int32_t y = c.first; y <= c.last; ++y, ++i)
-                ASSERT_EQ(recorder.calls[i], (RecordingSink::Call{RecordingSink::Kind::SetPixel, x, y,
-                                                                  recorder.calls[i].color}));
+                ASSERT_EQ(recorder.calls[i],
+                          (RecordingSink::Call{RecordingSink::Kind::SetPixel, x, y, recorder.calls[i].color}));
     }
 }
 
 TEST(GridPainter, UnknownSchemeNamesPaintNothingButTheFrame)
 {
     auto model = RandomModel(1000, 3);
-    const std::vector<std::string> names = {"blue to red",  "Blue to Red ", " Blue to Red", "BLUE TO RED",
-                                            "Blue  to Red", "",             "Log Blue To Red",
-                                            "Grey Neighbor Shadows",         "Gray Neighbour Shadows",
+    const std::vector<std::string> names = {"blue to red",
+                                            "Blue to Red ",
+                                            " Blue to Red",
+                                            "BLUE TO RED",
+                                            "Blue  to Red",
+                                            "",
+                                            "Log Blue To Red",
+                                            "Grey Neighbor Shadows",
+                                            "Gray Neighbour Shadows",
                                             std::string("Blue to Red\0", 12)};
     for (const std::string& name : names) {
         SCOPED_TRACE("\"" + name + "\"");

@@ -24,7 +24,8 @@ std::set<Point> DrawnPixels(const ImageSink& sink)
     std::set<Point> drawn;
     for (std::int32_t x = 0; x < PictureSize; ++x)
         for (std::int32_t y = 0; y < PictureSize; ++y)
-            if (sink.Pixel(x, y) != ColorWindowBackground) drawn.insert({x, y});
+            if (sink.Pixel(x, y) != ColorWindowBackground)
+                drawn.insert({x, y});
     return drawn;
 }
 
@@ -82,7 +83,8 @@ TEST(ImageSink, LinesLeaveOutTheirEndPoint)
         sink->MoveTo(c.from.first, c.from.second);
         sink->LineTo(c.to.first, c.to.second);
         EXPECT_EQ(DrawnPixels(*sink), c.black);
-        for (const Point& p : c.black) EXPECT_EQ(sink->Pixel(p.first, p.second), ColorBlack);
+        for (const Point& p : c.black)
+            EXPECT_EQ(sink->Pixel(p.first, p.second), ColorBlack);
     }
 
     // A line between far-away points crosses the picture quickly and exactly.
@@ -90,7 +92,8 @@ TEST(ImageSink, LinesLeaveOutTheirEndPoint)
     sink->MoveTo(-far, 250);
     sink->LineTo(far, 250);
     std::set<Point> row;
-    for (std::int32_t x = 0; x < PictureSize; ++x) row.insert({x, 250});
+    for (std::int32_t x = 0; x < PictureSize; ++x)
+        row.insert({x, 250});
     EXPECT_EQ(DrawnPixels(*sink), row);
 }
 
@@ -116,14 +119,16 @@ TEST(ImageSink, FrameBlackensTheWholeBorderAndNothingElse)
         border.insert({499, i});
     }
     EXPECT_EQ(DrawnPixels(*sink), border);
-    for (const Point& p : border) ASSERT_EQ(sink->Pixel(p.first, p.second), ColorBlack);
+    for (const Point& p : border)
+        ASSERT_EQ(sink->Pixel(p.first, p.second), ColorBlack);
 }
 
 TEST(ImageSink, RefreshWipesThePictureAndRedrawsTheFrame)
 {
     auto sink = std::make_unique<ImageSink>();
     for (std::int32_t x = 0; x < PictureSize; ++x)
-        for (std::int32_t y = 0; y < PictureSize; ++y) sink->SetPixel(x, y, ColorWhite);
+        for (std::int32_t y = 0; y < PictureSize; ++y)
+            sink->SetPixel(x, y, ColorWhite);
     sink->Refresh();
     EXPECT_EQ(sink->Pixel(250, 250), ColorWindowBackground);
     EXPECT_EQ(sink->Pixel(1, 1), ColorWindowBackground);

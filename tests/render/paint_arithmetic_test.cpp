@@ -79,7 +79,8 @@ TEST(PaintArithmetic, NeighbourMeanMatchesExtendedPrecisionForEveryExactSum)
     std::int64_t mismatches = 0;
     for (std::int32_t s = 0; s <= (1 << 24); ++s) {
         const float sum = static_cast<float>(s);
-        if (NeighbourMean(sum) != X87Mean(sum) && ++mismatches <= 5) ADD_FAILURE() << "sum " << s;
+        if (NeighbourMean(sum) != X87Mean(sum) && ++mismatches <= 5)
+            ADD_FAILURE() << "sum " << s;
     }
     EXPECT_EQ(mismatches, 0);
 }
@@ -93,7 +94,8 @@ TEST(PaintArithmetic, NeighbourMeanMatchesExtendedPrecisionForLargeAndNegativeSu
     std::int64_t mismatches = 0;
     for (int i = 0; i < 2000000; ++i) {
         const float sum = static_cast<float>(sums(random));
-        if (NeighbourMean(sum) != X87Mean(sum) && ++mismatches <= 5) ADD_FAILURE() << "sum " << sum;
+        if (NeighbourMean(sum) != X87Mean(sum) && ++mismatches <= 5)
+            ADD_FAILURE() << "sum " << sum;
     }
     EXPECT_EQ(mismatches, 0);
 }

@@ -23,7 +23,8 @@ TEST(PaintHelper, EveryPartRunsExactlyOnce)
         for (int round = 0; round < 20; ++round) {
             std::vector<std::atomic<int>> runs(std::size_t(std::max(parts, 1)));
             RunInParts(parts, [&](std::int32_t part) { runs[std::size_t(part)].fetch_add(1); });
-            for (std::int32_t i = 0; i < parts; ++i) ASSERT_EQ(runs[std::size_t(i)].load(), 1) << "part " << i;
+            for (std::int32_t i = 0; i < parts; ++i)
+                ASSERT_EQ(runs[std::size_t(i)].load(), 1) << "part " << i;
         }
     }
 }
@@ -33,7 +34,8 @@ TEST(PaintHelper, PaintsOnSeveralThreadsAtOnceGiveTheSamePicture)
     auto model = FreshModel();
     std::mt19937 random(11);
     std::uniform_int_distribution<std::int32_t> counts(0, 30000);
-    for (auto& c : model->HitGrid) c = counts(random);
+    for (auto& c : model->HitGrid)
+        c = counts(random);
     model->MaxHits = 30000;
     model->ColorMultiplier = 7;
     for (const ColorSchemeEntry& entry : ColorSchemes) {
@@ -43,14 +45,18 @@ TEST(PaintHelper, PaintsOnSeveralThreadsAtOnceGiveTheSamePicture)
         auto alone = std::make_unique<ImageSink>();
         PaintGrid(*model, scheme, *alone);
         std::vector<std::unique_ptr<ImageSink>> sinks;
-        for (int i = 0; i < 4; ++i) sinks.push_back(std::make_unique<ImageSink>());
+        for (int i = 0; i < 4; ++i)
+            sinks.push_back(std::make_unique<ImageSink>());
         std::vector<std::thread> painters;
         for (auto& sink : sinks)
             painters.emplace_back([&, target = sink.get()] {
-                for (int i = 0; i < 5; ++i) PaintGrid(*model, scheme, *target);
+                for (int i = 0; i < 5; ++i)
+                    PaintGrid(*model, scheme, *target);
             });
-        for (auto& painter : painters) painter.join();
-        for (const auto& sink : sinks) EXPECT_EQ(sink->Image(), alone->Image());
+        for (auto& painter : painters)
+            painter.join();
+        for (const auto& sink : sinks)
+            EXPECT_EQ(sink->Image(), alone->Image());
     }
 }
 

@@ -26,12 +26,16 @@ struct GridCase {
 };
 
 // Test listings show the grid's name instead of the bytes of the case.
-void PrintTo(const GridCase& grid, std::ostream* out) { *out << grid.name; }
+void PrintTo(const GridCase& grid, std::ostream* out)
+{
+    *out << grid.name;
+}
 
 void SetMaxHitsFromGrid(TChaosModel& model)
 {
     std::int32_t largest = 1;
-    for (std::int32_t c : model.HitGrid) largest = std::max(largest, c);
+    for (std::int32_t c : model.HitGrid)
+        largest = std::max(largest, c);
     model.MaxHits = largest;
 }
 
@@ -40,7 +44,8 @@ const std::vector<GridCase> Grids = {
      [](TChaosModel& m) {
          std::mt19937 random(1);
          std::uniform_int_distribution<std::int32_t> counts(0, 5000);
-         for (auto& c : m.HitGrid) c = counts(random);
+         for (auto& c : m.HitGrid)
+             c = counts(random);
          SetMaxHitsFromGrid(m);
      },
      {1, 7, 1000}},
@@ -48,14 +53,16 @@ const std::vector<GridCase> Grids = {
      [](TChaosModel& m) {
          std::mt19937 random(2);
          std::uniform_int_distribution<std::int32_t> cell(0, CellCount - 1), counts(1, 50);
-         for (int i = 0; i < 2500; ++i) m.HitGrid[cell(random)] = counts(random);
+         for (int i = 0; i < 2500; ++i)
+             m.HitGrid[cell(random)] = counts(random);
          SetMaxHitsFromGrid(m);
      },
      {1, 3, 1000}},
     {"MaxHits 1",
      [](TChaosModel& m) {
          std::mt19937 random(3);
-         for (auto& c : m.HitGrid) c = std::int32_t(random() & 1);
+         for (auto& c : m.HitGrid)
+             c = std::int32_t(random() & 1);
          m.MaxHits = 1;
      },
      {1, 2, 1000}},
@@ -63,7 +70,8 @@ const std::vector<GridCase> Grids = {
      [](TChaosModel& m) {
          std::mt19937 random(4);
          std::uniform_real_distribution<double> exponent(0.0, std::log(2.0e9));
-         for (auto& c : m.HitGrid) c = random() % 5 == 0 ? 0 : std::int32_t(std::exp(exponent(random)));
+         for (auto& c : m.HitGrid)
+             c = random() % 5 == 0 ? 0 : std::int32_t(std::exp(exponent(random)));
          SetMaxHitsFromGrid(m);
      },
      {1, 10, 1000}},
@@ -71,7 +79,8 @@ const std::vector<GridCase> Grids = {
      [](TChaosModel& m) {
          std::mt19937 random(5);
          std::uniform_int_distribution<std::int32_t> below(0, 1 << 22);
-         for (auto& c : m.HitGrid) c = random() % 7 == 0 ? 0 : 2147483647 - below(random);
+         for (auto& c : m.HitGrid)
+             c = random() % 7 == 0 ? 0 : 2147483647 - below(random);
          m.MaxHits = 2147483647.0;
      },
      {1, 1000}},
@@ -94,7 +103,8 @@ const std::vector<GridCase> Grids = {
      [](TChaosModel& m) {
          std::mt19937 random(7);
          std::uniform_int_distribution<std::int32_t> counts((1 << 21) - 4000, (1 << 21) - 1);
-         for (auto& c : m.HitGrid) c = random() % 3 == 0 ? 0 : counts(random);
+         for (auto& c : m.HitGrid)
+             c = random() % 3 == 0 ? 0 : counts(random);
          m.Cell(100, 100) = (1 << 21) - 1;
          SetMaxHitsFromGrid(m);
      },
@@ -103,7 +113,8 @@ const std::vector<GridCase> Grids = {
      [](TChaosModel& m) {
          std::mt19937 random(7);
          std::uniform_int_distribution<std::int32_t> counts((1 << 21) - 4000, (1 << 21) - 1);
-         for (auto& c : m.HitGrid) c = random() % 3 == 0 ? 0 : counts(random);
+         for (auto& c : m.HitGrid)
+             c = random() % 3 == 0 ? 0 : counts(random);
          m.Cell(499, 499) = 1 << 21;  // a border cell, only ever a neighbour
          SetMaxHitsFromGrid(m);
      },
@@ -115,13 +126,15 @@ const std::vector<GridCase> Grids = {
      [](TChaosModel& m) {
          std::mt19937 random(10);
          std::uniform_int_distribution<std::int32_t> counts((1 << 22) - (1 << 20), (1 << 22) - 1);
-         for (auto& c : m.HitGrid) c = counts(random);
+         for (auto& c : m.HitGrid)
+             c = counts(random);
          for (std::int32_t x = 1; x < PictureSize - 1; x += 3)
              for (std::int32_t y = 1; y < PictureSize - 1; y += 3) {
                  std::int64_t sum = 0;
                  for (std::int32_t i = -1; i <= 1; ++i)
                      for (std::int32_t j = -1; j <= 1; ++j)
-                         if (i != 0 || j != 0) sum += m.Cell(x + i, y + j);
+                         if (i != 0 || j != 0)
+                             sum += m.Cell(x + i, y + j);
                  m.Cell(x, y) = std::int32_t(sum / 14) + (x + y) % 7 - 3;
              }
          SetMaxHitsFromGrid(m);
@@ -134,7 +147,8 @@ const std::vector<GridCase> Grids = {
      [](TChaosModel& m) {
          std::mt19937 random(8);
          std::uniform_int_distribution<std::int32_t> low(0, 3), high(0, 80);
-         for (auto& c : m.HitGrid) c = random() % 4 == 0 ? high(random) : low(random);
+         for (auto& c : m.HitGrid)
+             c = random() % 4 == 0 ? high(random) : low(random);
          SetMaxHitsFromGrid(m);
      },
      {2, 7, 10, 1000, 5000}},
@@ -143,14 +157,16 @@ const std::vector<GridCase> Grids = {
     {"counts about the table sizes, maximum 16383",
      [](TChaosModel& m) {
          const std::vector<std::int32_t> counts = {0, 1, 4094, 4095, 4096, 4097, 16382, 16383};
-         for (std::int32_t i = 0; i < CellCount; ++i) m.HitGrid[i] = counts[(i * 7 + i / 500) % counts.size()];
+         for (std::int32_t i = 0; i < CellCount; ++i)
+             m.HitGrid[i] = counts[(i * 7 + i / 500) % counts.size()];
          SetMaxHitsFromGrid(m);
      },
      {1, 3}},
     {"counts about the table sizes, maximum 16384",
      [](TChaosModel& m) {
          const std::vector<std::int32_t> counts = {0, 1, 4095, 4096, 16383, 16384};
-         for (std::int32_t i = 0; i < CellCount; ++i) m.HitGrid[i] = counts[(i * 5 + i / 500) % counts.size()];
+         for (std::int32_t i = 0; i < CellCount; ++i)
+             m.HitGrid[i] = counts[(i * 5 + i / 500) % counts.size()];
          SetMaxHitsFromGrid(m);
      },
      {1, 3}},
@@ -158,7 +174,8 @@ const std::vector<GridCase> Grids = {
      [](TChaosModel& m) {
          std::mt19937 random(9);
          std::uniform_int_distribution<std::int32_t> small(0, 20000), large(0, 1400000);
-         for (auto& c : m.HitGrid) c = random() % 50 == 0 ? large(random) : small(random);
+         for (auto& c : m.HitGrid)
+             c = random() % 50 == 0 ? large(random) : small(random);
          m.Cell(10, 10) = 1400000;
          SetMaxHitsFromGrid(m);
      },
@@ -167,8 +184,10 @@ const std::vector<GridCase> Grids = {
      [](TChaosModel& m) {
          std::mt19937 random(6);
          std::uniform_int_distribution<std::int32_t> counts(-3000, 3000);
-         for (auto& c : m.HitGrid) c = counts(random);
-         for (std::int32_t i = 0; i < CellCount; i += 997) m.HitGrid[i] = i % 2 ? 2147483647 : -2147483647 - 1;
+         for (auto& c : m.HitGrid)
+             c = counts(random);
+         for (std::int32_t i = 0; i < CellCount; i += 997)
+             m.HitGrid[i] = i % 2 ? 2147483647 : -2147483647 - 1;
          m.MaxHits = 1000;
      },
      {1, -7, 0, 1000, -2147483647 - 1}},
@@ -199,9 +218,8 @@ TEST_P(PainterMatchesPerPixelRules, InEverySchemeAndThroughBothSurfaceKinds)
                 for (std::int32_t y = 0; y < PictureSize; ++y) {
                     const TColor want = expected->Pixel(x, y);
                     if ((direct->Pixel(x, y) != want || viaSetPixel->image.Pixel(x, y) != want) && ++wrong <= 3)
-                        ADD_FAILURE() << "pixel (" << x << ", " << y << "): expected " << std::hex << want
-                                      << ", image " << direct->Pixel(x, y) << ", SetPixel "
-                                      << viaSetPixel->image.Pixel(x, y);
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << "): expected " << std::hex << want << ", image "
+                                      << direct->Pixel(x, y) << ", SetPixel " << viaSetPixel->image.Pixel(x, y);
                 }
             }
             ASSERT_EQ(wrong, 0);

@@ -30,7 +30,10 @@ public:
         bool operator==(const Call&) const = default;
     };
 
-    void SetPixel(std::int32_t x, std::int32_t y, TColor color) override { calls.push_back({Kind::SetPixel, x, y, color}); }
+    void SetPixel(std::int32_t x, std::int32_t y, TColor color) override
+    {
+        calls.push_back({Kind::SetPixel, x, y, color});
+    }
     void MoveTo(std::int32_t x, std::int32_t y) override { calls.push_back({Kind::MoveTo, x, y, 0}); }
     void LineTo(std::int32_t x, std::int32_t y) override { calls.push_back({Kind::LineTo, x, y, 0}); }
     void Refresh() override { calls.push_back({Kind::Refresh, 0, 0, 0}); }

@@ -19,7 +19,8 @@ std::int32_t NeighbourValue(const TChaosModel& model, std::int32_t x, std::int32
     float sum = 0.0f;
     for (std::int32_t i = x - 1; i <= x + 1; ++i)
         for (std::int32_t j = y - 1; j <= y + 1; ++j)
-            if (i != x || j != y) sum = static_cast<float>(static_cast<double>(sum) + model.Cell(i, j));
+            if (i != x || j != y)
+                sum = static_cast<float>(static_cast<double>(sum) + model.Cell(i, j));
 #if LDBL_MANT_DIG == 64
     const long double seventh = 1.0L / 7.0L;
     const float mean = static_cast<float>(static_cast<long double>(sum) * seventh);
@@ -39,17 +40,25 @@ TColor PixelColor(const TChaosModel& model, std::size_t scheme, std::int32_t x, 
     const bool inner = x >= 1 && x <= 498 && y >= 1 && y <= 498;
     painted = true;
     switch (scheme) {
-    case 0: return HueColor(WrapMul32(h, m), Trunc32(M));
-    case 1: return HueColor(Trunc32((M - h) * m), Trunc32(M));
-    case 2: return GrayColor(WrapMul32(h, m), Trunc32(M));
-    case 3: return GrayColor(Trunc32((M - h) * m), Trunc32(M));
+    case 0:
+        return HueColor(WrapMul32(h, m), Trunc32(M));
+    case 1:
+        return HueColor(Trunc32((M - h) * m), Trunc32(M));
+    case 2:
+        return GrayColor(WrapMul32(h, m), Trunc32(M));
+    case 3:
+        return GrayColor(Trunc32((M - h) * m), Trunc32(M));
     case 4:
         painted = x >= 1 && y >= 1;
         return painted && model.Cell(x - 1, y - 1) > h ? ColorBlack : ColorWhite;
-    case 5: return h == 0 ? ColorBlack : HueColor(Trunc32(std::log(double(h)) * 100), Trunc32(std::log(M) * 100));
-    case 6: return h == M ? ColorBlack : HueColor(Trunc32(std::log(M - h) * 100), Trunc32(std::log(M) * 100));
-    case 7: return h == 0 ? ColorBlack : GrayColor(Trunc32(std::log(double(h)) * 100), Trunc32(std::log(M) * 100));
-    case 8: return h == M ? ColorBlack : GrayColor(Trunc32(std::log(M - h) * 100), Trunc32(std::log(M) * 100));
+    case 5:
+        return h == 0 ? ColorBlack : HueColor(Trunc32(std::log(double(h)) * 100), Trunc32(std::log(M) * 100));
+    case 6:
+        return h == M ? ColorBlack : HueColor(Trunc32(std::log(M - h) * 100), Trunc32(std::log(M) * 100));
+    case 7:
+        return h == 0 ? ColorBlack : GrayColor(Trunc32(std::log(double(h)) * 100), Trunc32(std::log(M) * 100));
+    case 8:
+        return h == M ? ColorBlack : GrayColor(Trunc32(std::log(M - h) * 100), Trunc32(std::log(M) * 100));
     case 9:
         painted = inner;
         return !inner || h == 0 ? ColorBlack : GrayColor(NeighbourValue(model, x, y), m);
@@ -68,10 +77,12 @@ void ReferencePaintGrid(const TChaosModel& model, const std::string& scheme, Pix
     for (std::int32_t x = 0; x < PictureSize; ++x) {
         for (std::int32_t y = 0; y < PictureSize; ++y) {
             std::size_t index = 0;
-            while (index < ColorSchemes.size() && scheme != ColorSchemes[index].Key) ++index;
+            while (index < ColorSchemes.size() && scheme != ColorSchemes[index].Key)
+                ++index;
             bool painted = false;
             const TColor color = PixelColor(model, index, x, y, painted);
-            if (painted) sink.SetPixel(x, y, color);
+            if (painted)
+                sink.SetPixel(x, y, color);
         }
     }
     DrawFrame(sink);

@@ -41,10 +41,10 @@ private:
 // What the fake output knows and does, shared between the test and the device the output owns.
 // Open runs on whichever thread the output opens from, so everything here is atomic.
 struct FakeOutputState {
-    std::atomic<bool> present{true};                 // false: the audio server is gone
+    std::atomic<bool> present{true};  // false: the audio server is gone
     std::atomic<std::int32_t> acceptedRate{44100};
     std::atomic<int> attempts{0};
-    std::atomic<std::int32_t> firstRateAsked{0};     // of the latest attempt
+    std::atomic<std::int32_t> firstRateAsked{0};  // of the latest attempt
     std::atomic<int> ratesAsked{0};
 };
 
@@ -100,8 +100,7 @@ public:
               played_.store(output.PlayTone(hz, ms));
               returned_.store(true);
           })
-    {
-    }
+    {}
     ~ToneCall()
     {
         if (!Returned())
@@ -143,7 +142,10 @@ protected:
         return [this] { clock_.Advance(1h); };
     }
 
-    std::chrono::nanoseconds Period() const { return std::chrono::nanoseconds(std::int64_t(frames_) * 1'000'000'000 / rate_); }
+    std::chrono::nanoseconds Period() const
+    {
+        return std::chrono::nanoseconds(std::int64_t(frames_) * 1'000'000'000 / rate_);
+    }
 
     // One callback of the stream, `timeStep` after the one before (a real device: one period).
     bool Serve(std::chrono::nanoseconds timeStep)
@@ -329,8 +331,8 @@ TEST_F(AudioOutputTest, AStreamPlayedInRealTimeStaysServed)
         const std::int64_t rounds = std::chrono::nanoseconds(c.length).count() / (Period().count() * c.buffersAtOnce);
         bool served = true, running = true;
         for (std::int64_t round = 0; round < rounds && served && running; ++round) {
-            const auto wait = std::chrono::nanoseconds(
-                std::int64_t(double(Period().count()) * c.buffersAtOnce / c.deviceSpeed));
+            const auto wait =
+                std::chrono::nanoseconds(std::int64_t(double(Period().count()) * c.buffersAtOnce / c.deviceSpeed));
             clock_.Advance(wait);
             running = output_->IsRunning();  // asked at the longest silence
             served = Serve(0ns);

@@ -28,14 +28,26 @@ TEST(NoteForHits, FollowsTheLogOfTheCountRelativeToTheLogOfTheMaximum)
         std::int32_t note;
     };
     const Case cases[] = {
-        {2, 1, 35},          {2, 2, 82},
-        {3, 1, 35},          {3, 2, 64},          {3, 3, 82},
-        {1000, 1, 35},       {1000, 2, 39},       {1000, 3, 42},      {1000, 10, 50},
-        {1000, 100, 66},     {1000, 999, 82},     {1000, 1000, 82},
-        {100000, 1, 35},     {100000, 10, 44},    {100000, 100, 53},  {100000, 1000, 63},
+        {2, 1, 35},
+        {2, 2, 82},
+        {3, 1, 35},
+        {3, 2, 64},
+        {3, 3, 82},
+        {1000, 1, 35},
+        {1000, 2, 39},
+        {1000, 3, 42},
+        {1000, 10, 50},
+        {1000, 100, 66},
+        {1000, 999, 82},
+        {1000, 1000, 82},
+        {100000, 1, 35},
+        {100000, 10, 44},
+        {100000, 100, 53},
+        {100000, 1000, 63},
         {100000, 100000, 82},
         // The largest count a cell can hold.
-        {2147483647.0, 2147483647, 82},           {2147483647.0, 1, 35},
+        {2147483647.0, 2147483647, 82},
+        {2147483647.0, 1, 35},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NoteForHits(c.hits, c.maxHits), c.note) << c.hits << " of " << c.maxHits;
@@ -78,8 +90,8 @@ TEST(HitsAt, ReadsTheGridInsideThePictureAndNothingOutside)
         std::int32_t x, y, hits;
     };
     const Case cases[] = {
-        {0, 0, 1},    {499, 0, 2},  {0, 499, 3},   {499, 499, 4},     {120, 340, 5},  {340, 120, 0},
-        {-1, 0, 0},   {0, -1, 0},   {500, 0, 0},   {0, 500, 0},       {-500, 499, 0}, {INT_MIN, INT_MAX, 0},
+        {0, 0, 1},  {499, 0, 2}, {0, 499, 3}, {499, 499, 4}, {120, 340, 5},  {340, 120, 0},
+        {-1, 0, 0}, {0, -1, 0},  {500, 0, 0}, {0, 500, 0},   {-500, 499, 0}, {INT_MIN, INT_MAX, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HitsAt(c.x, c.y), c.hits) << "(" << c.x << ", " << c.y << ")";
@@ -169,34 +181,100 @@ TEST_F(PlaybackTest, NotesOfARowFollowTheNoteStepRules)
     };
     const std::vector<Case> cases = {
         {"notes 50, 50, 60 without sustain: legato, and a repeated note is switched off",
-         {{10, 200, 10}, {20, 200, 10}, {30, 200, 42}}, 1000, 200, false, 0, 0,
+         {{10, 200, 10}, {20, 200, 10}, {30, 200, 42}},
+         1000,
+         200,
+         false,
+         0,
+         0,
          NoteOn(50) + NoteOff(50) + NoteOn(60) + NoteOff(60) + Quiet()},
         {"notes 50, 50, 60 with sustain: no note-off until the end",
-         {{10, 200, 10}, {20, 200, 10}, {30, 200, 42}}, 1000, 200, true, 0, 0,
+         {{10, 200, 10}, {20, 200, 10}, {30, 200, 42}},
+         1000,
+         200,
+         true,
+         0,
+         0,
          NoteOn(50) + NoteOn(60) + NoteOff(60) + Quiet()},
         {"the same row played again at once first switches off its last note",
-         {{10, 200, 10}, {20, 200, 10}, {30, 200, 42}}, 1000, 200, false, 60, 50,
+         {{10, 200, 10}, {20, 200, 10}, {30, 200, 42}},
+         1000,
+         200,
+         false,
+         60,
+         50,
          NoteOff(60) + NoteOn(50) + NoteOff(50) + NoteOn(60) + NoteOff(60) + Quiet()},
         {"an empty grid sends only the final note-off, of note 0 when nothing was computed yet",
-         {}, 1.0, 250, false, 0, 0, NoteOff(0) + Quiet()},
-        {"row 0 plays like any other", {{0, 0, 10}, {499, 0, 42}, {5, 1, 100}}, 1000, 0, false, 0, 0,
+         {},
+         1.0,
+         250,
+         false,
+         0,
+         0,
+         NoteOff(0) + Quiet()},
+        {"row 0 plays like any other",
+         {{0, 0, 10}, {499, 0, 42}, {5, 1, 100}},
+         1000,
+         0,
+         false,
+         0,
+         0,
          NoteOn(50) + NoteOff(50) + NoteOn(60) + NoteOff(60) + Quiet()},
-        {"row 499 plays like any other", {{0, 499, 42}, {499, 499, 10}, {5, 498, 100}}, 1000, 499, false, 0, 0,
+        {"row 499 plays like any other",
+         {{0, 499, 42}, {499, 499, 10}, {5, 498, 100}},
+         1000,
+         499,
+         false,
+         0,
+         0,
          NoteOn(60) + NoteOff(60) + NoteOn(50) + NoteOff(50) + Quiet()},
         {"a run of equal counts sounds once and falls silent at its second cell",
-         {{5, 9, 10}, {6, 9, 10}, {7, 9, 10}, {8, 9, 10}}, 1000, 9, false, 0, 0,
+         {{5, 9, 10}, {6, 9, 10}, {7, 9, 10}, {8, 9, 10}},
+         1000,
+         9,
+         false,
+         0,
+         0,
          NoteOn(50) + NoteOff(50) + NoteOff(50) + Quiet()},
         {"a run on the note already current starts no note",
-         {{5, 9, 10}, {6, 9, 10}, {7, 9, 10}}, 1000, 9, false, 50, 50, NoteOff(50) + Quiet()},
+         {{5, 9, 10}, {6, 9, 10}, {7, 9, 10}},
+         1000,
+         9,
+         false,
+         50,
+         50,
+         NoteOff(50) + Quiet()},
         {"empty cells never switch a note off: it rings across the gap",
-         {{10, 300, 100}, {450, 300, 2}}, 1000, 300, false, 0, 0,
+         {{10, 300, 100}, {450, 300, 2}},
+         1000,
+         300,
+         false,
+         0,
+         0,
          NoteOn(66) + NoteOff(66) + NoteOn(39) + NoteOff(39) + Quiet()},
         {"a maximum of 1 plays its one-hit cells on the lowest note",
-         {{40, 60, 1}, {41, 60, 1}}, 1.0, 60, false, 0, 0,
+         {{40, 60, 1}, {41, 60, 1}},
+         1.0,
+         60,
+         false,
+         0,
+         0,
          NoteOn(35) + NoteOff(35) + NoteOff(35) + Quiet()},
-        {"a row above the picture reads no cell", {{10, 0, 10}, {10, 499, 42}}, 1000, -1, false, 66, 50,
+        {"a row above the picture reads no cell",
+         {{10, 0, 10}, {10, 499, 42}},
+         1000,
+         -1,
+         false,
+         66,
+         50,
          NoteOff(66) + Quiet()},
-        {"a row below the picture reads no cell", {{10, 0, 10}, {10, 499, 42}}, 1000, 500, false, 66, 50,
+        {"a row below the picture reads no cell",
+         {{10, 0, 10}, {10, 499, 42}},
+         1000,
+         500,
+         false,
+         66,
+         50,
          NoteOff(66) + Quiet()},
     };
     for (const Case& c : cases) {
@@ -280,11 +358,15 @@ TEST_F(PlaybackTest, AStormOfNestedPlaybacksStopsAtTheBoundAndFitsA1MBStack)
         ScanHost* host;
         bool* played;
     } job{&host_, &outerPlayed};
-    ASSERT_EQ(pthread_create(&thread, &attributes, [](void* p) -> void* {
-        auto* job = static_cast<Job*>(p);
-        *job->played = PlayScanRow(*job->host);
-        return nullptr;
-    }, &job), 0);
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* p) -> void* {
+                      auto* job = static_cast<Job*>(p);
+                      *job->played = PlayScanRow(*job->host);
+                      return nullptr;
+                  },
+                  &job),
+              0);
     ASSERT_EQ(pthread_join(thread, nullptr), 0);
     pthread_attr_destroy(&attributes);
 
@@ -408,11 +490,19 @@ TEST_F(ProbeTest, TheProbeSoundsTheCellUnderThePointerOnlyWhenSwitchedOn)
     const std::vector<Case> cases = {
         {"with Probe off nothing is sent", false, false, {{1, 1}, {2, 2}, {0, 0}, {3, 3}}, {}},
         {"without sustain each move switches the last new note off; empty cells repeat the note-off",
-         true, false, {{1, 1}, {0, 0}, {0, 1}, {2, 2}, {2, 2}, {3, 3}},
+         true,
+         false,
+         {{1, 1}, {0, 0}, {0, 1}, {2, 2}, {2, 2}, {3, 3}},
          NoteOn(50) + NoteOff(50) + NoteOff(50) + NoteOff(50) + NoteOn(60) + NoteOff(60) + NoteOn(50)},
-        {"with sustain notes only start", true, true, {{1, 1}, {0, 0}, {2, 2}, {2, 2}, {3, 3}},
+        {"with sustain notes only start",
+         true,
+         true,
+         {{1, 1}, {0, 0}, {2, 2}, {2, 2}, {3, 3}},
          NoteOn(50) + NoteOn(60) + NoteOn(50)},
-        {"a pointer outside the picture is an empty cell", true, false, {{1, 1}, {-3, 1}, {700, 2}, {1, -1}},
+        {"a pointer outside the picture is an empty cell",
+         true,
+         false,
+         {{1, 1}, {-3, 1}, {700, 2}, {1, -1}},
          NoteOn(50) + NoteOff(50) + NoteOff(50) + NoteOff(50)},
     };
     for (const Case& c : cases) {

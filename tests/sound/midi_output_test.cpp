@@ -35,8 +35,18 @@ TEST_F(MidiOutputTest, EachKindOfMessageHasItsExactBytes)
     const Case cases[] = {
         {"note-on 60", [] { SendNoteOn(60); }, 0x00643C90u},
         {"note-off 60 carries 100, not 0", [] { SendNoteOff(60); }, 0x00643C80u},
-        {"instrument 0", [] { SoundState.Instrument = 0; SendProgramChange(); }, 0x006400C0u},
-        {"instrument 127", [] { SoundState.Instrument = 127; SendProgramChange(); }, 0x00647FC0u},
+        {"instrument 0",
+         [] {
+             SoundState.Instrument = 0;
+             SendProgramChange();
+         },
+         0x006400C0u},
+        {"instrument 127",
+         [] {
+             SoundState.Instrument = 127;
+             SendProgramChange();
+         },
+         0x00647FC0u},
         {"the lowest computed note", [] { SendNoteOn(35); }, 0x00642390u},
         {"the highest computed note", [] { SendNoteOff(82); }, 0x00645280u},
         {"only the low 8 bits of a note number", [] { SendNoteOn(256 + 60); }, 0x00643C90u},

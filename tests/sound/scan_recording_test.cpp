@@ -1,7 +1,7 @@
 // The playback recorded for the command-line renderer, as a MIDI file and as a WAV file.
 
-#include <gtest/gtest.h>
 #include <fluidsynth.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +15,9 @@
 
 #include "midi_file.h"
 #include "scan_recorder.h"
-#include "wav_render.h"
 #include "sound_test_support.h"
 #include "synth_port.h"
+#include "wav_render.h"
 
 namespace sound_test {
 namespace {
@@ -210,13 +210,13 @@ TEST_F(MidiFileTest, IsOneFormat0TrackOfMillisecondTicks)
 {
     const std::string bytes = Encoded(At(0, ProgramChange(32)) + At(200, NoteOn(60)) + At(200, NoteOff(60)));
     const std::vector<unsigned char> expected = {
-        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xE8,       // format 0, 1 track, 1000 per quarter
-        'M', 'T', 'r', 'k', 0, 0, 0, 23,                              //
-        0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,                     // a quarter is 1,000,000 us
-        0x00, 0xC0, 0x20,                                             // program change: 2 bytes
-        0x81, 0x48, 0x90, 0x3C, 0x64,                                 // 200 ms later
-        0x00, 0x80, 0x3C, 0x64,                                       //
-        0x00, 0xFF, 0x2F, 0x00,                                       // end of track
+        'M',  'T',  'h',  'd',  0,    0,    0,    6,  0, 0, 0, 1, 0x03, 0xE8,  // format 0, 1 track, 1000 per quarter
+        'M',  'T',  'r',  'k',  0,    0,    0,    23,                          //
+        0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,                              // a quarter is 1,000,000 us
+        0x00, 0xC0, 0x20,                                                      // program change: 2 bytes
+        0x81, 0x48, 0x90, 0x3C, 0x64,                                          // 200 ms later
+        0x00, 0x80, 0x3C, 0x64,                                                //
+        0x00, 0xFF, 0x2F, 0x00,                                                // end of track
     };
     EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.end()), expected);
 }
@@ -286,7 +286,8 @@ TEST_F(WavFileTest, RendersTheRowAs44100HzStereoThatIsNotSilent)
     PlaceRow();
     const std::string wav = (dir_ / "row.wav").string();
     std::string error;
-    ASSERT_TRUE(RenderMidiToWav(Encoded(RecordScanRow(ChaosModel, 200, 10, 32, false)), soundFont, wav, error)) << error;
+    ASSERT_TRUE(RenderMidiToWav(Encoded(RecordScanRow(ChaosModel, 200, 10, 32, false)), soundFont, wav, error))
+        << error;
 
     const WavFacts facts = ReadWav(wav);
     EXPECT_TRUE(facts.riff);
@@ -306,7 +307,8 @@ TEST_F(WavFileTest, ANoteNeverSwitchedOffStillEndsTheRendering)
     ASSERT_NE(soundFont, "") << NoSoundFont;
     const std::string wav = (dir_ / "held.wav").string();
     std::string error;
-    ASSERT_TRUE(RenderMidiToWav(Encoded(At(0, ProgramChange(73)) + At(10, NoteOn(60))), soundFont, wav, error)) << error;
+    ASSERT_TRUE(RenderMidiToWav(Encoded(At(0, ProgramChange(73)) + At(10, NoteOn(60))), soundFont, wav, error))
+        << error;
     const WavFacts facts = ReadWav(wav);
     EXPECT_GT(facts.peak, 0.01);
     EXPECT_LE(double(facts.frames) / 44100.0, 2.5);

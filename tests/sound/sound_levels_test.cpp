@@ -28,7 +28,10 @@ struct Level {
     double peakDb, rmsDb;
 };
 
-double Db(double amplitude) { return 20.0 * std::log10(std::max(amplitude, 1e-12)); }
+double Db(double amplitude)
+{
+    return 20.0 * std::log10(std::max(amplitude, 1e-12));
+}
 
 Level Measure(const std::vector<float>& samples)
 {

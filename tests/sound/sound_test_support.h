@@ -6,13 +6,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "chaos_model.h"
-#include "recording_port.h"
 #include "midi_devices.h"
+#include "recording_port.h"
 #include "sound_state.h"
 
 // Readable failure messages: "(time ms, 0xPACKED)".
@@ -28,9 +28,18 @@ namespace sound_test {
 using Messages = std::vector<std::uint32_t>;
 
 // Every message leaves with 100 in byte 2, the velocity set when the device was opened.
-inline Messages NoteOn(std::int32_t note) { return {0x00640090u | std::uint32_t(note & 0xFF) << 8}; }
-inline Messages NoteOff(std::int32_t note) { return {0x00640080u | std::uint32_t(note & 0xFF) << 8}; }
-inline Messages ProgramChange(std::int32_t program) { return {0x006400C0u | std::uint32_t(program & 0xFF) << 8}; }
+inline Messages NoteOn(std::int32_t note)
+{
+    return {0x00640090u | std::uint32_t(note & 0xFF) << 8};
+}
+inline Messages NoteOff(std::int32_t note)
+{
+    return {0x00640080u | std::uint32_t(note & 0xFF) << 8};
+}
+inline Messages ProgramChange(std::int32_t program)
+{
+    return {0x006400C0u | std::uint32_t(program & 0xFF) << 8};
+}
 // "Quiet": note-off for 0 to 99.
 inline Messages Quiet()
 {

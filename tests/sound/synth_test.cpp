@@ -23,8 +23,8 @@ constexpr double Silence = 1e-6;
 
 constexpr const char* DebianDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
 
-#define SKIP_WITHOUT_SOUNDFONT()                                               \
-    if (!std::filesystem::exists(DebianDefaultSoundFont))                      \
+#define SKIP_WITHOUT_SOUNDFONT()                                                                                       \
+    if (!std::filesystem::exists(DebianDefaultSoundFont))                                                              \
     GTEST_SKIP() << DebianDefaultSoundFont << " is not installed"
 
 // Renders as the audio callback would, in buffers of 512 frames; returns the left channel.
@@ -71,7 +71,10 @@ double FundamentalHz(const std::vector<float>& samples, std::size_t from, std::s
     return 0.0;
 }
 
-SynthPort::Options Offline() { return {.PlayThroughAudioOutput = false, .LoadInBackground = false, .SoundFont = {}}; }
+SynthPort::Options Offline()
+{
+    return {.PlayThroughAudioOutput = false, .LoadInBackground = false, .SoundFont = {}};
+}
 
 TEST(Synthesizer, TheDefaultSoundFontIsFound)
 {
@@ -141,8 +144,8 @@ TEST(Synthesizer, MessagesSentWhileTheSoundFontLoadsAreAppliedInOrderOnceReady)
         bool soundingAtTheEnd;
     };
     const Case cases[] = {
-        {"note-on then note-off: silent once the note has died away",
-         ProgramChange(73) + NoteOn(60) + NoteOff(60), false},
+        {"note-on then note-off: silent once the note has died away", ProgramChange(73) + NoteOn(60) + NoteOff(60),
+         false},
         {"note-off then note-on: the note sounds on", ProgramChange(73) + NoteOff(60) + NoteOn(60), true},
     };
     for (const Case& c : cases) {
@@ -180,7 +183,8 @@ TEST(Synthesizer, AfterAStretchWithoutAStreamOnlyWhatTheWaitingMessagesLeftBehin
     const Case cases[] = {
         {"a row played without Sustain: its last note", ProgramChange(32) + legatoRow + NoteOn(60),
          ProgramChange(32) + NoteOn(60)},
-        {"notes played with Sustain: every one held", ProgramChange(73) + sustainedRow, ProgramChange(73) + sustainedRow},
+        {"notes played with Sustain: every one held", ProgramChange(73) + sustainedRow,
+         ProgramChange(73) + sustainedRow},
         {"a row ended by Quiet: nothing", ProgramChange(32) + sustainedRow + Quiet(), ProgramChange(32)},
     };
     for (const Case& c : cases) {
@@ -203,7 +207,8 @@ TEST(Synthesizer, AfterAStretchWithoutAStreamOnlyWhatTheWaitingMessagesLeftBehin
 
 TEST(Synthesizer, WithoutASoundFontItStaysSilentAndAcceptsEverything)
 {
-    SynthPort port({.PlayThroughAudioOutput = false, .LoadInBackground = false,
+    SynthPort port({.PlayThroughAudioOutput = false,
+                    .LoadInBackground = false,
                     .SoundFont = "/nonexistent/no-such-soundfont.sf2"});
     EXPECT_TRUE(port.IsReady());
     EXPECT_FALSE(port.HasSoundFont());

@@ -11,8 +11,8 @@ namespace test_support {
 
 inline constexpr const char* DebianDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
 
-#define REQUIRE_SOUNDFONT()                                                                     \
-    ASSERT_TRUE(std::filesystem::exists(::test_support::DebianDefaultSoundFont))                \
+#define REQUIRE_SOUNDFONT()                                                                                            \
+    ASSERT_TRUE(std::filesystem::exists(::test_support::DebianDefaultSoundFont))                                       \
         << ::test_support::DebianDefaultSoundFont << " is missing: run scripts/install-deps"
 
 }  // namespace test_support

@@ -6,17 +6,17 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <unistd.h>
 
 #include "chaos_model.h"
 #include "grid_painter.h"
 #include "image_sink.h"
-#include "render_options.h"
 #include "quiet_listener.h"
+#include "render_options.h"
 #include "run_process.h"
 #include "scratch_folder.h"
 #include "sound_font.h"
@@ -101,11 +101,13 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
     };
     for (const auto& c : cases) {
         std::string joined;
-        for (const auto& a : c.arguments) joined += a + " ";
+        for (const auto& a : c.arguments)
+            joined += a + " ";
         SCOPED_TRACE(joined);
         auto arguments = c.arguments;
         arguments.insert(arguments.end(), {"--png", In("out.png")});
-        if (c.arguments.front() == "--png") arguments = c.arguments;
+        if (c.arguments.front() == "--png")
+            arguments = c.arguments;
         ProcessResult result = RunProcess(Tool, arguments);
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.err.find(c.messagePart), std::string::npos) << result.err;
@@ -118,9 +120,9 @@ TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
 {
     ProcessResult result = RunProcess(Tool, {"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* option : {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier",
-                               "--png", "--grid", "--row", "--delay", "--instrument", "--sustain", "--midi", "--wav",
-                               "--soundfont"}) {
+    for (const char* option :
+         {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier", "--png", "--grid",
+          "--row", "--delay", "--instrument", "--sustain", "--midi", "--wav", "--soundfont"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(result.out.find("Log White to Black"), std::string::npos);
@@ -128,13 +130,15 @@ TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
 
 TEST_F(RenderTool, PictureGridAndFiguresEqualTheEngineAndPainterInProcess)
 {
-    ProcessResult result = RunProcess(Tool, {"--vertex", "0,0", "--vertex", "499,0", "--vertex", "250,499", "--from",
-                                             "0.45", "--to", "0.55", "--step", "0.05", "--runs", "2", "--scheme",
-                                             "Log Black to White", "--png", In("p.png"), "--grid", In("g.bin")});
+    ProcessResult result = RunProcess(
+        Tool, {"--vertex", "0,0",       "--vertex", "499,0",    "--vertex", "250,499", "--from",   "0.45",
+               "--to",     "0.55",      "--step",   "0.05",     "--runs",   "2",       "--scheme", "Log Black to White",
+               "--png",    In("p.png"), "--grid",   In("g.bin")});
     ASSERT_EQ(result.status, 0) << result.err;
 
     test_support::QuietListener listener;
-    for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {250, 499}}) PlaceVertex(x, y);
+    for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {250, 499}})
+        PlaceVertex(x, y);
     ChaosModel.DistanceFrom = 45 / 100.0;
     ChaosModel.DistanceTo = 55 / 100.0;
     ChaosModel.DistanceStep = 50 / 1000.0;
@@ -161,7 +165,8 @@ TEST_F(RenderTool, PictureGridAndFiguresEqualTheEngineAndPainterInProcess)
         for (int x = 0; x < PictureSize; ++x) {
             QRgb p = png.pixel(x, y);
             TColor c = expected.Pixel(x, y);
-            if (qRed(p) != RedOf(c) || qGreen(p) != GreenOf(c) || qBlue(p) != BlueOf(c)) ++differing;
+            if (qRed(p) != RedOf(c) || qGreen(p) != GreenOf(c) || qBlue(p) != BlueOf(c))
+                ++differing;
         }
     }
     EXPECT_EQ(differing, 0);
@@ -202,10 +207,10 @@ TEST(SliderText, IsReadExactlyAsTheSliderPositionItNames)
     };
     const std::vector<Case> cases = {
         {"0.29", 2, 29},  // never 28, as 0.29 * 100 in doubles would truncate to
-        {"0.5", 2, 50},     {"0.500", 2, 50},   {"2", 2, 200},     {"2.", 2, 200},   {".5", 2, 50},
-        {"0.001", 3, 1},    {"0.0010", 3, 1},   {"0.125", 3, 125}, {"0.505", 2, {}}, {"0.0005", 3, {}},
-        {"", 2, {}},        {".", 2, {}},       {"-0.5", 2, {}},   {"+0.5", 2, {}},  {"0.5 ", 2, {}},
-        {"1e-3", 3, {}},    {"0x10", 2, {}},    {"1234567890", 2, {}},
+        {"0.5", 2, 50},  {"0.500", 2, 50}, {"2", 2, 200},         {"2.", 2, 200},   {".5", 2, 50},
+        {"0.001", 3, 1}, {"0.0010", 3, 1}, {"0.125", 3, 125},     {"0.505", 2, {}}, {"0.0005", 3, {}},
+        {"", 2, {}},     {".", 2, {}},     {"-0.5", 2, {}},       {"+0.5", 2, {}},  {"0.5 ", 2, {}},
+        {"1e-3", 3, {}}, {"0x10", 2, {}},  {"1234567890", 2, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -222,7 +227,9 @@ TEST_F(RenderTool, PlaybackIsRenderedToAStereoWavThroughTheBuiltInSynthesizer)
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_EQ(wav.substr(8, 4), "WAVE");
-    auto little16 = [&](std::size_t at) { return unsigned(std::uint8_t(wav[at])) | unsigned(std::uint8_t(wav[at + 1])) << 8; };
+    auto little16 = [&](std::size_t at) {
+        return unsigned(std::uint8_t(wav[at])) | unsigned(std::uint8_t(wav[at + 1])) << 8;
+    };
     auto little32 = [&](std::size_t at) { return little16(at) | little16(at + 2) << 16; };
     EXPECT_EQ(little16(22), 2u) << "channels";
     EXPECT_EQ(little32(24), 44100u) << "sample rate";

@@ -52,7 +52,10 @@ std::vector<std::string> Asking(const std::string& option, const std::string& pa
     return option == "--midi" || option == "--wav" ? arguments + Playback : arguments;
 }
 
-bool ProgressWasShown(const ProcessResult& result) { return result.err.find('%') != std::string::npos; }
+bool ProgressWasShown(const ProcessResult& result)
+{
+    return result.err.find('%') != std::string::npos;
+}
 
 std::string ReadAll(const std::string& path)
 {
@@ -60,7 +63,10 @@ std::string ReadAll(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
+void WriteFile(const fs::path& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
 
 void MakeSocket(const fs::path& path)
 {
@@ -76,7 +82,8 @@ void MakeSocket(const fs::path& path)
 // A file's content in a form that reads well in a failure message.
 std::string FileOf(const std::string& content)
 {
-    return "a file of " + std::to_string(content.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(content));
+    return "a file of " + std::to_string(content.size()) + " bytes, hash " +
+           std::to_string(std::hash<std::string>{}(content));
 }
 
 // What a folder holds, hidden names included: kinds, link texts and file contents.
@@ -86,12 +93,18 @@ std::map<std::string, std::string> Contents(const fs::path& folder)
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         const fs::file_status status = entry.symlink_status();
-        if (fs::is_symlink(status)) contents[name] = "link to " + fs::read_symlink(entry.path()).string();
-        else if (fs::is_regular_file(status)) contents[name] = FileOf(ReadAll(entry.path().string()));
-        else if (fs::is_directory(status)) contents[name] = "folder";
-        else if (fs::is_fifo(status)) contents[name] = "FIFO";
-        else if (fs::is_socket(status)) contents[name] = "socket";
-        else contents[name] = "something else";
+        if (fs::is_symlink(status))
+            contents[name] = "link to " + fs::read_symlink(entry.path()).string();
+        else if (fs::is_regular_file(status))
+            contents[name] = FileOf(ReadAll(entry.path().string()));
+        else if (fs::is_directory(status))
+            contents[name] = "folder";
+        else if (fs::is_fifo(status))
+            contents[name] = "FIFO";
+        else if (fs::is_socket(status))
+            contents[name] = "socket";
+        else
+            contents[name] = "something else";
     }
     return contents;
 }
@@ -106,13 +119,16 @@ public:
             // Until a writer has come and gone, a FIFO reports no hang-up.
             for (pollfd p{fd_, POLLIN, 0}; fd_ >= 0; p.revents = 0) {
                 if (poll(&p, 1, 20) == 0) {
-                    if (stop_) break;
+                    if (stop_)
+                        break;
                     continue;
                 }
                 char buffer[65536];
                 const ssize_t n = read(fd_, buffer, sizeof buffer);
-                if (n > 0) received_.append(buffer, std::size_t(n));
-                else if (n == 0 && (p.revents & POLLHUP)) break;
+                if (n > 0)
+                    received_.append(buffer, std::size_t(n));
+                else if (n == 0 && (p.revents & POLLHUP))
+                    break;
             }
         });
     }
@@ -120,13 +136,15 @@ public:
     std::string Received()
     {
         stop_ = true;
-        if (thread_.joinable()) thread_.join();
+        if (thread_.joinable())
+            thread_.join();
         return received_;
     }
     ~FifoReader()
     {
         Received();
-        if (fd_ >= 0) close(fd_);
+        if (fd_ >= 0)
+            close(fd_);
     }
 
 private:
@@ -138,7 +156,6 @@ private:
 
 class RenderOutputs : public test_support::ScratchFolderTest {
 protected:
-
     // Each output as the tool writes it into a new file, to compare other targets with.
     std::map<std::string, std::string> ReferenceOutputs()
     {
@@ -155,15 +172,14 @@ protected:
         fs::remove_all(folder);
         return outputs;
     }
-
 };
-
 
 // The names in a folder, for a failure message.
 std::string Names(const fs::path& folder)
 {
     std::string names;
-    for (const auto& [name, what] : Contents(folder)) names += name + " ";
+    for (const auto& [name, what] : Contents(folder))
+        names += name + " ";
     return names;
 }
 
@@ -224,9 +240,11 @@ TEST_F(RenderOutputs, EachOutputGoesWhereItsTargetKindSays)
             auto expected = Contents(folder);
             // A program that has the old file open keeps reading the old content.
             std::ifstream oldReader;
-            if (c.outcome == Outcome::Replaced) oldReader.open(folder / c.detail, std::ios::binary);
+            if (c.outcome == Outcome::Replaced)
+                oldReader.open(folder / c.detail, std::ios::binary);
             std::optional<FifoReader> reader;
-            if (c.outcome == Outcome::Streamed) reader.emplace(folder / c.path);
+            if (c.outcome == Outcome::Streamed)
+                reader.emplace(folder / c.path);
 
             const ProcessResult result = RunProcess(Tool, Asking(option, c.path), setup);
 
@@ -247,7 +265,8 @@ TEST_F(RenderOutputs, EachOutputGoesWhereItsTargetKindSays)
                 break;
             case Outcome::OnStandardOutput:
                 ASSERT_EQ(result.status, 0) << result.err;
-                EXPECT_TRUE(result.out == bytes) << result.out.size() << " bytes on standard output, not " << bytes.size();
+                EXPECT_TRUE(result.out == bytes)
+                    << result.out.size() << " bytes on standard output, not " << bytes.size();
                 EXPECT_NE(result.err.find("{\"maxHits\":"), std::string::npos) << "the figures go to standard error";
                 break;
             case Outcome::Refused:
@@ -275,7 +294,8 @@ TEST_F(RenderOutputs, TwoOutputsNamingOneFileAreRefusedBeforeTheSweep)
     const std::vector<Case> cases = {
         {"the same new name", {"--png", "same.out", "--grid", "same.out"}},
         {"one new name spelled two ways", {"--png", "sub/../same.out", "--grid", "same.out"}},
-        {"a file and a symbolic link to it", Playback + std::vector<std::string>{"--midi", "link.out", "--wav", "target.out"}},
+        {"a file and a symbolic link to it",
+         Playback + std::vector<std::string>{"--midi", "link.out", "--wav", "target.out"}},
         {"a file and a hard link to it", {"--png", "target.out", "--midi", "hard.out", "--row", "250"}},
         {"standard output twice", {"--grid", "-", "--png", "-"}},
     };
@@ -320,9 +340,13 @@ TEST_F(RenderOutputs, AMissingSoundFontOrUnusableTmpdirIsNamedBeforeTheSweep)
     const std::vector<Case> cases = {
         {"TMPDIR is a file", notAFolder, {"--wav", "-"}, "TMPDIR " + notAFolder + " is not a folder"},
         {"TMPDIR does not exist", missing, {"--wav", "-"}, "TMPDIR " + missing + " does not exist"},
-        {"the SoundFont does not exist", "/tmp", {"--wav", "row.wav", "--soundfont", missing},
+        {"the SoundFont does not exist",
+         "/tmp",
+         {"--wav", "row.wav", "--soundfont", missing},
          missing + "': No such file or directory"},
-        {"the SoundFont is something else", "/tmp", {"--wav", "row.wav", "--soundfont", notAFolder},
+        {"the SoundFont is something else",
+         "/tmp",
+         {"--wav", "row.wav", "--soundfont", notAFolder},
          notAFolder + "' is not a SoundFont"},
     };
     ProcessSetup setup;
@@ -341,7 +365,8 @@ TEST_F(RenderOutputs, AMissingSoundFontOrUnusableTmpdirIsNamedBeforeTheSweep)
     }
     // A WAV file is rendered beside itself: TMPDIR does not matter then.
     setup.environment = {"TMPDIR=" + notAFolder};
-    const ProcessResult result = RunProcess(Tool, Sweep + Playback + std::vector<std::string>{"--wav", "row.wav"}, setup);
+    const ProcessResult result =
+        RunProcess(Tool, Sweep + Playback + std::vector<std::string>{"--wav", "row.wav"}, setup);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(ProgressWasShown(result));
     EXPECT_EQ(ReadAll((folder / "row.wav").string()).substr(0, 4), "RIFF");
@@ -359,7 +384,8 @@ TEST_F(RenderOutputs, ARunThatFailsLeavesNoneOfItsOutputs)
     setup.workingFolder = folder.string();
     setup.fileSizeLimit = 200'000;
     const ProcessResult result = RunProcess(
-        Tool, Sweep + Playback + std::vector<std::string>{"--png", "picture.png", "--midi", "row.mid", "--wav", "row.wav"},
+        Tool,
+        Sweep + Playback + std::vector<std::string>{"--png", "picture.png", "--midi", "row.mid", "--wav", "row.wav"},
         setup);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("cannot write row.wav"), std::string::npos) << result.err;
@@ -394,7 +420,8 @@ TEST_F(RenderOutputs, AnInterruptedRunLeavesNoTemporaryFile)
             for (const auto& f : {folder, scratch}) {
                 for (const auto& entry : fs::directory_iterator(f)) {
                     std::error_code gone;
-                    if (fs::file_size(entry.path(), gone) > 0 && !gone) return true;
+                    if (fs::file_size(entry.path(), gone) > 0 && !gone)
+                        return true;
                 }
             }
             return false;

@@ -18,7 +18,8 @@ namespace {
 void CloseAll(std::initializer_list<int> fds)
 {
     for (int fd : fds) {
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
     }
 }
 
@@ -31,7 +32,8 @@ std::vector<std::string> Environment(const std::vector<std::string>& changes)
         for (const auto& change : changes) {
             replaced = replaced || variable.compare(0, change.find('=') + 1, change, 0, change.find('=') + 1) == 0;
         }
-        if (!replaced) environment.push_back(variable);
+        if (!replaced)
+            environment.push_back(variable);
     }
     environment.insert(environment.end(), changes.begin(), changes.end());
     return environment;
@@ -41,7 +43,8 @@ std::vector<std::string> Environment(const std::vector<std::string>& changes)
 int OpenTerminal(int& master)
 {
     master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return -1;
     const char* name = ptsname(master);
     return name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
 }
@@ -63,26 +66,32 @@ StartedProcess::StartedProcess(const std::string& program, const std::vector<std
     // Everything the child needs is made before the fork.
     std::vector<std::string> environment = Environment(setup.environment);
     std::vector<char*> envp, argv;
-    for (auto& variable : environment) envp.push_back(variable.data());
+    for (auto& variable : environment)
+        envp.push_back(variable.data());
     envp.push_back(nullptr);
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
     // Without this check, a failed fork would leave pid_ at -1 and Finish would wait for any child.
-    if (ready) pid_ = fork();
+    if (ready)
+        pid_ = fork();
     if (pid_ == 0) {
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
         // As for a program started from a shell: the signals that end it by default do so.
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
-        if (setup.umask >= 0) ::umask(mode_t(setup.umask));
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            ::signal(signal, SIG_DFL);
+        if (setup.umask >= 0)
+            ::umask(mode_t(setup.umask));
         if (setup.fileSizeLimit >= 0) {
             ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the program
             const rlimit limit{rlim_t(setup.fileSizeLimit), rlim_t(setup.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        if (!setup.workingFolder.empty() && chdir(setup.workingFolder.c_str()) != 0) _exit(126);
+        if (!setup.workingFolder.empty() && chdir(setup.workingFolder.c_str()) != 0)
+            _exit(126);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
@@ -107,17 +116,20 @@ StartedProcess::~StartedProcess()
 ProcessResult StartedProcess::Finish()
 {
     ProcessResult result;
-    if (pid_ <= 0) return result;
+    if (pid_ <= 0)
+        return result;
     pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
     while (open > 0) {
         if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             break;
         }
         for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
             char buffer[65536];
             const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {

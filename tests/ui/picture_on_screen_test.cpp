@@ -59,7 +59,8 @@ TEST_F(WindowTest, AVertexMarkAndTheScanLineAreOnTheScreen)
     int columnsSeen = 0;
     bool stopped = false;
     std::function<void()> look = [&] {
-        if (stopped) return;
+        if (stopped)
+            return;
         for (int x = 0; x < PictureSize; ++x)
             if (ShownPixel(*form->PaintBox1, QRect(x, 222, 1, 1), QPoint(x, 222)) == Rgb(ColorWhite))
                 columnsSeen = std::max(columnsSeen, x + 1);

@@ -31,33 +31,30 @@ TEST_P(MidiPortName, MatchesWhereTheNameContainsThePartInAnyCase)
     EXPECT_EQ(MidiPortNameMatches(GetParam().portName, GetParam().asked), GetParam().matches);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MidiPortName,
-    testing::Values(NameCase{"FLUID Synth (4711):Synth input port (4711:0) 128:0", "fluid", true},
-                    NameCase{"Midi Through:Midi Through Port-0 14:0", "MIDI THROUGH PORT", true},
-                    NameCase{"Midi Through:Midi Through Port-0 14:0", "Midi Through", true},
-                    NameCase{"qsynth:midi_00", "SYNTH:MIDI", true},
-                    NameCase{"Midi Through:Midi Through Port-0 14:0", "Port-1", false},
-                    NameCase{"fluid", "fluid synth", false},
-                    NameCase{"", "fluid", false},
-                    NameCase{"any port", "", true},
-                    // Only letters have a case: '[' and '{' differ by the same bit as 'A' and 'a'.
-                    NameCase{"port [1]", "port {1}", false},
-                    NameCase{"port @1", "port `1", false},
-                    // Bytes beyond ASCII are compared as they are.
-                    NameCase{"Kl\xC3\xA4nge:in", "kl\xC3\xA4nge", true},
-                    NameCase{"Kl\xC3\xA4nge:in", "KL\xC3\x84NGE", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, MidiPortName,
+                         testing::Values(NameCase{"FLUID Synth (4711):Synth input port (4711:0) 128:0", "fluid", true},
+                                         NameCase{"Midi Through:Midi Through Port-0 14:0", "MIDI THROUGH PORT", true},
+                                         NameCase{"Midi Through:Midi Through Port-0 14:0", "Midi Through", true},
+                                         NameCase{"qsynth:midi_00", "SYNTH:MIDI", true},
+                                         NameCase{"Midi Through:Midi Through Port-0 14:0", "Port-1", false},
+                                         NameCase{"fluid", "fluid synth", false}, NameCase{"", "fluid", false},
+                                         NameCase{"any port", "", true},
+                                         // Only letters have a case: '[' and '{' differ by the same bit as 'A' and 'a'.
+                                         NameCase{"port [1]", "port {1}", false}, NameCase{"port @1", "port `1", false},
+                                         // Bytes beyond ASCII are compared as they are.
+                                         NameCase{"Kl\xC3\xA4nge:in", "kl\xC3\xA4nge", true},
+                                         NameCase{"Kl\xC3\xA4nge:in", "KL\xC3\x84NGE", false}));
 
 TEST(UnmatchedMidiPortMessage, NamesThePortAskedForAndListsEveryPortThereIs)
 {
     const std::string message = UnmatchedMidiPortMessage(
-        "Kelvarin", {"Midi Through:Midi Through Port-0 14:0", "FLUID Synth (4711):Synth input port (4711:0) 128:0"}, true);
-    EXPECT_EQ(message,
-              "chaosgame-explorer: no MIDI output port's name contains \"Kelvarin\"; the built-in synthesizer "
-              "plays instead.\n"
-              "The MIDI output ports are:\n"
-              "  Midi Through:Midi Through Port-0 14:0\n"
-              "  FLUID Synth (4711):Synth input port (4711:0) 128:0\n");
+        "Kelvarin", {"Midi Through:Midi Through Port-0 14:0", "FLUID Synth (4711):Synth input port (4711:0) 128:0"},
+        true);
+    EXPECT_EQ(message, "chaosgame-explorer: no MIDI output port's name contains \"Kelvarin\"; the built-in synthesizer "
+                       "plays instead.\n"
+                       "The MIDI output ports are:\n"
+                       "  Midi Through:Midi Through Port-0 14:0\n"
+                       "  FLUID Synth (4711):Synth input port (4711:0) 128:0\n");
 }
 
 TEST(UnmatchedMidiPortMessage, TellsAMidiSystemWithoutPortsFromNoMidiSystem)
@@ -107,26 +104,25 @@ constexpr const char* NoDisplay =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowSystem,
-    testing::Values(
-        WindowSystemCase{"XDisplayThatOpens", {"", ":0", ""}, ""},
-        WindowSystemCase{"WaylandSession", {"", "", "wayland-0"}, ""},
-        WindowSystemCase{"WaylandWithAnXDisplayThatDoesNotOpen", {"", ":99999", "wayland-0"}, ""},
-        WindowSystemCase{"Offscreen", {"offscreen", "", ""}, ""},
-        WindowSystemCase{"OffscreenWithArguments", {"offscreen:fontengine=freetype", "", ""}, ""},
-        WindowSystemCase{"X11ByNameWithADisplayThatOpens", {"xcb", ":0", ""}, ""},
-        WindowSystemCase{"PluginNamesInAnyCase", {"XCB", ":0", ""}, ""},
-        WindowSystemCase{"X11OrElseOffscreen", {"xcb;offscreen", ":99999", ""}, ""},
-        WindowSystemCase{"Nothing", {"", "", ""}, NoDisplay},
-        WindowSystemCase{"AnXDisplayThatDoesNotOpen",
-                          {"", ":99999", ""},
-                          "cannot open the X display \":99999\": set DISPLAY to a running X server"},
-        WindowSystemCase{"X11ByNameWithoutDisplay",
-                          {"xcb", "", "wayland-0"},
-                          "no X display to open the window on (QT_QPA_PLATFORM asks for xcb): set DISPLAY"},
-        WindowSystemCase{"X11ByNameWithADisplayThatDoesNotOpen",
-                          {"xcb:nograb", ":1", "wayland-0"},
-                          "cannot open the X display \":1\" (QT_QPA_PLATFORM asks for xcb)"},
-        WindowSystemCase{"OnlySeparators", {";;", "", ""}, NoDisplay}),
+    testing::Values(WindowSystemCase{"XDisplayThatOpens", {"", ":0", ""}, ""},
+                    WindowSystemCase{"WaylandSession", {"", "", "wayland-0"}, ""},
+                    WindowSystemCase{"WaylandWithAnXDisplayThatDoesNotOpen", {"", ":99999", "wayland-0"}, ""},
+                    WindowSystemCase{"Offscreen", {"offscreen", "", ""}, ""},
+                    WindowSystemCase{"OffscreenWithArguments", {"offscreen:fontengine=freetype", "", ""}, ""},
+                    WindowSystemCase{"X11ByNameWithADisplayThatOpens", {"xcb", ":0", ""}, ""},
+                    WindowSystemCase{"PluginNamesInAnyCase", {"XCB", ":0", ""}, ""},
+                    WindowSystemCase{"X11OrElseOffscreen", {"xcb;offscreen", ":99999", ""}, ""},
+                    WindowSystemCase{"Nothing", {"", "", ""}, NoDisplay},
+                    WindowSystemCase{"AnXDisplayThatDoesNotOpen",
+                                     {"", ":99999", ""},
+                                     "cannot open the X display \":99999\": set DISPLAY to a running X server"},
+                    WindowSystemCase{"X11ByNameWithoutDisplay",
+                                     {"xcb", "", "wayland-0"},
+                                     "no X display to open the window on (QT_QPA_PLATFORM asks for xcb): set DISPLAY"},
+                    WindowSystemCase{"X11ByNameWithADisplayThatDoesNotOpen",
+                                     {"xcb:nograb", ":1", "wayland-0"},
+                                     "cannot open the X display \":1\" (QT_QPA_PLATFORM asks for xcb)"},
+                    WindowSystemCase{"OnlySeparators", {";;", "", ""}, NoDisplay}),
     [](const testing::TestParamInfo<WindowSystemCase>& info) { return std::string(info.param.name); });
 
 TEST(WindowSystemCheck, ConnectsToNoXDisplayWhereAnotherPlatformIsChosen)

@@ -151,9 +151,10 @@ TEST_F(WindowTest, SlidersStartWithTheirRangesPositionsAndTicks)
 
 TEST_F(WindowTest, RadioGroupsFillTheirColumnsTopToBottomAndStartAtTheFirstItem)
 {
-    const QStringList captions = {"Blue to Red",        "Red to Blue",     "Black to White",     "White to Black",
-                                  "Faux Shadows",       "Log Blue to Red", "Log Red to Blue",    "Log Black to White",
-                                  "Log White to Black", "Gray Nabor Shadows", "Color Nabor Shadows"};
+    const QStringList captions = {"Blue to Red",        "Red to Blue",        "Black to White",
+                                  "White to Black",     "Faux Shadows",       "Log Blue to Red",
+                                  "Log Red to Blue",    "Log Black to White", "Log White to Black",
+                                  "Gray Nabor Shadows", "Color Nabor Shadows"};
     TRadioGroup* color = form->RadioGroupColor;
     ASSERT_EQ(color->Count(), 11);
     for (int i = 0; i < 11; ++i) {
@@ -231,12 +232,28 @@ TEST_F(WindowTest, TheTabKeyVisitsTheControlsInTheirTabOrder)
 {
     ShowWindow();
     const QStringList expected = {
-        "ButtonRun",      "ButtonReset",    "TrackBarColorMultiplier", "EditMaxHits",
-        "EditColorScale", "TrackBarFrom",   "TrackBarTo",              "TrackBarStep",
-        "EditFrom",       "EditTo",         "EditStep",                "RadioGroupColor/Blue to Red",
-        "EditIterations", "EditProbe",      "TrackBarMIDIDelay",       "TrackBarInstrument",
-        "EditMIDIDelay",  "EditInstrument", "ButtonQuiet",             "RadioGroupSustain/N",
-        "RadioGroupProbe/N", "ButtonRun",
+        "ButtonRun",
+        "ButtonReset",
+        "TrackBarColorMultiplier",
+        "EditMaxHits",
+        "EditColorScale",
+        "TrackBarFrom",
+        "TrackBarTo",
+        "TrackBarStep",
+        "EditFrom",
+        "EditTo",
+        "EditStep",
+        "RadioGroupColor/Blue to Red",
+        "EditIterations",
+        "EditProbe",
+        "TrackBarMIDIDelay",
+        "TrackBarInstrument",
+        "EditMIDIDelay",
+        "EditInstrument",
+        "ButtonQuiet",
+        "RadioGroupSustain/N",
+        "RadioGroupProbe/N",
+        "ButtonRun",
     };
     form->ButtonRun->setFocus(Qt::TabFocusReason);
     QStringList visited = {FocusName(QApplication::focusWidget())};
