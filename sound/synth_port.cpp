@@ -105,7 +105,7 @@ std::string FindDefaultSoundFont()
     return {};
 }
 
-SynthPort::SynthPort(Options options) : options_(std::move(options)), created_(std::chrono::steady_clock::now())
+SynthPort::SynthPort(Options options) : options_(std::move(options))
 {
     if (options_.LoadInBackground)
         loader_ = std::thread([this] { Load(); });
@@ -167,9 +167,6 @@ void SynthPort::Load()
         // the first one's rate.
         attached_ = true;
     }
-    const auto elapsed = std::chrono::steady_clock::now() - created_;
-    startupMicroseconds_.store(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count(),
-                               std::memory_order_release);
     ready_.store(true, std::memory_order_release);
     if (attached_)
         output.Attach(this);

@@ -62,12 +62,6 @@ public:
     // Meaningful once ready.
     bool HasSoundFont() const { return hasSoundFont_; }
     std::int32_t SampleRate() const { return sampleRate_; }
-    // From construction until ready (the SoundFont loaded and, when playing through the audio
-    // output, the stream running or found missing); negative while still loading.
-    std::chrono::microseconds StartupTime() const
-    {
-        return std::chrono::microseconds(startupMicroseconds_.load(std::memory_order_acquire));
-    }
     // Messages lost because the queue was full (only possible with no audio thread to drain it).
     std::uint64_t DroppedMessages() const { return dropped_.load(std::memory_order_relaxed); }
 
@@ -78,7 +72,6 @@ private:
     void CatchUp();
 
     const Options options_;
-    const std::chrono::steady_clock::time_point created_;
     // Written by the loader before ready_ is raised, read-only afterwards.
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
@@ -91,7 +84,6 @@ private:
     std::array<std::uint32_t, 16 * 256> lastNoteMessage_{};  // by channel and key; 0: none
 
     std::atomic<bool> ready_{false};
-    std::atomic<std::int64_t> startupMicroseconds_{-1};
     std::atomic<std::uint64_t> dropped_{0};
     // A scan at the shortest delay sends a few hundred messages a second; the capacity is for a
     // long load behind a busy user, not for steady state.

@@ -154,7 +154,6 @@ TEST(Synthesizer, MessagesSentWhileTheSoundFontLoadsAreAppliedInOrderOnceReady)
         for (const std::uint32_t message : c.sent)
             port.Send(message);
         ASSERT_TRUE(port.WaitUntilReady(std::chrono::seconds(10)));
-        EXPECT_GE(port.StartupTime().count(), 0);
         const std::vector<float> sound = RenderLeft(port, 3.0);
         const double tail = Rms(sound, std::size_t(2.5 * 44100), sound.size());
         if (c.soundingAtTheEnd)
