@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -148,9 +150,15 @@ TEST(MidiWireFormat, ProgramChangeTravelsAsTwoBytesAndNotesAsThree)
         EXPECT_EQ(ShortMessageLength(c.status), c.length) << "status " << int(c.status);
 }
 
+// A plain test run has no MIDI system, so the loop below meets no port; the JACK test of the MIDI
+// switches (tests/ui/midi_ports_test.sh) runs this again with a port of its own on its own
+// server, named in CGE_EXPECT_MIDI_PORT, which must then be listed and open.
 TEST(ExternalMidiPorts, ANameNoPortHasOpensNothingAndEveryListedPortOpens)
 {
     const std::vector<std::string> names = ListMidiOutputPorts();
+    if (const char* expected = std::getenv("CGE_EXPECT_MIDI_PORT")) {
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected << " is not listed";
+    }
     EXPECT_EQ(OpenExternalMidiPort("no port is called this \x01"), nullptr);
     EXPECT_EQ(ExternalMidiPortFactory("no port is called this \x01")(), nullptr);
     for (const std::string& name : names) {

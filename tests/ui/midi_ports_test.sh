@@ -4,9 +4,11 @@
 # listed, found by its name in another case, and named with the ports there are when a name
 # matches none. The window is not wanted here: without a display the program ends after its
 # words about the port.
-# Usage: midi_ports_test.sh EXPLORER PORT-HOLDER EMPTY-ALSA-CONFIG
+# Also runs the sound tests of external ports (SOUND-TESTS) while the port is there, so that they
+# open a port that exists.
+# Usage: midi_ports_test.sh EXPLORER PORT-HOLDER EMPTY-ALSA-CONFIG SOUND-TESTS
 set -euo pipefail
-explorer=$1 holder=$2
+explorer=$1 holder=$2 sound_tests=$4
 # This test's own server, and no ALSA sequencer, so that its port is the only one.
 export JACK_DEFAULT_SERVER=chaosgame-explorer-test-$$
 export ALSA_CONFIG_PATH=$3
@@ -53,4 +55,7 @@ expected='chaosgame-explorer: no MIDI output port'"'"'s name contains "Nowhere";
 The MIDI output ports are:
   Kelvarin Keys:Input'
 [[ "$(head -n 3 "$work/miss.log")" == "$expected" ]] || fail "--midi-port Nowhere said something else"
-echo "PASS: Kelvarin Keys:Input listed, found as 'kelvarin KEYS', and named when 'Nowhere' matched nothing"
+CGE_EXPECT_MIDI_PORT="Kelvarin Keys:Input" "$sound_tests" --gtest_filter='ExternalMidiPorts.*' \
+    >"$work/sound-tests.log" 2>&1 || fail "the external-port sound tests failed with the port there"
+
+echo "PASS: Kelvarin Keys:Input listed, opened by the sound tests, found as 'kelvarin KEYS', and named when 'Nowhere' matched nothing"
