@@ -1,5 +1,7 @@
 #include "audio_output.h"
 
+#include <thread>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -263,4 +265,21 @@ bool AudioOutput::PlayTone(std::int32_t frequencyHz, std::int32_t durationMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+void Beep(std::int32_t frequencyHz, std::int32_t durationMs)
+{
+    if (durationMs <= 0)
+        return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(durationMs);
+    AudioOutput& output = AudioOutput::Instance();
+    // Normally the output was opened at start-up (by the synthesizer, or for an external MIDI
+    // port by the entry). Should it still be opening, or have stopped being served, this tone is
+    // waited out in silence and the output is tried again for the next one.
+    output.OpenInBackground();
+    if (frequencyHz > 0)
+        output.PlayTone(frequencyHz, durationMs);
+    // A device that takes its buffers faster than it plays them (ALSA's null device does) must
+    // not shorten the wait: the caller goes on when the tone's time is over.
+    std::this_thread::sleep_until(end);
 }

@@ -19,6 +19,13 @@
 #include "audio_stream.h"
 #include "tone.h"
 
+// The rate the output asks for, and the synthesizer's until a stream has run at another.
+inline constexpr std::int32_t OutputSampleRate = 44100;
+
+// Sounds a sine tone through the audio output and returns when it has ended; without an audio
+// device it waits the same time in silence.
+void Beep(std::int32_t frequencyHz, std::int32_t durationMs);
+
 class AudioSource {
 public:
     virtual ~AudioSource() = default;
@@ -62,7 +69,7 @@ public:
     void OpenInBackground();
     // True while a stream runs and is being served. Marks a stream that has stopped being served.
     bool IsRunning();
-    // The stream's rate: that of the first stream once one has run, ToneSampleRate until then.
+    // The stream's rate: that of the first stream once one has run, OutputSampleRate until then.
     // Later streams are only opened at this rate, since the source was built for it.
     std::int32_t SampleRate() const { return sampleRate_.load(std::memory_order_acquire); }
 
@@ -104,8 +111,8 @@ private:
     std::mutex openerMutex_;
     std::thread opener_;  // guarded by openerMutex_
 
-    std::atomic<std::int32_t> sampleRate_{ToneSampleRate};
-    std::atomic<std::int32_t> startingRate_{ToneSampleRate};  // the rate of the stream that calls Fill
+    std::atomic<std::int32_t> sampleRate_{OutputSampleRate};
+    std::atomic<std::int32_t> startingRate_{OutputSampleRate};  // the rate of the stream that calls Fill
     // Every stream gets the next number, 1 and up. served_ holds the number of the stream that
     // is believed to be served, 0 when none is; givenUp_ the last one that stopped on its own.
     std::atomic<std::uint64_t> streamNumber_{0};

@@ -158,7 +158,7 @@ void SynthPort::Load()
     AudioOutput& output = AudioOutput::Instance();
     if (options_.PlayThroughAudioOutput)
         output.OpenInBackground();  // probing the device and loading the SoundFont overlap
-    Build(ToneSampleRate);
+    Build(OutputSampleRate);
     if (options_.PlayThroughAudioOutput) {
         // Rare: a device that refuses 44.1 kHz. FluidSynth cannot change its rate once built.
         if (output.Open() && output.SampleRate() != sampleRate_)

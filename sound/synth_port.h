@@ -76,10 +76,10 @@ private:
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     bool hasSoundFont_ = false;
-    std::int32_t sampleRate_ = ToneSampleRate;
+    std::int32_t sampleRate_ = OutputSampleRate;
     bool attached_ = false;
     // The rendering thread's.
-    PeakLimiter limiter_{SynthCeiling, ToneSampleRate};
+    PeakLimiter limiter_{SynthCeiling, OutputSampleRate};
     bool catchingUp_ = false;
     std::array<std::uint32_t, 16 * 256> lastNoteMessage_{};  // by channel and key; 0: none
 

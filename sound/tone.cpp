@@ -1,11 +1,7 @@
 #include "tone.h"
 
-#include <chrono>
 #include <cmath>
 #include <numbers>
-#include <thread>
-
-#include "audio_output.h"
 
 std::int64_t ToneFrameCount(std::int32_t durationMs, std::int32_t sampleRate)
 {
@@ -31,21 +27,4 @@ std::vector<float> ToneSamples(std::int32_t frequencyHz, std::int32_t durationMs
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = ToneSample(std::int64_t(i), frequencyHz, sampleRate);
     return samples;
-}
-
-void Beep(std::int32_t frequencyHz, std::int32_t durationMs)
-{
-    if (durationMs <= 0)
-        return;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(durationMs);
-    AudioOutput& output = AudioOutput::Instance();
-    // Normally the output was opened at start-up (by the synthesizer, or for an external MIDI
-    // port by the entry). Should it still be opening, or have stopped being served, this tone is
-    // waited out in silence and the output is tried again for the next one.
-    output.OpenInBackground();
-    if (frequencyHz > 0)
-        output.PlayTone(frequencyHz, durationMs);
-    // A device that takes its buffers faster than it plays them (ALSA's null device does) must
-    // not shorten the wait: the caller goes on when the tone's time is over.
-    std::this_thread::sleep_until(end);
 }

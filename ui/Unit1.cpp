@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QRadioButton>
 
+#include "audio_output.h"
 #include "chaos_model.h"
 #include "color_schemes.h"
 #include "grid_painter.h"
@@ -20,7 +21,6 @@
 #include "number_text.h"
 #include "slider_scales.h"
 #include "sound_state.h"
-#include "tone.h"
 
 TForm1* Form1 = nullptr;
 

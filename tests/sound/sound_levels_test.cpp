@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_output.h"
 #include "chaos_model.h"
 #include "hit_notes.h"
 #include "scan_recorder.h"
@@ -114,7 +115,7 @@ TEST_F(LevelsTest, ADenseRowPeaksAboutSixDecibelsUnderFullScaleAndTheEndToneIsLe
     EXPECT_NEAR(row.peakDb, -6.0, 2.0);
     EXPECT_NEAR(row.rmsDb, -19.0, 3.0);
 
-    const Level tone = Measure(ToneSamples(1000, 50));
+    const Level tone = Measure(ToneSamples(1000, 50, OutputSampleRate));
     EXPECT_NEAR(tone.rmsDb, row.rmsDb, 2.0);
     EXPECT_LT(tone.peakDb, row.peakDb);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_output.h"
 #include "sound_test_support.h"
 #include "spsc_queue.h"
 #include "synth_port.h"
@@ -219,7 +220,7 @@ TEST(Synthesizer, WithoutASoundFontItStaysSilentAndAcceptsEverything)
 
 TEST(EndTone, IsA1000HzSineOf50Milliseconds)
 {
-    const std::vector<float> tone = ToneSamples(1000, 50);
+    const std::vector<float> tone = ToneSamples(1000, 50, OutputSampleRate);
     ASSERT_EQ(tone.size(), 2205u);  // 50 ms at 44.1 kHz
     // A sine of 1000 Hz changes sign 2000 times a second: 100 times in 50 ms, less the start at 0.
     int signChanges = 0;
