@@ -37,8 +37,25 @@ AudioOutput& AudioOutput::Instance()
     return *output;
 }
 
+// The user-interface thread writes frequency and length, then raises the request number; the
+// audio thread answers with the same number in Done once played. A request given up on is named
+// in Abandoned and is not played, or not played further.
+struct AudioOutput::Tone {
+    std::atomic<std::int32_t> Frequency{0};
+    std::atomic<std::int64_t> Frames{0};
+    std::atomic<std::uint64_t> Request{0};
+    std::atomic<std::uint64_t> Done{0};
+    std::atomic<std::uint64_t> Abandoned{0};
+
+    // Audio thread only: the request being played and how far it has got.
+    std::uint64_t Serving = 0;
+    std::int32_t ServingFrequency = 0;
+    std::int64_t ServingFrames = 0;
+    std::int64_t Position = 0;
+};
+
 AudioOutput::AudioOutput(std::unique_ptr<AudioDevice> device, Clock clock)
-    : device_(std::move(device)), clock_(std::move(clock))
+    : device_(std::move(device)), clock_(std::move(clock)), tone_(std::make_unique<Tone>())
 {}
 
 AudioOutput::~AudioOutput()
@@ -226,23 +243,23 @@ bool AudioOutput::Fill(float* stereo, std::int32_t frames)
     }
     rendering_.store(false);
 
-    const std::uint64_t request = toneRequest_.load(std::memory_order_acquire);
-    if (request != toneServing_) {
-        toneServing_ = request;
-        toneServingFrequency_ = toneFrequency_.load(std::memory_order_relaxed);
-        toneServingFrames_ = toneFrames_.load(std::memory_order_relaxed);
-        tonePosition_ = 0;
+    const std::uint64_t request = tone_->Request.load(std::memory_order_acquire);
+    if (request != tone_->Serving) {
+        tone_->Serving = request;
+        tone_->ServingFrequency = tone_->Frequency.load(std::memory_order_relaxed);
+        tone_->ServingFrames = tone_->Frames.load(std::memory_order_relaxed);
+        tone_->Position = 0;
     }
-    if (toneDone_.load(std::memory_order_relaxed) == toneServing_ ||
-        toneServing_ <= toneAbandoned_.load(std::memory_order_relaxed))
+    if (tone_->Done.load(std::memory_order_relaxed) == tone_->Serving ||
+        tone_->Serving <= tone_->Abandoned.load(std::memory_order_relaxed))
         return true;
-    for (std::int32_t i = 0; i < frames && tonePosition_ < toneServingFrames_; ++i, ++tonePosition_) {
-        const float sample = ToneSample(tonePosition_, toneServingFrequency_, rate);
+    for (std::int32_t i = 0; i < frames && tone_->Position < tone_->ServingFrames; ++i, ++tone_->Position) {
+        const float sample = ToneSample(tone_->Position, tone_->ServingFrequency, rate);
         stereo[2 * i] += sample;
         stereo[2 * i + 1] += sample;
     }
-    if (tonePosition_ >= toneServingFrames_)
-        toneDone_.store(toneServing_, std::memory_order_release);
+    if (tone_->Position >= tone_->ServingFrames)
+        tone_->Done.store(tone_->Serving, std::memory_order_release);
     return true;
 }
 
@@ -250,16 +267,16 @@ bool AudioOutput::PlayTone(std::int32_t frequencyHz, std::int32_t durationMs)
 {
     if (!IsRunning())
         return false;
-    toneFrequency_.store(frequencyHz, std::memory_order_relaxed);
-    toneFrames_.store(ToneFrameCount(durationMs, SampleRate()), std::memory_order_relaxed);
-    const std::uint64_t request = toneRequest_.fetch_add(1, std::memory_order_release) + 1;
+    tone_->Frequency.store(frequencyHz, std::memory_order_relaxed);
+    tone_->Frames.store(ToneFrameCount(durationMs, SampleRate()), std::memory_order_relaxed);
+    const std::uint64_t request = tone_->Request.fetch_add(1, std::memory_order_release) + 1;
     // The watch over the stream ends the wait when the stream stops being served; the time-out is
     // for a stream that is served but does not get on with the tone.
     const std::int64_t deadline =
         NowNs() + Ns(std::chrono::milliseconds(std::max(durationMs, 0))) + Ns(std::chrono::seconds(1));
-    while (toneDone_.load(std::memory_order_acquire) != request) {
+    while (tone_->Done.load(std::memory_order_acquire) != request) {
         if (!IsRunning() || NowNs() > deadline) {
-            toneAbandoned_.store(request, std::memory_order_relaxed);
+            tone_->Abandoned.store(request, std::memory_order_relaxed);
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -125,21 +125,12 @@ private:
     std::atomic<AudioSource*> source_{nullptr};
     std::atomic<bool> rendering_{false};  // the callback is inside source_->Render
 
-    // The tone hand-over. The user-interface thread writes frequency and length, then raises the
-    // request number; the audio thread answers with the same number in toneDone_ once played. A
-    // request given up on is named in toneAbandoned_ and is not played, or not played further.
-    std::atomic<std::int32_t> toneFrequency_{0};
-    std::atomic<std::int64_t> toneFrames_{0};
-    std::atomic<std::uint64_t> toneRequest_{0};
-    std::atomic<std::uint64_t> toneDone_{0};
-    std::atomic<std::uint64_t> toneAbandoned_{0};
+    // The tone hand-over between the user-interface thread and the audio thread.
+    struct Tone;
+    const std::unique_ptr<Tone> tone_;
 
     // Audio thread only.
     std::uint64_t fillingStream_ = 0;
     std::int64_t paceStartNs_ = 0;  // the start of the current stretch of the pace watch
     std::int64_t paceFrames_ = 0;   // frames rendered in it
-    std::uint64_t toneServing_ = 0;
-    std::int32_t toneServingFrequency_ = 0;
-    std::int64_t toneServingFrames_ = 0;
-    std::int64_t tonePosition_ = 0;
 };

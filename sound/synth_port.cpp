@@ -8,17 +8,9 @@
 #include <mutex>
 #include <vector>
 
+#include "fluid_log.h"
+
 namespace {
-
-thread_local FluidErrorCapture* currentCapture = nullptr;
-
-void OnFluidError(int level, const char* message, void*)
-{
-    if (level <= FLUID_ERR && currentCapture != nullptr)
-        AppendFluidError(message);
-    else
-        std::fprintf(stderr, "fluidsynth: %s\n", message);
-}
 
 bool IsFile(const std::string& path)
 {
@@ -38,37 +30,6 @@ void SayOnceThatNoSoundFontExists(const std::string& tried)
 }
 
 }  // namespace
-
-void AppendFluidError(const char* message)
-{
-    std::string& text = currentCapture->text_;
-    if (!text.empty())
-        text += "; ";
-    text += message;
-}
-
-FluidErrorCapture::FluidErrorCapture() : outer_(currentCapture)
-{
-    QuietFluidSynthLog();
-    currentCapture = this;
-}
-
-FluidErrorCapture::~FluidErrorCapture()
-{
-    currentCapture = outer_;
-}
-
-void QuietFluidSynthLog()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        fluid_set_log_function(FLUID_PANIC, OnFluidError, nullptr);
-        fluid_set_log_function(FLUID_ERR, OnFluidError, nullptr);
-        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-    });
-}
 
 std::string FindDefaultSoundFont()
 {
@@ -105,7 +66,23 @@ std::string FindDefaultSoundFont()
     return {};
 }
 
-SynthPort::SynthPort(Options options) : options_(std::move(options))
+struct SynthPort::Fluid {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+
+    ~Fluid() { Clear(); }
+    void Clear()
+    {
+        if (synth != nullptr)
+            delete_fluid_synth(synth);
+        if (settings != nullptr)
+            delete_fluid_settings(settings);
+        synth = nullptr;
+        settings = nullptr;
+    }
+};
+
+SynthPort::SynthPort(Options options) : options_(std::move(options)), fluid_(std::make_unique<Fluid>())
 {
     if (options_.LoadInBackground)
         loader_ = std::thread([this] { Load(); });
@@ -119,35 +96,27 @@ SynthPort::~SynthPort()
         loader_.join();
     if (attached_)
         AudioOutput::Instance().Detach(this);
-    if (synth_ != nullptr)
-        delete_fluid_synth(synth_);
-    if (settings_ != nullptr)
-        delete_fluid_settings(settings_);
 }
 
 void SynthPort::Build(std::int32_t sampleRate)
 {
-    if (synth_ != nullptr)
-        delete_fluid_synth(synth_);
-    if (settings_ != nullptr)
-        delete_fluid_settings(settings_);
-    synth_ = nullptr;
+    fluid_->Clear();
     hasSoundFont_ = false;
     sampleRate_ = sampleRate;
     limiter_ = PeakLimiter(SynthCeiling, sampleRate);
 
-    settings_ = new_fluid_settings();
-    if (settings_ == nullptr)
+    fluid_->settings = new_fluid_settings();
+    if (fluid_->settings == nullptr)
         return;
-    fluid_settings_setnum(settings_, "synth.sample-rate", sampleRate);
-    fluid_settings_setnum(settings_, "synth.gain", SynthGain);
+    fluid_settings_setnum(fluid_->settings, "synth.sample-rate", sampleRate);
+    fluid_settings_setnum(fluid_->settings, "synth.gain", SynthGain);
     // Only the thread that renders touches the synthesizer; the queue is the hand-over.
-    fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
-    synth_ = new_fluid_synth(settings_);
-    if (synth_ == nullptr)
+    fluid_settings_setint(fluid_->settings, "synth.threadsafe-api", 0);
+    fluid_->synth = new_fluid_synth(fluid_->settings);
+    if (fluid_->synth == nullptr)
         return;
     const std::string soundFont = options_.SoundFont.empty() ? FindDefaultSoundFont() : options_.SoundFont;
-    hasSoundFont_ = IsFile(soundFont) && fluid_synth_sfload(synth_, soundFont.c_str(), 1) != FLUID_FAILED;
+    hasSoundFont_ = IsFile(soundFont) && fluid_synth_sfload(fluid_->synth, soundFont.c_str(), 1) != FLUID_FAILED;
     if (!hasSoundFont_)
         SayOnceThatNoSoundFontExists(soundFont);
 }
@@ -193,7 +162,7 @@ void SynthPort::Send(std::uint32_t packedMessage)
 
 void SynthPort::Apply(std::uint32_t packedMessage)
 {
-    if (synth_ == nullptr)
+    if (fluid_->synth == nullptr)
         return;
     const int status = int(packedMessage & 0xF0);
     const int channel = int(packedMessage & 0x0F);
@@ -202,28 +171,28 @@ void SynthPort::Apply(std::uint32_t packedMessage)
     // FluidSynth checks the ranges itself and ignores what is out of them.
     switch (status) {
     case 0x80:
-        fluid_synth_noteoff(synth_, channel, data1);
+        fluid_synth_noteoff(fluid_->synth, channel, data1);
         break;
     case 0x90:
         if (data2 == 0)
-            fluid_synth_noteoff(synth_, channel, data1);
+            fluid_synth_noteoff(fluid_->synth, channel, data1);
         else
-            fluid_synth_noteon(synth_, channel, data1, data2);
+            fluid_synth_noteon(fluid_->synth, channel, data1, data2);
         break;
     case 0xA0:
-        fluid_synth_key_pressure(synth_, channel, data1, data2);
+        fluid_synth_key_pressure(fluid_->synth, channel, data1, data2);
         break;
     case 0xB0:
-        fluid_synth_cc(synth_, channel, data1, data2);
+        fluid_synth_cc(fluid_->synth, channel, data1, data2);
         break;
     case 0xC0:
-        fluid_synth_program_change(synth_, channel, data1);
+        fluid_synth_program_change(fluid_->synth, channel, data1);
         break;
     case 0xD0:
-        fluid_synth_channel_pressure(synth_, channel, data1);
+        fluid_synth_channel_pressure(fluid_->synth, channel, data1);
         break;
     case 0xE0:
-        fluid_synth_pitch_bend(synth_, channel, data1 | data2 << 7);
+        fluid_synth_pitch_bend(fluid_->synth, channel, data1 | data2 << 7);
         break;
     default:
         break;
@@ -234,7 +203,7 @@ void SynthPort::Render(float* stereo, std::int32_t frames)
 {
     if (frames <= 0)
         return;
-    if (!IsReady() || synth_ == nullptr) {
+    if (!IsReady() || fluid_->synth == nullptr) {
         std::fill(stereo, stereo + 2 * std::int64_t(frames), 0.0f);
         return;
     }
@@ -242,7 +211,7 @@ void SynthPort::Render(float* stereo, std::int32_t frames)
         CatchUp();
     while (const auto message = queue_.Pop())
         Apply(*message);
-    fluid_synth_write_float(synth_, frames, stereo, 0, 2, stereo, 1, 2);
+    fluid_synth_write_float(fluid_->synth, frames, stereo, 0, 2, stereo, 1, 2);
     limiter_.Process(stereo, frames);
 }
 

@@ -19,9 +19,6 @@
 #include "peak_limiter.h"
 #include "spsc_queue.h"
 
-typedef struct _fluid_hashtable_t fluid_settings_t;
-typedef struct _fluid_synth_t fluid_synth_t;
-
 // The General MIDI SoundFont to play with: FluidSynth's own default if it exists, otherwise the
 // first of the usual distribution paths that does; empty when there is none.
 std::string FindDefaultSoundFont();
@@ -72,9 +69,10 @@ private:
     void CatchUp();
 
     const Options options_;
-    // Written by the loader before ready_ is raised, read-only afterwards.
-    fluid_settings_t* settings_ = nullptr;
-    fluid_synth_t* synth_ = nullptr;
+    // FluidSynth's settings and synthesizer; written by the loader before ready_ is raised, used
+    // only by the rendering thread afterwards.
+    struct Fluid;
+    const std::unique_ptr<Fluid> fluid_;
     bool hasSoundFont_ = false;
     std::int32_t sampleRate_ = OutputSampleRate;
     bool attached_ = false;
@@ -94,27 +92,3 @@ private:
 // What device 0 opens unless told otherwise: a SynthPort that loads in the background and plays
 // through the audio output.
 std::unique_ptr<MidiPort> OpenSynthesizerPort();
-
-// Adds one FluidSynth error to the calling thread's FluidErrorCapture, which must exist.
-void AppendFluidError(const char* message);
-
-// FluidSynth reports its errors through a process-wide log function. While an instance of this is
-// alive on a thread, the errors of that thread are collected here instead of being printed.
-class FluidErrorCapture {
-public:
-    FluidErrorCapture();
-    ~FluidErrorCapture();
-    FluidErrorCapture(const FluidErrorCapture&) = delete;
-    FluidErrorCapture& operator=(const FluidErrorCapture&) = delete;
-    // The messages so far, joined by "; ".
-    const std::string& Text() const { return text_; }
-
-private:
-    friend void AppendFluidError(const char* message);
-    std::string text_;
-    FluidErrorCapture* outer_;
-};
-
-// Routes FluidSynth's messages: errors to the capture of the calling thread or stderr, chatter
-// below errors nowhere. Idempotent.
-void QuietFluidSynthLog();

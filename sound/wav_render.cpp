@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "fluid_log.h"
 #include "synth_port.h"
 
 namespace {
