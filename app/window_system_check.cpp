@@ -45,26 +45,26 @@ bool XDisplayOpens(const std::string& display)
 
 std::string WindowSystemProblem(const WindowSystemSettings& settings, bool (*xDisplayOpens)(const std::string&))
 {
-    const auto xOpens = [&] { return !settings.display.empty() && xDisplayOpens(settings.display); };
-    const std::vector<std::string> names = PlatformNames(settings.qtPlatform);
+    const auto xOpens = [&] { return !settings.Display.empty() && xDisplayOpens(settings.Display); };
+    const std::vector<std::string> names = PlatformNames(settings.QtPlatform);
     if (!names.empty()) {
         // Any plugin but X11's is the user's explicit choice, and reports its own troubles.
         for (const std::string& name : names) {
             if (name != "xcb" || xOpens())
                 return "";
         }
-        if (settings.display.empty())
+        if (settings.Display.empty())
             return "no X display to open the window on (QT_QPA_PLATFORM asks for xcb): set DISPLAY, or " +
                    std::string(Offscreen);
-        return "cannot open the X display \"" + settings.display +
+        return "cannot open the X display \"" + settings.Display +
                "\" (QT_QPA_PLATFORM asks for xcb): set DISPLAY to a running X server, or " + Offscreen;
     }
     // Qt picks Wayland in a Wayland session, else X11.
-    if (!settings.waylandDisplay.empty() || xOpens())
+    if (!settings.WaylandDisplay.empty() || xOpens())
         return "";
-    if (settings.display.empty())
+    if (settings.Display.empty())
         return "no display to open the window on: set DISPLAY (X11) or WAYLAND_DISPLAY, or " + std::string(Offscreen);
-    return "cannot open the X display \"" + settings.display +
+    return "cannot open the X display \"" + settings.Display +
            "\": set DISPLAY to a running X server, or WAYLAND_DISPLAY, or " + Offscreen;
 }
 

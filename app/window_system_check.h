@@ -6,9 +6,9 @@
 
 // What decides it.
 struct WindowSystemSettings {
-    std::string qtPlatform;      // QT_QPA_PLATFORM: Qt's platform plugins to try, separated by ';'
-    std::string display;         // DISPLAY
-    std::string waylandDisplay;  // WAYLAND_DISPLAY
+    std::string QtPlatform;      // QT_QPA_PLATFORM: Qt's platform plugins to try, separated by ';'
+    std::string Display;         // DISPLAY
+    std::string WaylandDisplay;  // WAYLAND_DISPLAY
 };
 
 // Empty when Qt can start; otherwise one line for the user that says what to set.

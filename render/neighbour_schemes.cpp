@@ -99,15 +99,15 @@ private:
 
 #if CGE_PAINT_SSE2
 // The colours of the values the neighbour sweep settles in vector registers: most pixels have a
-// value of -1 (no neighbour hit) or 0, and a few have a value from 1 to Flips. Value k means
+// value of -1 (no neighbour hit) or 0, and a few have a value from 1 to FlipCount. Value k means
 // S >= (k + 1) * 7h; the colour is built from the colour of value 0 by flipping in the difference
 // to the next value's colour at each multiple of 7h that S reaches (the masks are nested, so each
 // flip undoes part of the one before).
 struct NeighbourColors {
-    static constexpr std::int32_t Flips = 3;
-    __m128i valueZero;
-    __m128i isolatedFlip;  // to the colour of value -1
-    __m128i flips[Flips];  // from value k to value k + 1
+    static constexpr std::int32_t FlipCount = 3;
+    __m128i ValueZero;
+    __m128i IsolatedFlip;      // to the colour of value -1
+    __m128i Flips[FlipCount];  // from value k to value k + 1
 };
 
 // The colours of cells (x, y) to (x, y + 3) from their counts and their neighbour sums, under the
@@ -120,7 +120,7 @@ inline __m128i NeighbourColors4(__m128i sum, __m128i h, const NeighbourColors& c
     __m128i bound = _mm_add_epi32(sevenH, sevenH);
     const __m128i empty = _mm_cmpeq_epi32(h, zero);
     const __m128i color = _mm_andnot_si128(
-        empty, _mm_xor_si128(colors.valueZero, _mm_and_si128(_mm_cmpeq_epi32(sum, zero), colors.isolatedFlip)));
+        empty, _mm_xor_si128(colors.ValueZero, _mm_and_si128(_mm_cmpeq_epi32(sum, zero), colors.IsolatedFlip)));
     // Nearly always every lane has S < 14h (a value of 0 or -1) or is empty.
     __m128i below = _mm_cmpgt_epi32(bound, sum);
     if (_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(below, empty))) == 0xF) [[likely]] {
@@ -128,8 +128,8 @@ inline __m128i NeighbourColors4(__m128i sum, __m128i h, const NeighbourColors& c
         return color;
     }
     __m128i flipped = zero;
-    for (std::int32_t k = 0; k < NeighbourColors::Flips; ++k) {
-        flipped = _mm_xor_si128(flipped, _mm_andnot_si128(below, colors.flips[k]));
+    for (std::int32_t k = 0; k < NeighbourColors::FlipCount; ++k) {
+        flipped = _mm_xor_si128(flipped, _mm_andnot_si128(below, colors.Flips[k]));
         bound = _mm_add_epi32(bound, sevenH);
         below = _mm_cmpgt_epi32(bound, sum);  // S < (k + 3) * 7h
     }
@@ -236,10 +236,10 @@ void PaintNeighbourShadows(const TChaosModel& model, PixelSink& sink, Ramp ramp)
         if (smallCounts) {
 #if CGE_PAINT_SSE2
             NeighbourColors vectorColors;
-            vectorColors.valueZero = _mm_set1_epi32(std::int32_t(colorOfValue(0)));
-            vectorColors.isolatedFlip = _mm_set1_epi32(std::int32_t(colorOfValue(-1) ^ colorOfValue(0)));
-            for (std::int32_t k = 0; k < NeighbourColors::Flips; ++k)
-                vectorColors.flips[k] = _mm_set1_epi32(std::int32_t(colorOfValue(k + 1) ^ colorOfValue(k)));
+            vectorColors.ValueZero = _mm_set1_epi32(std::int32_t(colorOfValue(0)));
+            vectorColors.IsolatedFlip = _mm_set1_epi32(std::int32_t(colorOfValue(-1) ^ colorOfValue(0)));
+            for (std::int32_t k = 0; k < NeighbourColors::FlipCount; ++k)
+                vectorColors.Flips[k] = _mm_set1_epi32(std::int32_t(colorOfValue(k + 1) ^ colorOfValue(k)));
             // Rows 1 to 498 in strips of four, the last strip moved back to end at row 498.
             constexpr std::int32_t StripCount = (Last - 1 + 3) / 4;
             static_assert(StripCount % Parts == 0);

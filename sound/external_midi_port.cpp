@@ -124,8 +124,8 @@ private:
 };
 
 struct OutputPortName {
-    RtMidi::Api api;
-    std::string name;
+    RtMidi::Api Api;
+    std::string Name;
 };
 
 // Every output port of every API we speak, in the order of OutputApis().
@@ -153,7 +153,7 @@ std::vector<std::string> ListMidiOutputPorts()
 {
     std::vector<std::string> names;
     for (OutputPortName& port : OutputPortNames())
-        names.push_back(std::move(port.name));
+        names.push_back(std::move(port.Name));
     return names;
 }
 
@@ -178,17 +178,17 @@ bool MidiPortNameMatches(const std::string& name, const std::string& part)
 std::unique_ptr<MidiPort> OpenExternalMidiPort(const std::string& nameContains)
 {
     for (const OutputPortName& port : OutputPortNames()) {
-        if (!MidiPortNameMatches(port.name, nameContains))
+        if (!MidiPortNameMatches(port.Name, nameContains))
             continue;
         QuietCerr quiet;
         // The port gets a client of its own, which lives as long as the port.
-        auto client = OpenClient(port.api);
+        auto client = OpenClient(port.Api);
         if (!client)
             return nullptr;
         // Port numbers are per client; look the name up again in case the list has changed.
         const unsigned int ownCount = client->getPortCount();
         for (unsigned int own = 0; own < ownCount; ++own) {
-            if (client->getPortName(own) != port.name)
+            if (client->getPortName(own) != port.Name)
                 continue;
             client->openPort(own, ClientName);
             if (client->isPortOpen())

@@ -56,12 +56,12 @@ bool PlayScanRow(TSoundState& state, TChaosModel& model, ScanHost& host)
         return false;
     // Counted also when a handler throws out of the pump; the last playback to end clears a stop.
     struct Running {
-        TSoundState& state;
-        explicit Running(TSoundState& s) : state(s) { ++state.RunningPlaybacks; }
+        TSoundState& State;
+        explicit Running(TSoundState& s) : State(s) { ++State.RunningPlaybacks; }
         ~Running()
         {
-            if (--state.RunningPlaybacks == 0)
-                state.StopRequested = false;
+            if (--State.RunningPlaybacks == 0)
+                State.StopRequested = false;
         }
     } running(state);
 

@@ -40,24 +40,24 @@ bool EncodeStandardMidiFile(const std::vector<TimedMidiMessage>& messages, std::
     std::int64_t previous = 0;
     for (std::size_t i = 0; i < messages.size(); ++i) {
         const TimedMidiMessage& message = messages[i];
-        const std::uint8_t bytes[3] = {std::uint8_t(message.packed), std::uint8_t(message.packed >> 8),
-                                       std::uint8_t(message.packed >> 16)};
+        const std::uint8_t bytes[3] = {std::uint8_t(message.Packed), std::uint8_t(message.Packed >> 8),
+                                       std::uint8_t(message.Packed >> 16)};
         const std::size_t length = ShortMessageLength(bytes[0]);
         const std::string which = "message " + std::to_string(i + 1) + " of " + std::to_string(messages.size());
-        if (message.timeMs < previous || message.timeMs - previous > LargestDelta) {
+        if (message.TimeMs < previous || message.TimeMs - previous > LargestDelta) {
             error =
-                which + " is at " + std::to_string(message.timeMs) + " ms, after " + std::to_string(previous) + " ms";
+                which + " is at " + std::to_string(message.TimeMs) + " ms, after " + std::to_string(previous) + " ms";
             return false;
         }
         if (length == 0 || bytes[1] > 0x7F || (length == 3 && bytes[2] > 0x7F)) {
             char hex[16];
-            std::snprintf(hex, sizeof hex, "0x%08X", unsigned(message.packed));
+            std::snprintf(hex, sizeof hex, "0x%08X", unsigned(message.Packed));
             error = which + " (" + hex + ") is not a MIDI channel message";
             return false;
         }
-        AppendVariableLength(track, std::uint32_t(message.timeMs - previous));
+        AppendVariableLength(track, std::uint32_t(message.TimeMs - previous));
         track.insert(track.end(), bytes, bytes + length);
-        previous = message.timeMs;
+        previous = message.TimeMs;
     }
     track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
 

@@ -17,22 +17,22 @@ std::int64_t NowNs()
 
 // What PortAudio hands to the callbacks of one stream.
 struct StreamContext {
-    AudioStreamClient* client;
-    std::atomic<std::int64_t> lastCallbackNs{NowNs()};
+    AudioStreamClient* Client;
+    std::atomic<std::int64_t> LastCallbackNs{NowNs()};
 };
 
 int StreamCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                    PaStreamCallbackFlags, void* data)
 {
     auto* context = static_cast<StreamContext*>(data);
-    context->lastCallbackNs.store(NowNs(), std::memory_order_relaxed);
-    const bool more = context->client->Fill(static_cast<float*>(output), std::int32_t(frames));
+    context->LastCallbackNs.store(NowNs(), std::memory_order_relaxed);
+    const bool more = context->Client->Fill(static_cast<float*>(output), std::int32_t(frames));
     return more ? paContinue : paAbort;
 }
 
 void StreamFinished(void* data)
 {
-    static_cast<StreamContext*>(data)->client->Finished();
+    static_cast<StreamContext*>(data)->Client->Finished();
 }
 
 class PortAudioDevice;
@@ -81,7 +81,7 @@ public:
         parameters.suggestedLatency = info->defaultLowOutputLatency;
         for (const std::int32_t rate : rates) {
             auto context = std::make_unique<StreamContext>();
-            context->client = &client;
+            context->Client = &client;
             PaStream* stream = nullptr;
             if (Pa_OpenStream(&stream, nullptr, &parameters, double(rate), paFramesPerBufferUnspecified, paNoFlag,
                               StreamCallback, context.get()) != paNoError)
@@ -113,7 +113,7 @@ PortAudioStream::~PortAudioStream()
     if (onJack_) {
         // A stream whose callbacks still come stops at once; one whose server is gone never does.
         const bool served = Pa_IsStreamActive(stream_) == 1 &&
-                            NowNs() - context_->lastCallbackNs.load(std::memory_order_relaxed) < 500'000'000;
+                            NowNs() - context_->LastCallbackNs.load(std::memory_order_relaxed) < 500'000'000;
         if (!served) {
             device_.GiveUpTheLibrary();
             context_.release();  // PortAudio keeps pointing at it

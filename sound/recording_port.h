@@ -9,8 +9,8 @@
 #include "midi_port.h"
 
 struct TimedMidiMessage {
-    std::int64_t timeMs;
-    std::uint32_t packed;  // status in the low byte, as MidiPort::Send receives it
+    std::int64_t TimeMs;
+    std::uint32_t Packed;  // status in the low byte, as MidiPort::Send receives it
     friend bool operator==(const TimedMidiMessage&, const TimedMidiMessage&) = default;
 };
 
@@ -27,7 +27,7 @@ public:
         std::vector<std::uint32_t> packed;
         packed.reserve(messages_.size());
         for (const TimedMidiMessage& message : messages_)
-            packed.push_back(message.packed);
+            packed.push_back(message.Packed);
         return packed;
     }
     void Clear() { messages_.clear(); }

@@ -67,18 +67,18 @@ std::string FindDefaultSoundFont()
 }
 
 struct SynthPort::Fluid {
-    fluid_settings_t* settings = nullptr;
-    fluid_synth_t* synth = nullptr;
+    fluid_settings_t* Settings = nullptr;
+    fluid_synth_t* Synth = nullptr;
 
     ~Fluid() { Clear(); }
     void Clear()
     {
-        if (synth != nullptr)
-            delete_fluid_synth(synth);
-        if (settings != nullptr)
-            delete_fluid_settings(settings);
-        synth = nullptr;
-        settings = nullptr;
+        if (Synth != nullptr)
+            delete_fluid_synth(Synth);
+        if (Settings != nullptr)
+            delete_fluid_settings(Settings);
+        Synth = nullptr;
+        Settings = nullptr;
     }
 };
 
@@ -105,18 +105,18 @@ void SynthPort::Build(std::int32_t sampleRate)
     sampleRate_ = sampleRate;
     limiter_ = PeakLimiter(SynthCeiling, sampleRate);
 
-    fluid_->settings = new_fluid_settings();
-    if (fluid_->settings == nullptr)
+    fluid_->Settings = new_fluid_settings();
+    if (fluid_->Settings == nullptr)
         return;
-    fluid_settings_setnum(fluid_->settings, "synth.sample-rate", sampleRate);
-    fluid_settings_setnum(fluid_->settings, "synth.gain", SynthGain);
+    fluid_settings_setnum(fluid_->Settings, "synth.sample-rate", sampleRate);
+    fluid_settings_setnum(fluid_->Settings, "synth.gain", SynthGain);
     // Only the thread that renders touches the synthesizer; the queue is the hand-over.
-    fluid_settings_setint(fluid_->settings, "synth.threadsafe-api", 0);
-    fluid_->synth = new_fluid_synth(fluid_->settings);
-    if (fluid_->synth == nullptr)
+    fluid_settings_setint(fluid_->Settings, "synth.threadsafe-api", 0);
+    fluid_->Synth = new_fluid_synth(fluid_->Settings);
+    if (fluid_->Synth == nullptr)
         return;
     const std::string soundFont = options_.SoundFont.empty() ? FindDefaultSoundFont() : options_.SoundFont;
-    hasSoundFont_ = IsFile(soundFont) && fluid_synth_sfload(fluid_->synth, soundFont.c_str(), 1) != FLUID_FAILED;
+    hasSoundFont_ = IsFile(soundFont) && fluid_synth_sfload(fluid_->Synth, soundFont.c_str(), 1) != FLUID_FAILED;
     if (!hasSoundFont_)
         SayOnceThatNoSoundFontExists(soundFont);
 }
@@ -162,7 +162,7 @@ void SynthPort::Send(std::uint32_t packedMessage)
 
 void SynthPort::Apply(std::uint32_t packedMessage)
 {
-    if (fluid_->synth == nullptr)
+    if (fluid_->Synth == nullptr)
         return;
     const int status = int(packedMessage & 0xF0);
     const int channel = int(packedMessage & 0x0F);
@@ -171,28 +171,28 @@ void SynthPort::Apply(std::uint32_t packedMessage)
     // FluidSynth checks the ranges itself and ignores what is out of them.
     switch (status) {
     case 0x80:
-        fluid_synth_noteoff(fluid_->synth, channel, data1);
+        fluid_synth_noteoff(fluid_->Synth, channel, data1);
         break;
     case 0x90:
         if (data2 == 0)
-            fluid_synth_noteoff(fluid_->synth, channel, data1);
+            fluid_synth_noteoff(fluid_->Synth, channel, data1);
         else
-            fluid_synth_noteon(fluid_->synth, channel, data1, data2);
+            fluid_synth_noteon(fluid_->Synth, channel, data1, data2);
         break;
     case 0xA0:
-        fluid_synth_key_pressure(fluid_->synth, channel, data1, data2);
+        fluid_synth_key_pressure(fluid_->Synth, channel, data1, data2);
         break;
     case 0xB0:
-        fluid_synth_cc(fluid_->synth, channel, data1, data2);
+        fluid_synth_cc(fluid_->Synth, channel, data1, data2);
         break;
     case 0xC0:
-        fluid_synth_program_change(fluid_->synth, channel, data1);
+        fluid_synth_program_change(fluid_->Synth, channel, data1);
         break;
     case 0xD0:
-        fluid_synth_channel_pressure(fluid_->synth, channel, data1);
+        fluid_synth_channel_pressure(fluid_->Synth, channel, data1);
         break;
     case 0xE0:
-        fluid_synth_pitch_bend(fluid_->synth, channel, data1 | data2 << 7);
+        fluid_synth_pitch_bend(fluid_->Synth, channel, data1 | data2 << 7);
         break;
     default:
         break;
@@ -203,7 +203,7 @@ void SynthPort::Render(float* stereo, std::int32_t frames)
 {
     if (frames <= 0)
         return;
-    if (!IsReady() || fluid_->synth == nullptr) {
+    if (!IsReady() || fluid_->Synth == nullptr) {
         std::fill(stereo, stereo + 2 * std::int64_t(frames), 0.0f);
         return;
     }
@@ -211,7 +211,7 @@ void SynthPort::Render(float* stereo, std::int32_t frames)
         CatchUp();
     while (const auto message = queue_.Pop())
         Apply(*message);
-    fluid_synth_write_float(fluid_->synth, frames, stereo, 0, 2, stereo, 1, 2);
+    fluid_synth_write_float(fluid_->Synth, frames, stereo, 0, 2, stereo, 1, 2);
     limiter_.Process(stereo, frames);
 }
 

@@ -58,15 +58,15 @@ std::uint64_t Bits(double value)
 
 class TFinishListener final : public SweepListener {
 public:
-    void SweepProgress(std::int32_t) override { ++passes; }
-    void SweepFinished(double maxHits, std::int64_t) override { finishedMaxHits = maxHits; }
-    std::int64_t passes = 0;
-    double finishedMaxHits = 0.0;
+    void SweepProgress(std::int32_t) override { ++Passes; }
+    void SweepFinished(double maxHits, std::int64_t) override { FinishedMaxHits = maxHits; }
+    std::int64_t Passes = 0;
+    double FinishedMaxHits = 0.0;
 };
 
 struct TRun {
-    std::int64_t passes = 0;
-    double finishedMaxHits = 0.0;
+    std::int64_t Passes = 0;
+    double FinishedMaxHits = 0.0;
 };
 
 // The triangle (0,0), (499,0), (250,499) over 0.01 to 2.00 by 0.001, stored as the sliders store
@@ -84,7 +84,7 @@ const TRun& FullRangeTriangle()
         ChaosModel.DistanceStep = 1 / 1000.0;
         TFinishListener listener;
         RunChaosGame(listener);
-        return TRun{listener.passes, listener.finishedMaxHits};
+        return TRun{listener.Passes, listener.FinishedMaxHits};
     }();
     return run;
 }
@@ -96,10 +96,10 @@ TEST(GoldenValues, FullRangeTriangleSweep)
     for (std::int32_t cell : ChaosModel.HitGrid)
         grid.AddLittleEndian32(static_cast<std::uint32_t>(cell));
 
-    EXPECT_EQ(run.passes, 1991);
+    EXPECT_EQ(run.Passes, 1991);
     EXPECT_EQ(grid.Value(), 0xCE4680D4F6EE181Cu) << "the hit grid, x-major, int32 little-endian: " << Hex(grid.Value());
     EXPECT_EQ(ChaosModel.MaxHits, 1385998.0);
-    EXPECT_EQ(run.finishedMaxHits, 1385998.0);
+    EXPECT_EQ(run.FinishedMaxHits, 1385998.0);
     EXPECT_EQ(ChaosModel.IterationCount, 199100000);
     // The point has run far outside at multipliers near 2: every bit of it is compared.
     EXPECT_EQ(Bits(ChaosModel.WalkX), Bits(-0x1.c382437906ea3p+16)) << std::hexfloat << ChaosModel.WalkX;
@@ -115,8 +115,8 @@ TEST(GoldenValues, PicturesOfTheFullRangeTriangle)
 {
     FullRangeTriangle();
     struct TCase {
-        const char* scheme;
-        std::uint64_t hash;  // of the 500 x 500 image, row-major, 0x00BBGGRR little-endian
+        const char* Scheme;
+        std::uint64_t Hash;  // of the 500 x 500 image, row-major, 0x00BBGGRR little-endian
     };
     const TCase cases[] = {
         {"Blue to Red", 0x8995C112FE01BE42u},             // the count times the multiplier
@@ -128,13 +128,13 @@ TEST(GoldenValues, PicturesOfTheFullRangeTriangle)
     };
     ChaosModel.ColorMultiplier = 7;
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.scheme);
+        SCOPED_TRACE(c.Scheme);
         auto image = std::make_unique<ImageSink>();
-        PaintGrid(ChaosModel, c.scheme, *image);
+        PaintGrid(ChaosModel, c.Scheme, *image);
         Fnv1a64 hash;
         for (TColor pixel : image->Image())
             hash.AddLittleEndian32(pixel);
-        EXPECT_EQ(hash.Value(), c.hash) << Hex(hash.Value());
+        EXPECT_EQ(hash.Value(), c.Hash) << Hex(hash.Value());
     }
     ChaosModel.ColorMultiplier = 1;
 }
@@ -148,7 +148,7 @@ TEST(GoldenValues, NotesOfRow250OfTheFullRangeTriangle)
 
     std::vector<std::uint8_t> bytes;
     for (const TimedMidiMessage& timed : recorded) {
-        const std::uint32_t message = timed.packed;
+        const std::uint32_t message = timed.Packed;
         const std::size_t length = ShortMessageLength(static_cast<std::uint8_t>(message));
         for (std::size_t i = 0; i < length; ++i)
             bytes.push_back(static_cast<std::uint8_t>(message >> (8 * i)));

@@ -11,10 +11,10 @@
 namespace {
 
 struct RampCase {
-    std::int32_t value;
-    std::int32_t range;
-    TColor hue;
-    std::uint8_t grey;
+    std::int32_t Value;
+    std::int32_t Range;
+    TColor Hue;
+    std::uint8_t Grey;
 };
 
 // Value, range, hue (red, green, blue) and grey byte, worked out by hand from the ramp rules.
@@ -45,9 +45,9 @@ TColor Grey(std::uint8_t level)
 TEST(ColorRamps, WorkedValuesGiveTheirColors)
 {
     for (const RampCase& c : WorkedRampValues) {
-        SCOPED_TRACE(testing::Message() << "value " << c.value << ", range " << c.range);
-        EXPECT_EQ(HueColor(c.value, c.range), c.hue);
-        EXPECT_EQ(GrayColor(c.value, c.range), Grey(c.grey));
+        SCOPED_TRACE(testing::Message() << "value " << c.Value << ", range " << c.Range);
+        EXPECT_EQ(HueColor(c.Value, c.Range), c.Hue);
+        EXPECT_EQ(GrayColor(c.Value, c.Range), Grey(c.Grey));
     }
 }
 
@@ -55,8 +55,8 @@ TEST(ColorRamps, EachHueSegmentRunsBetweenItsCornerColors)
 {
     // With a range of 1792 the value is the ramp position itself.
     struct Corner {
-        std::int32_t position;
-        TColor color;
+        std::int32_t Position;
+        TColor Color;
     };
     const std::vector<Corner> corners = {
         {0, RgbColor(0, 0, 0)},        {255, RgbColor(0, 0, 255)},      {256, RgbColor(0, 0, 255)},
@@ -68,8 +68,8 @@ TEST(ColorRamps, EachHueSegmentRunsBetweenItsCornerColors)
         {1100, RgbColor(255, 179, 0)}, {1300, RgbColor(255, 0, 20)},    {1600, RgbColor(255, 64, 255)},
     };
     for (const Corner& c : corners) {
-        SCOPED_TRACE(testing::Message() << "position " << c.position);
-        EXPECT_EQ(HueColor(c.position, 1792), c.color);
+        SCOPED_TRACE(testing::Message() << "position " << c.Position);
+        EXPECT_EQ(HueColor(c.Position, 1792), c.Color);
     }
 }
 
@@ -131,10 +131,10 @@ TEST(ColorRamps, NonNegativeValuesNeverReachWhiteInTheGreyRamp)
 TEST(ColorRamps, LargeRangesWrapTheProductToThirtyTwoBits)
 {
     struct WrapCase {
-        std::int32_t value;
-        std::int32_t range;
-        TColor hue;
-        TColor grey;
+        std::int32_t Value;
+        std::int32_t Range;
+        TColor Hue;
+        TColor Grey;
     };
     // 2000000 * 1792 = 3584000000, low word -710967296; / 2000001 = -355 (blue 157).
     // 2000000 * 255 = 510000000 still fits: / 2000001 = 254.
@@ -147,9 +147,9 @@ TEST(ColorRamps, LargeRangesWrapTheProductToThirtyTwoBits)
         {2147483646, 2147483647, ColorBlack, ColorBlack},
     };
     for (const WrapCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.value << " of " << c.range);
-        EXPECT_EQ(HueColor(c.value, c.range), c.hue);
-        EXPECT_EQ(GrayColor(c.value, c.range), c.grey);
+        SCOPED_TRACE(testing::Message() << c.Value << " of " << c.Range);
+        EXPECT_EQ(HueColor(c.Value, c.Range), c.Hue);
+        EXPECT_EQ(GrayColor(c.Value, c.Range), c.Grey);
     }
 }
 

@@ -45,8 +45,8 @@ std::unique_ptr<TChaosModel> RandomModel(std::int32_t maxHits, std::int32_t mult
 }
 
 struct CountCase {
-    std::int32_t count;
-    std::vector<TColor> colors;  // one per scheme of the table's columns
+    std::int32_t Count;
+    std::vector<TColor> Colors;  // one per scheme of the table's columns
 };
 
 // Paints one column of cells holding the counts of `cases` and checks each scheme's colour.
@@ -57,13 +57,13 @@ void ExpectColumnColors(double maxHits, std::int32_t multiplier, const std::vect
     model->MaxHits = maxHits;
     model->ColorMultiplier = multiplier;
     for (std::size_t i = 0; i < cases.size(); ++i)
-        model->Cell(50, 10 + 3 * std::int32_t(i)) = cases[i].count;
+        model->Cell(50, 10 + 3 * std::int32_t(i)) = cases[i].Count;
     for (std::size_t s = 0; s < schemes.size(); ++s) {
         auto sink = Paint(*model, schemes[s]);
         for (std::size_t i = 0; i < cases.size(); ++i) {
-            SCOPED_TRACE(testing::Message() << schemes[s] << ", count " << cases[i].count << ", MaxHits " << maxHits
+            SCOPED_TRACE(testing::Message() << schemes[s] << ", count " << cases[i].Count << ", MaxHits " << maxHits
                                             << ", multiplier " << multiplier);
-            EXPECT_EQ(sink->Pixel(50, 10 + 3 * std::int32_t(i)), cases[i].colors[s]);
+            EXPECT_EQ(sink->Pixel(50, 10 + 3 * std::int32_t(i)), cases[i].Colors[s]);
         }
     }
 }
@@ -137,8 +137,8 @@ TEST(GridPainter, NeighbourShadowsCompareACountWithItsNeighboursMean)
     model->Cell(300, 300) = 1;  // no neighbours at all: mean 0, value -1
 
     struct NeighbourCase {
-        std::int32_t x, y;
-        TColor grey, hue;
+        std::int32_t X, Y;
+        TColor Grey, Hue;
     };
     const std::vector<NeighbourCase> cases = {
         {100, 100, Grey(102), RgbColor(0, 255, 51)},
@@ -151,9 +151,9 @@ TEST(GridPainter, NeighbourShadowsCompareACountWithItsNeighboursMean)
         auto grey = Paint(*model, "Gray Neighbor Shadows");
         auto hue = Paint(*model, "Color Neighbor Shadows");
         for (const NeighbourCase& c : cases) {
-            SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ") multiplier " << multiplier);
-            EXPECT_EQ(grey->Pixel(c.x, c.y), multiplier == 1 ? ColorBlack : c.grey);
-            EXPECT_EQ(hue->Pixel(c.x, c.y), multiplier == 1 ? ColorBlack : c.hue);
+            SCOPED_TRACE(testing::Message() << "(" << c.X << ", " << c.Y << ") multiplier " << multiplier);
+            EXPECT_EQ(grey->Pixel(c.X, c.Y), multiplier == 1 ? ColorBlack : c.Grey);
+            EXPECT_EQ(hue->Pixel(c.X, c.Y), multiplier == 1 ? ColorBlack : c.Hue);
         }
     }
 }
@@ -173,8 +173,8 @@ TEST(GridPainter, NeighbourShadowsWithMultiplierOneAreBlackInsideTheFrame)
 TEST(GridPainter, FauxShadowsDarkenPixelsBelowRightOfAFullerCell)
 {
     struct ShadowCase {
-        std::int32_t upperLeft, own;
-        TColor color;
+        std::int32_t UpperLeft, Own;
+        TColor Color;
     };
     const std::vector<ShadowCase> cases = {
         {5, 3, ColorBlack}, {1, 0, ColorBlack}, {3, 5, ColorWhite}, {4, 4, ColorWhite}, {0, 0, ColorWhite},
@@ -183,13 +183,13 @@ TEST(GridPainter, FauxShadowsDarkenPixelsBelowRightOfAFullerCell)
     model->MaxHits = 5;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::int32_t x = 20 + 20 * std::int32_t(i);
-        model->Cell(x - 1, 99) = cases[i].upperLeft;
-        model->Cell(x, 100) = cases[i].own;
+        model->Cell(x - 1, 99) = cases[i].UpperLeft;
+        model->Cell(x, 100) = cases[i].Own;
     }
     auto sink = Paint(*model, "Faux Shadows");
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << cases[i].upperLeft << " above left of " << cases[i].own);
-        EXPECT_EQ(sink->Pixel(20 + 20 * std::int32_t(i), 100), cases[i].color);
+        SCOPED_TRACE(testing::Message() << cases[i].UpperLeft << " above left of " << cases[i].Own);
+        EXPECT_EQ(sink->Pixel(20 + 20 * std::int32_t(i), 100), cases[i].Color);
     }
 }
 
@@ -229,9 +229,9 @@ TEST(GridPainter, EveryPaintLeavesTheWholeBorderBlack)
 // The frame strokes after the pixels: down the left edge, along the bottom, up the right, back
 // along the top.
 const std::vector<RecordingSink::Call> FrameCalls = {
-    {RecordingSink::Kind::MoveTo, 0, 0, 0},     {RecordingSink::Kind::LineTo, 0, 499, 0},
-    {RecordingSink::Kind::LineTo, 499, 499, 0}, {RecordingSink::Kind::LineTo, 499, 0, 0},
-    {RecordingSink::Kind::LineTo, 0, 0, 0},
+    {RecordingSink::CallKind::MoveTo, 0, 0, 0},     {RecordingSink::CallKind::LineTo, 0, 499, 0},
+    {RecordingSink::CallKind::LineTo, 499, 499, 0}, {RecordingSink::CallKind::LineTo, 499, 0, 0},
+    {RecordingSink::CallKind::LineTo, 0, 0, 0},
 };
 
 TEST(GridPainter, SurfaceIsDrawnColumnByColumnThenFramed)
@@ -241,43 +241,43 @@ TEST(GridPainter, SurfaceIsDrawnColumnByColumnThenFramed)
     RecordingSink recorder;
     PaintGrid(*model, "Blue to Red", recorder);
 
-    ASSERT_EQ(recorder.calls.size(), std::size_t(CellCount) + FrameCalls.size());
+    ASSERT_EQ(recorder.Calls.size(), std::size_t(CellCount) + FrameCalls.size());
     std::size_t i = 0;
     for (std::int32_t x = 0; x < PictureSize; ++x) {
         for (std::int32_t y = 0; y < PictureSize; ++y, ++i) {
-            const RecordingSink::Call& call = recorder.calls[i];
-            ASSERT_EQ(call.kind, RecordingSink::Kind::SetPixel) << i;
-            ASSERT_EQ(call.x, x) << i;
-            ASSERT_EQ(call.y, y) << i;
+            const RecordingSink::Call& call = recorder.Calls[i];
+            ASSERT_EQ(call.Kind, RecordingSink::CallKind::SetPixel) << i;
+            ASSERT_EQ(call.X, x) << i;
+            ASSERT_EQ(call.Y, y) << i;
             // The colour the fast path put into the image, before the frame covered the border.
             if (InsideFrame(x, y)) {
-                ASSERT_EQ(call.color, direct->Pixel(x, y)) << x << ", " << y;
+                ASSERT_EQ(call.Color, direct->Pixel(x, y)) << x << ", " << y;
             }
         }
     }
-    EXPECT_EQ(std::vector(recorder.calls.begin() + CellCount, recorder.calls.end()), FrameCalls);
+    EXPECT_EQ(std::vector(recorder.Calls.begin() + CellCount, recorder.Calls.end()), FrameCalls);
 }
 
 TEST(GridPainter, ShadowSchemesLeaveTheirEdgePixelsUntouched)
 {
     struct AreaCase {
-        const char* scheme;
-        std::int32_t first, last;  // painted columns and rows
+        const char* Scheme;
+        std::int32_t First, Last;  // painted columns and rows
     };
     const std::vector<AreaCase> cases = {
         {"Faux Shadows", 1, 499}, {"Gray Neighbor Shadows", 1, 498}, {"Color Neighbor Shadows", 1, 498}};
     auto model = RandomModel(100, 3);
     for (const AreaCase& c : cases) {
-        SCOPED_TRACE(c.scheme);
+        SCOPED_TRACE(c.Scheme);
         RecordingSink recorder;
-        PaintGrid(*model, c.scheme, recorder);
-        const std::int32_t side = c.last - c.first + 1;
-        ASSERT_EQ(recorder.calls.size(), std::size_t(side) * side + FrameCalls.size());
+        PaintGrid(*model, c.Scheme, recorder);
+        const std::int32_t side = c.Last - c.First + 1;
+        ASSERT_EQ(recorder.Calls.size(), std::size_t(side) * side + FrameCalls.size());
         std::size_t i = 0;
-        for (std::int32_t x = c.first; x <= c.last; ++x)
-            for (std::int32_t y = c.first; y <= c.last; ++y, ++i)
-                ASSERT_EQ(recorder.calls[i],
-                          (RecordingSink::Call{RecordingSink::Kind::SetPixel, x, y, recorder.calls[i].color}));
+        for (std::int32_t x = c.First; x <= c.Last; ++x)
+            for (std::int32_t y = c.First; y <= c.Last; ++y, ++i)
+                ASSERT_EQ(recorder.Calls[i],
+                          (RecordingSink::Call{RecordingSink::CallKind::SetPixel, x, y, recorder.Calls[i].Color}));
     }
 }
 
@@ -298,7 +298,7 @@ TEST(GridPainter, UnknownSchemeNamesPaintNothingButTheFrame)
         SCOPED_TRACE("\"" + name + "\"");
         RecordingSink recorder;
         PaintGrid(*model, name, recorder);
-        EXPECT_EQ(recorder.calls, FrameCalls);
+        EXPECT_EQ(recorder.Calls, FrameCalls);
 
         // On a surface that already shows a picture, that picture stays.
         auto sink = Paint(*model, "Faux Shadows");

@@ -58,9 +58,9 @@ TEST(ImageSink, SetPixelColorsOnlyPointsOnThePicture)
 TEST(ImageSink, LinesLeaveOutTheirEndPoint)
 {
     struct LineCase {
-        const char* what;
-        Point from, to;
-        std::set<Point> black;
+        const char* What;
+        Point From, To;
+        std::set<Point> Black;
     };
     const std::int32_t far = 2000000000;
     const std::vector<LineCase> cases = {
@@ -78,12 +78,12 @@ TEST(ImageSink, LinesLeaveOutTheirEndPoint)
         {"wholly outside", {-5, -5}, {-5, 600}, {}},
     };
     for (const LineCase& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         auto sink = std::make_unique<ImageSink>();
-        sink->MoveTo(c.from.first, c.from.second);
-        sink->LineTo(c.to.first, c.to.second);
-        EXPECT_EQ(DrawnPixels(*sink), c.black);
-        for (const Point& p : c.black)
+        sink->MoveTo(c.From.first, c.From.second);
+        sink->LineTo(c.To.first, c.To.second);
+        EXPECT_EQ(DrawnPixels(*sink), c.Black);
+        for (const Point& p : c.Black)
             EXPECT_EQ(sink->Pixel(p.first, p.second), ColorBlack);
     }
 

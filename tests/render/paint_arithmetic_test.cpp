@@ -16,8 +16,8 @@ namespace {
 TEST(PaintArithmetic, TruncationGoesTowardZeroAndKeepsTheLowWord)
 {
     struct TruncCase {
-        double value;
-        std::int32_t expected;
+        double Value;
+        std::int32_t Expected;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -41,8 +41,8 @@ TEST(PaintArithmetic, TruncationGoesTowardZeroAndKeepsTheLowWord)
         {nan, 0},
     };
     for (const TruncCase& c : cases) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(Trunc32(c.value), c.expected);
+        SCOPED_TRACE(c.Value);
+        EXPECT_EQ(Trunc32(c.Value), c.Expected);
     }
 }
 

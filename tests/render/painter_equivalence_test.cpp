@@ -20,15 +20,15 @@
 namespace {
 
 struct GridCase {
-    const char* name;
-    std::function<void(TChaosModel&)> fill;  // sets the cells and MaxHits
-    std::vector<std::int32_t> multipliers;
+    const char* Name;
+    std::function<void(TChaosModel&)> Fill;  // sets the cells and MaxHits
+    std::vector<std::int32_t> Multipliers;
 };
 
 // Test listings show the grid's name instead of the bytes of the case.
 void PrintTo(const GridCase& grid, std::ostream* out)
 {
-    *out << grid.name;
+    *out << grid.Name;
 }
 
 void SetMaxHitsFromGrid(TChaosModel& model)
@@ -199,8 +199,8 @@ TEST_P(PainterMatchesPerPixelRules, InEverySchemeAndThroughBothSurfaceKinds)
 {
     const GridCase& grid = GetParam();
     auto model = FreshModel();
-    grid.fill(*model);
-    for (std::int32_t multiplier : grid.multipliers) {
+    grid.Fill(*model);
+    for (std::int32_t multiplier : grid.Multipliers) {
         model->ColorMultiplier = multiplier;
         for (const ColorSchemeEntry& entry : ColorSchemes) {
             const std::string_view key = entry.Key;
@@ -217,9 +217,9 @@ TEST_P(PainterMatchesPerPixelRules, InEverySchemeAndThroughBothSurfaceKinds)
             for (std::int32_t x = 0; x < PictureSize; ++x) {
                 for (std::int32_t y = 0; y < PictureSize; ++y) {
                     const TColor want = expected->Pixel(x, y);
-                    if ((direct->Pixel(x, y) != want || viaSetPixel->image.Pixel(x, y) != want) && ++wrong <= 3)
+                    if ((direct->Pixel(x, y) != want || viaSetPixel->Image.Pixel(x, y) != want) && ++wrong <= 3)
                         ADD_FAILURE() << "pixel (" << x << ", " << y << "): expected " << std::hex << want << ", image "
-                                      << direct->Pixel(x, y) << ", SetPixel " << viaSetPixel->image.Pixel(x, y);
+                                      << direct->Pixel(x, y) << ", SetPixel " << viaSetPixel->Image.Pixel(x, y);
                 }
             }
             ASSERT_EQ(wrong, 0);
@@ -230,7 +230,7 @@ TEST_P(PainterMatchesPerPixelRules, InEverySchemeAndThroughBothSurfaceKinds)
 INSTANTIATE_TEST_SUITE_P(Grids, PainterMatchesPerPixelRules, testing::ValuesIn(Grids),
                          [](const testing::TestParamInfo<GridCase>& info) {
                              std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
+                             for (const char* p = info.param.Name; *p; ++p)
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });

@@ -11,34 +11,34 @@
 // An image surface that hides its pixels, so that painters must go through SetPixel.
 class SetPixelOnlySink : public PixelSink {
 public:
-    void SetPixel(std::int32_t x, std::int32_t y, TColor color) override { image.SetPixel(x, y, color); }
-    void MoveTo(std::int32_t x, std::int32_t y) override { image.MoveTo(x, y); }
-    void LineTo(std::int32_t x, std::int32_t y) override { image.LineTo(x, y); }
-    void Refresh() override { image.Refresh(); }
+    void SetPixel(std::int32_t x, std::int32_t y, TColor color) override { Image.SetPixel(x, y, color); }
+    void MoveTo(std::int32_t x, std::int32_t y) override { Image.MoveTo(x, y); }
+    void LineTo(std::int32_t x, std::int32_t y) override { Image.LineTo(x, y); }
+    void Refresh() override { Image.Refresh(); }
 
-    ImageSink image;
+    ImageSink Image;
 };
 
 // Every call a painter makes, in order.
 class RecordingSink : public PixelSink {
 public:
-    enum class Kind { SetPixel, MoveTo, LineTo, Refresh };
+    enum class CallKind { SetPixel, MoveTo, LineTo, Refresh };
     struct Call {
-        Kind kind;
-        std::int32_t x, y;
-        TColor color;
+        CallKind Kind;
+        std::int32_t X, Y;
+        TColor Color;
         bool operator==(const Call&) const = default;
     };
 
     void SetPixel(std::int32_t x, std::int32_t y, TColor color) override
     {
-        calls.push_back({Kind::SetPixel, x, y, color});
+        Calls.push_back({CallKind::SetPixel, x, y, color});
     }
-    void MoveTo(std::int32_t x, std::int32_t y) override { calls.push_back({Kind::MoveTo, x, y, 0}); }
-    void LineTo(std::int32_t x, std::int32_t y) override { calls.push_back({Kind::LineTo, x, y, 0}); }
-    void Refresh() override { calls.push_back({Kind::Refresh, 0, 0, 0}); }
+    void MoveTo(std::int32_t x, std::int32_t y) override { Calls.push_back({CallKind::MoveTo, x, y, 0}); }
+    void LineTo(std::int32_t x, std::int32_t y) override { Calls.push_back({CallKind::LineTo, x, y, 0}); }
+    void Refresh() override { Calls.push_back({CallKind::Refresh, 0, 0, 0}); }
 
-    std::vector<Call> calls;
+    std::vector<Call> Calls;
 };
 
 // A model on the heap (the grid is a megabyte) with every field at its value at load.

@@ -41,11 +41,11 @@ private:
 // What the fake output knows and does, shared between the test and the device the output owns.
 // Open runs on whichever thread the output opens from, so everything here is atomic.
 struct FakeOutputState {
-    std::atomic<bool> present{true};  // false: the audio server is gone
-    std::atomic<std::int32_t> acceptedRate{44100};
-    std::atomic<int> attempts{0};
-    std::atomic<std::int32_t> firstRateAsked{0};  // of the latest attempt
-    std::atomic<int> ratesAsked{0};
+    std::atomic<bool> Present{true};  // false: the audio server is gone
+    std::atomic<std::int32_t> AcceptedRate{44100};
+    std::atomic<int> Attempts{0};
+    std::atomic<std::int32_t> FirstRateAsked{0};  // of the latest attempt
+    std::atomic<int> RatesAsked{0};
 };
 
 class FakeStream final : public AudioStream {
@@ -63,13 +63,13 @@ public:
     explicit FakeDevice(std::shared_ptr<FakeOutputState> state) : state_(std::move(state)) {}
     std::unique_ptr<AudioStream> Open(AudioStreamClient& client, std::span<const std::int32_t> rates) override
     {
-        state_->attempts.fetch_add(1);
-        state_->firstRateAsked.store(rates.empty() ? 0 : rates.front());
-        state_->ratesAsked.store(int(rates.size()));
-        if (!state_->present.load())
+        state_->Attempts.fetch_add(1);
+        state_->FirstRateAsked.store(rates.empty() ? 0 : rates.front());
+        state_->RatesAsked.store(int(rates.size()));
+        if (!state_->Present.load())
             return nullptr;
         for (const std::int32_t rate : rates) {
-            if (rate != state_->acceptedRate.load())
+            if (rate != state_->AcceptedRate.load())
                 continue;
             client.Starting(rate);
             return std::make_unique<FakeStream>(rate);
@@ -86,8 +86,8 @@ class ConstantSource final : public AudioSource {
 public:
     static constexpr float Level = 0.125f;
     void Render(float* stereo, std::int32_t frames) override { std::fill(stereo, stereo + 2 * frames, Level); }
-    void Resume() override { resumes.fetch_add(1); }
-    std::atomic<int> resumes{0};
+    void Resume() override { Resumes.fetch_add(1); }
+    std::atomic<int> Resumes{0};
 };
 
 // PlayTone on a thread of its own, as the window would call it while the audio thread runs.
@@ -129,7 +129,7 @@ protected:
     // The output, opened on the fake device, and a buffer of `frames` frames.
     void Start(std::int32_t rate = 44100, std::int32_t frames = 512)
     {
-        state_->acceptedRate.store(rate);
+        state_->AcceptedRate.store(rate);
         rate_ = rate;
         frames_ = frames;
         buffer_.assign(std::size_t(2 * frames), 0.0f);
@@ -185,18 +185,18 @@ protected:
 TEST_F(AudioOutputTest, TheToneIsMixedOverTheSourceOnTheAudioThreadAndPlayToneReturnsAfterItsLastFrame)
 {
     struct Case {
-        std::int32_t rate, frames;
+        std::int32_t Rate, Frames;
     };
     // Buffers shorter than the tone, one that ends inside it, one that holds it exactly, and a
     // stream that got 48 kHz.
     const Case cases[] = {{44100, 64}, {44100, 512}, {44100, 1000}, {48000, 2400}, {48000, 4096}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.frames) + " frames a buffer at " + std::to_string(c.rate) + " Hz");
-        Start(c.rate, c.frames);
+        SCOPED_TRACE(std::to_string(c.Frames) + " frames a buffer at " + std::to_string(c.Rate) + " Hz");
+        Start(c.Rate, c.Frames);
         ConstantSource source;
         withSource_ = true;
         output_->Attach(&source);
-        const std::int64_t toneFrames = ToneFrameCount(50, c.rate);
+        const std::int64_t toneFrames = ToneFrameCount(50, c.Rate);
 
         std::vector<float> heard;  // from the buffer in which the tone begins
         {
@@ -218,7 +218,7 @@ TEST_F(AudioOutputTest, TheToneIsMixedOverTheSourceOnTheAudioThreadAndPlayToneRe
 
         std::int64_t mismatches = 0;
         for (std::int64_t frame = 0; frame < std::int64_t(heard.size() / 2); ++frame) {
-            const float tone = frame < toneFrames ? ToneSample(frame, 1000, c.rate) : 0.0f;
+            const float tone = frame < toneFrames ? ToneSample(frame, 1000, c.Rate) : 0.0f;
             const float expected = ConstantSource::Level + tone;
             mismatches += heard[std::size_t(2 * frame)] != expected;
             mismatches += heard[std::size_t(2 * frame + 1)] != expected;
@@ -231,36 +231,36 @@ TEST_F(AudioOutputTest, TheToneIsMixedOverTheSourceOnTheAudioThreadAndPlayToneRe
 
 TEST_F(AudioOutputTest, AStreamThatIsNoLongerServedCountsAsNoOutputAndItsToneIsNotWaitedFor)
 {
-    enum class When { BeforeTheTone, DuringTheTone };
+    enum class StopTime { BeforeTheTone, DuringTheTone };
     struct Case {
-        const char* what;
-        When when;
-        std::function<void()> stop;
+        const char* What;
+        StopTime When;
+        std::function<void()> Stop;
     };
     // Its callbacks stop for longer than the watch allows, but well short of the tone's
     // one-second time-out; or the library says that it has finished the stream.
     const auto callbacksStop = [this] { clock_.Advance(AudioOutput::StallTime + 50ms); };
     const auto libraryFinishes = [this] { output_->Finished(); };
     const Case cases[] = {
-        {"callbacks stop before the tone", When::BeforeTheTone, callbacksStop},
-        {"callbacks stop during the tone", When::DuringTheTone, callbacksStop},
-        {"the library finishes the stream before the tone", When::BeforeTheTone, libraryFinishes},
-        {"the library finishes the stream during the tone", When::DuringTheTone, libraryFinishes},
+        {"callbacks stop before the tone", StopTime::BeforeTheTone, callbacksStop},
+        {"callbacks stop during the tone", StopTime::DuringTheTone, callbacksStop},
+        {"the library finishes the stream before the tone", StopTime::BeforeTheTone, libraryFinishes},
+        {"the library finishes the stream during the tone", StopTime::DuringTheTone, libraryFinishes},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         Start();
         for (int i = 0; i < 10; ++i)
             ASSERT_TRUE(Serve());
         ASSERT_TRUE(output_->IsRunning());
         {
             std::optional<ToneCall> call;
-            if (c.when == When::DuringTheTone) {
+            if (c.When == StopTime::DuringTheTone) {
                 call.emplace(*output_, 1000, 50, Release());
                 ASSERT_TRUE(ServeUntilTheToneBegins());
             }
-            c.stop();
-            if (c.when == When::BeforeTheTone)
+            c.Stop();
+            if (c.When == StopTime::BeforeTheTone)
                 call.emplace(*output_, 1000, 50, Release());
             // Nothing moves the clock on to the time-out: only the watch can end the wait.
             EXPECT_TRUE(call->WaitForReturn());
@@ -276,8 +276,8 @@ TEST_F(AudioOutputTest, AStreamThatIsNoLongerServedCountsAsNoOutputAndItsToneIsN
 TEST_F(AudioOutputTest, AStreamThatRunsAheadOfTheClockIsStoppedAndCountsAsNoOutput)
 {
     struct Case {
-        const char* what;
-        double timePerPeriod;  // of the clock, for each period of sound
+        const char* What;
+        double TimePerPeriod;  // of the clock, for each period of sound
     };
     const Case cases[] = {
         {"no time passes between callbacks", 0.0},
@@ -285,9 +285,9 @@ TEST_F(AudioOutputTest, AStreamThatRunsAheadOfTheClockIsStoppedAndCountsAsNoOutp
         {"three times real time", 1.0 / 3.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         Start();
-        const auto step = std::chrono::nanoseconds(std::int64_t(double(Period().count()) * c.timePerPeriod));
+        const auto step = std::chrono::nanoseconds(std::int64_t(double(Period().count()) * c.TimePerPeriod));
         std::int64_t frames = 0;
         bool more = true;
         while (more && frames < 60 * rate_) {
@@ -297,7 +297,7 @@ TEST_F(AudioOutputTest, AStreamThatRunsAheadOfTheClockIsStoppedAndCountsAsNoOutp
         EXPECT_FALSE(more) << "the stream was still called after " << frames / rate_ << " s of sound";
         // Lead = sound x (1 - time per period): one second of it, give or take a buffer.
         const double seconds = double(frames) / rate_;
-        EXPECT_NEAR(seconds * (1.0 - c.timePerPeriod), 1.0, 0.05);
+        EXPECT_NEAR(seconds * (1.0 - c.TimePerPeriod), 1.0, 0.05);
         EXPECT_TRUE(BufferIsOnlyTheSource());
         EXPECT_FALSE(output_->IsRunning());
         ToneCall call(*output_, 1000, 50, Release());
@@ -309,12 +309,12 @@ TEST_F(AudioOutputTest, AStreamThatRunsAheadOfTheClockIsStoppedAndCountsAsNoOutp
 TEST_F(AudioOutputTest, AStreamPlayedInRealTimeStaysServed)
 {
     struct Case {
-        const char* what;
-        std::chrono::minutes length;
+        const char* What;
+        std::chrono::minutes Length;
         // How the device takes its buffers: how many at once, and how fast its clock runs.
-        int buffersAtOnce;
-        double deviceSpeed;
-        std::int32_t prefillBuffers;
+        int BuffersAtOnce;
+        double DeviceSpeed;
+        std::int32_t PrefillBuffers;
     };
     const Case cases[] = {
         {"one buffer a period", 2min, 1, 1.0, 0},
@@ -324,19 +324,19 @@ TEST_F(AudioOutputTest, AStreamPlayedInRealTimeStaysServed)
         {"sixteen buffers at once, then sixteen periods of nothing", 2min, 16, 1.0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         Start();
-        for (int i = 0; i < c.prefillBuffers; ++i)
+        for (int i = 0; i < c.PrefillBuffers; ++i)
             ASSERT_TRUE(Serve(0ns));
-        const std::int64_t rounds = std::chrono::nanoseconds(c.length).count() / (Period().count() * c.buffersAtOnce);
+        const std::int64_t rounds = std::chrono::nanoseconds(c.Length).count() / (Period().count() * c.BuffersAtOnce);
         bool served = true, running = true;
         for (std::int64_t round = 0; round < rounds && served && running; ++round) {
             const auto wait =
-                std::chrono::nanoseconds(std::int64_t(double(Period().count()) * c.buffersAtOnce / c.deviceSpeed));
+                std::chrono::nanoseconds(std::int64_t(double(Period().count()) * c.BuffersAtOnce / c.DeviceSpeed));
             clock_.Advance(wait);
             running = output_->IsRunning();  // asked at the longest silence
             served = Serve(0ns);
-            for (int i = 1; i < c.buffersAtOnce && served; ++i)
+            for (int i = 1; i < c.BuffersAtOnce && served; ++i)
                 served = Serve(0ns);
         }
         EXPECT_TRUE(served);
@@ -352,16 +352,16 @@ TEST_F(AudioOutputTest, TheNextSoundTriesTheOutputAgainAtMostOnceASecondAndARest
     withSource_ = true;
     output_->Attach(&source);
     ASSERT_TRUE(Serve());
-    EXPECT_EQ(source.resumes.load(), 1);  // the first stream too: the source was there before it
-    EXPECT_EQ(state_->attempts.load(), 1);
-    EXPECT_EQ(state_->ratesAsked.load(), 2);  // 44.1 kHz, else 48 kHz
+    EXPECT_EQ(source.Resumes.load(), 1);  // the first stream too: the source was there before it
+    EXPECT_EQ(state_->Attempts.load(), 1);
+    EXPECT_EQ(state_->RatesAsked.load(), 2);  // 44.1 kHz, else 48 kHz
 
     // The server goes away.
-    state_->present.store(false);
+    state_->Present.store(false);
     clock_.Advance(2s);
     EXPECT_FALSE(output_->IsRunning());
     EXPECT_FALSE(output_->Open());
-    EXPECT_EQ(state_->attempts.load(), 2);
+    EXPECT_EQ(state_->Attempts.load(), 2);
 
     // A note every few milliseconds while it is away costs no further attempt within the second.
     for (int note = 0; note < 50; ++note) {
@@ -369,11 +369,11 @@ TEST_F(AudioOutputTest, TheNextSoundTriesTheOutputAgainAtMostOnceASecondAndARest
         clock_.Advance(10ms);
     }
     EXPECT_FALSE(output_->Open());
-    EXPECT_EQ(state_->attempts.load(), 2);
+    EXPECT_EQ(state_->Attempts.load(), 2);
 
     // It comes back; the first sound after the second is up brings the stream back, at the rate
     // that the source was built for.
-    state_->present.store(true);
+    state_->Present.store(true);
     clock_.Advance(1s);
     output_->OpenInBackground();
     bool running = false;
@@ -382,15 +382,15 @@ TEST_F(AudioOutputTest, TheNextSoundTriesTheOutputAgainAtMostOnceASecondAndARest
         running = output_->IsRunning();
     }
     ASSERT_TRUE(running);
-    EXPECT_EQ(state_->attempts.load(), 3);
-    EXPECT_EQ(state_->ratesAsked.load(), 1);
-    EXPECT_EQ(state_->firstRateAsked.load(), output_->SampleRate());
+    EXPECT_EQ(state_->Attempts.load(), 3);
+    EXPECT_EQ(state_->RatesAsked.load(), 1);
+    EXPECT_EQ(state_->FirstRateAsked.load(), output_->SampleRate());
 
     // The source hears that the time in between was not rendered, and the tone is heard again.
     {
         ToneCall call(*output_, 1000, 50, Release());
         ASSERT_TRUE(ServeUntilTheToneBegins());
-        EXPECT_EQ(source.resumes.load(), 2);
+        EXPECT_EQ(source.Resumes.load(), 2);
         for (int i = 0; i < 10 && !call.Returned(); ++i)
             ASSERT_TRUE(Serve());
         ASSERT_TRUE(call.WaitForReturn());

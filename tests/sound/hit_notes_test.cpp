@@ -23,9 +23,9 @@ namespace {
 TEST(NoteForHits, FollowsTheLogOfTheCountRelativeToTheLogOfTheMaximum)
 {
     struct Case {
-        double maxHits;
-        std::int32_t hits;
-        std::int32_t note;
+        double MaxHits;
+        std::int32_t Hits;
+        std::int32_t Note;
     };
     const Case cases[] = {
         {2, 1, 35},
@@ -50,16 +50,16 @@ TEST(NoteForHits, FollowsTheLogOfTheCountRelativeToTheLogOfTheMaximum)
         {2147483647.0, 1, 35},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NoteForHits(c.hits, c.maxHits), c.note) << c.hits << " of " << c.maxHits;
+        EXPECT_EQ(NoteForHits(c.Hits, c.MaxHits), c.Note) << c.Hits << " of " << c.MaxHits;
 }
 
 TEST(NoteForHits, CountsOutsideOneToTheMaximumStayOnTheScale)
 {
     struct Case {
-        const char* behaviour;
-        double maxHits;
-        std::int32_t hits;
-        std::int32_t note;
+        const char* Behaviour;
+        double MaxHits;
+        std::int32_t Hits;
+        std::int32_t Note;
     };
     const Case cases[] = {
         {"a maximum of 1 has no range: its one hit is the lowest note", 1.0, 1, 35},
@@ -75,7 +75,7 @@ TEST(NoteForHits, CountsOutsideOneToTheMaximumStayOnTheScale)
         {"an infinite maximum", std::numeric_limits<double>::infinity(), 3, 35},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NoteForHits(c.hits, c.maxHits), c.note) << c.behaviour;
+        EXPECT_EQ(NoteForHits(c.Hits, c.MaxHits), c.Note) << c.Behaviour;
 }
 
 TEST(HitsAt, ReadsTheGridInsideThePictureAndNothingOutside)
@@ -87,19 +87,19 @@ TEST(HitsAt, ReadsTheGridInsideThePictureAndNothingOutside)
     ChaosModel.Cell(499, 499) = 4;
     ChaosModel.Cell(120, 340) = 5;
     struct Case {
-        std::int32_t x, y, hits;
+        std::int32_t X, Y, Hits;
     };
     const Case cases[] = {
         {0, 0, 1},  {499, 0, 2}, {0, 499, 3}, {499, 499, 4}, {120, 340, 5},  {340, 120, 0},
         {-1, 0, 0}, {0, -1, 0},  {500, 0, 0}, {0, 500, 0},   {-500, 499, 0}, {INT_MIN, INT_MAX, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HitsAt(c.x, c.y), c.hits) << "(" << c.x << ", " << c.y << ")";
+        EXPECT_EQ(HitsAt(c.X, c.Y), c.Hits) << "(" << c.X << ", " << c.Y << ")";
     RestoreStateAtLoad();
 }
 
 struct Cell {
-    std::int32_t x, y, hits;
+    std::int32_t X, Y, Hits;
 };
 
 // With MaxHits 1000: 2 hits -> 39, 10 -> 50, 42 -> 60, 100 -> 66.
@@ -118,28 +118,28 @@ protected:
                 onPump_();
         };
         host_.Sleep = [this](std::int32_t ms) { sleeps_.push_back(ms); };
-        cursorSink_.owner = this;
+        cursorSink_.Owner = this;
         host_.Picture = &cursorSink_;
     }
 
     void Place(const std::vector<Cell>& cells, double maxHits)
     {
         for (const Cell& c : cells)
-            ChaosModel.Cell(c.x, c.y) = c.hits;
+            ChaosModel.Cell(c.X, c.Y) = c.Hits;
         ChaosModel.MaxHits = maxHits;
     }
 
     // Passes everything to the picture and notes the cursor's white pixels.
     struct CursorSink : PixelSink {
-        PlaybackTest* owner = nullptr;
+        PlaybackTest* Owner = nullptr;
         void SetPixel(std::int32_t x, std::int32_t y, TColor color) override
         {
-            owner->lastPixel_ = {x, y, std::int32_t(color)};
-            owner->picture_->SetPixel(x, y, color);
+            Owner->lastPixel_ = {x, y, std::int32_t(color)};
+            Owner->picture_->SetPixel(x, y, color);
         }
-        void MoveTo(std::int32_t x, std::int32_t y) override { owner->picture_->MoveTo(x, y); }
-        void LineTo(std::int32_t x, std::int32_t y) override { owner->picture_->LineTo(x, y); }
-        void Refresh() override { owner->picture_->Refresh(); }
+        void MoveTo(std::int32_t x, std::int32_t y) override { Owner->picture_->MoveTo(x, y); }
+        void LineTo(std::int32_t x, std::int32_t y) override { Owner->picture_->LineTo(x, y); }
+        void Refresh() override { Owner->picture_->Refresh(); }
     };
 
     static std::vector<Cell> WhiteRow(std::int32_t y, std::int32_t fromX, std::int32_t toX)
@@ -153,8 +153,8 @@ protected:
     {
         std::vector<std::pair<std::int32_t, std::int32_t>> positions;
         for (const Cell& c : cells) {
-            EXPECT_EQ(TColor(c.hits), ColorWhite) << "cursor pixel at (" << c.x << ", " << c.y << ")";
-            positions.emplace_back(c.x, c.y);
+            EXPECT_EQ(TColor(c.Hits), ColorWhite) << "cursor pixel at (" << c.X << ", " << c.Y << ")";
+            positions.emplace_back(c.X, c.Y);
         }
         return positions;
     }
@@ -171,13 +171,13 @@ protected:
 TEST_F(PlaybackTest, NotesOfARowFollowTheNoteStepRules)
 {
     struct Case {
-        const char* behaviour;
-        std::vector<Cell> cells;
-        double maxHits;
-        std::int32_t row;
-        bool sustain;
-        std::int32_t currentNote, lastNote;  // the note memory before the playback
-        Messages expected;
+        const char* Behaviour;
+        std::vector<Cell> Cells;
+        double MaxHits;
+        std::int32_t Row;
+        bool Sustain;
+        std::int32_t CurrentNote, LastNote;  // the note memory before the playback
+        Messages Expected;
     };
     const std::vector<Case> cases = {
         {"notes 50, 50, 60 without sustain: legato, and a repeated note is switched off",
@@ -278,23 +278,23 @@ TEST_F(PlaybackTest, NotesOfARowFollowTheNoteStepRules)
          NoteOff(66) + Quiet()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.behaviour);
+        SCOPED_TRACE(c.Behaviour);
         RestoreStateAtLoad();
         ForgetSent();
         sleeps_.clear();
         cursor_.clear();
-        Place(c.cells, c.maxHits);
+        Place(c.Cells, c.MaxHits);
         ChaosModel.ColorScheme = "Faux Shadows";
-        SoundState.ScanRow = c.row;
-        SoundState.Sustain = c.sustain;
-        SoundState.CurrentNote = c.currentNote;
-        SoundState.LastNote = c.lastNote;
+        SoundState.ScanRow = c.Row;
+        SoundState.Sustain = c.Sustain;
+        SoundState.CurrentNote = c.CurrentNote;
+        SoundState.LastNote = c.LastNote;
 
         PlayScanRow(host_);
 
-        EXPECT_EQ(Sent(), c.expected);
+        EXPECT_EQ(Sent(), c.Expected);
         EXPECT_EQ(sleeps_, std::vector<std::int32_t>(500, 10));
-        EXPECT_EQ(Positions(cursor_), Positions(WhiteRow(c.row, 0, 499)));
+        EXPECT_EQ(Positions(cursor_), Positions(WhiteRow(c.Row, 0, 499)));
         EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
     }
 }
@@ -355,14 +355,14 @@ TEST_F(PlaybackTest, AStormOfNestedPlaybacksStopsAtTheBoundAndFitsA1MBStack)
     ASSERT_EQ(pthread_attr_setstacksize(&attributes, 1 << 20), 0);
     pthread_t thread;
     struct Job {
-        ScanHost* host;
-        bool* played;
+        ScanHost* Host;
+        bool* Played;
     } job{&host_, &outerPlayed};
     ASSERT_EQ(pthread_create(
                   &thread, &attributes,
                   [](void* p) -> void* {
                       auto* job = static_cast<Job*>(p);
-                      *job->played = PlayScanRow(*job->host);
+                      *job->Played = PlayScanRow(*job->Host);
                       return nullptr;
                   },
                   &job),
@@ -479,13 +479,13 @@ TEST_F(ProbeTest, TheProbeSoundsTheCellUnderThePointerOnlyWhenSwitchedOn)
 {
     // (1, 1) sounds 50, (2, 2) sounds 60, (3, 3) sounds 50; the rest is empty.
     struct Move {
-        std::int32_t x, y;
+        std::int32_t X, Y;
     };
     struct Case {
-        const char* behaviour;
-        bool probe, sustain;
-        std::vector<Move> moves;
-        Messages expected;
+        const char* Behaviour;
+        bool Probe, Sustain;
+        std::vector<Move> Moves;
+        Messages Expected;
     };
     const std::vector<Case> cases = {
         {"with Probe off nothing is sent", false, false, {{1, 1}, {2, 2}, {0, 0}, {3, 3}}, {}},
@@ -506,7 +506,7 @@ TEST_F(ProbeTest, TheProbeSoundsTheCellUnderThePointerOnlyWhenSwitchedOn)
          NoteOn(50) + NoteOff(50) + NoteOff(50) + NoteOff(50)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.behaviour);
+        SCOPED_TRACE(c.Behaviour);
         RestoreSoundStateAtLoad();
         OpenQuietly();
         RestoreStateAtLoad();
@@ -514,12 +514,12 @@ TEST_F(ProbeTest, TheProbeSoundsTheCellUnderThePointerOnlyWhenSwitchedOn)
         ChaosModel.Cell(2, 2) = 42;
         ChaosModel.Cell(3, 3) = 10;
         ChaosModel.MaxHits = 1000;
-        SoundState.Probe = c.probe;
-        SoundState.Sustain = c.sustain;
-        for (const Move& move : c.moves)
-            SoundProbe(move.x, move.y);
-        EXPECT_EQ(Sent(), c.expected);
-        if (!c.probe) {
+        SoundState.Probe = c.Probe;
+        SoundState.Sustain = c.Sustain;
+        for (const Move& move : c.Moves)
+            SoundProbe(move.X, move.Y);
+        EXPECT_EQ(Sent(), c.Expected);
+        if (!c.Probe) {
             EXPECT_EQ(SoundState.CurrentNote, 0);
             EXPECT_EQ(SoundState.LastNote, 0);
         }

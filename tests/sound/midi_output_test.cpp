@@ -30,9 +30,9 @@ TEST_F(MidiOutputTest, StartUpSendsExactlyOneProgramChangeTo32WithVelocityByte10
 TEST_F(MidiOutputTest, EachKindOfMessageHasItsExactBytes)
 {
     struct Case {
-        const char* behaviour;
-        std::function<void()> send;
-        std::uint32_t packed;
+        const char* Behaviour;
+        std::function<void()> Send;
+        std::uint32_t Packed;
     };
     const Case cases[] = {
         {"note-on 60", [] { SendNoteOn(60); }, 0x00643C90u},
@@ -55,15 +55,15 @@ TEST_F(MidiOutputTest, EachKindOfMessageHasItsExactBytes)
         {"a negative note number as its low 8 bits", [] { SendNoteOff(-1); }, 0x0064FF80u},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.behaviour);
+        SCOPED_TRACE(c.Behaviour);
         RestoreSoundStateAtLoad();
         OpenQuietly();
-        c.send();
-        EXPECT_EQ(Sent(), Messages{c.packed});
+        c.Send();
+        EXPECT_EQ(Sent(), Messages{c.Packed});
         // Between sends the buffer holds the last message sent.
         const std::uint32_t buffer = SoundState.ShortMessage[0] | SoundState.ShortMessage[1] << 8 |
                                      SoundState.ShortMessage[2] << 16 | std::uint32_t(SoundState.ShortMessage[3]) << 24;
-        EXPECT_EQ(buffer, c.packed);
+        EXPECT_EQ(buffer, c.Packed);
     }
 }
 
@@ -96,18 +96,18 @@ TEST_F(MidiOutputTest, QuietSwitchesOffNotes0To99AscendingAndKeepsTheNoteMemory)
 TEST_F(MidiOutputTest, WithoutADeviceEverythingRunsOnSilently)
 {
     struct Case {
-        const char* behaviour;
-        std::function<std::unique_ptr<MidiPort>()> factory;
+        const char* Behaviour;
+        std::function<std::unique_ptr<MidiPort>()> Factory;
     };
     const Case cases[] = {
         {"no device", [] { return std::unique_ptr<MidiPort>(); }},
         {"a device that fails to open", []() -> std::unique_ptr<MidiPort> { throw std::runtime_error("device busy"); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.behaviour);
+        SCOPED_TRACE(c.Behaviour);
         RestoreSoundStateAtLoad();
         RestoreStateAtLoad();
-        SetMidiDevice(0, c.factory);
+        SetMidiDevice(0, c.Factory);
         ASSERT_NO_THROW(OpenMidiOutput());
         EXPECT_EQ(SoundState.MidiOut, nullptr);
         // The buffer still goes through its motions.
@@ -139,15 +139,15 @@ TEST_F(MidiOutputTest, ADeviceNumberWithoutAFactoryOpensNothing)
 TEST(MidiWireFormat, ProgramChangeTravelsAsTwoBytesAndNotesAsThree)
 {
     struct Case {
-        std::uint8_t status;
-        std::size_t length;
+        std::uint8_t Status;
+        std::size_t Length;
     };
     const Case cases[] = {
         {0x80, 3}, {0x9F, 3}, {0xA0, 3}, {0xB0, 3}, {0xC0, 2}, {0xCF, 2},
         {0xD0, 2}, {0xE0, 3}, {0xF0, 0}, {0xFF, 0}, {0x7F, 0}, {0x00, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ShortMessageLength(c.status), c.length) << "status " << int(c.status);
+        EXPECT_EQ(ShortMessageLength(c.Status), c.Length) << "status " << int(c.Status);
 }
 
 // A plain test run has no MIDI system, so the loop below meets no port; the JACK test of the MIDI

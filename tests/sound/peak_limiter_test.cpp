@@ -66,8 +66,8 @@ TEST(PeakLimiter, PassesASignalUnderTheCeilingUnchangedOnlyLate)
 TEST(PeakLimiter, HoldsLouderSoundUnderTheCeilingAndLetsItBackUpWhenItIsGone)
 {
     struct Case {
-        const char* what;
-        std::vector<float> loud;
+        const char* What;
+        std::vector<float> Loud;
     };
     std::vector<float> click(2 * Rate / 10, 0.0f);
     click[2 * 1000] = 4.0f;
@@ -78,13 +78,13 @@ TEST(PeakLimiter, HoldsLouderSoundUnderTheCeilingAndLetsItBackUpWhenItIsGone)
         {"a lone click far over full scale", click},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         // The loud part, then a quiet sine that should come out whole after the release.
-        std::vector<float> in = c.loud;
+        std::vector<float> in = c.Loud;
         const std::vector<float> quiet = Sine(0.5, 220.0, 3.0);
         in.insert(in.end(), quiet.begin(), quiet.end());
         const std::vector<float> out = Limited(in);
-        const std::size_t loudFrames = c.loud.size() / 2, frames = out.size() / 2;
+        const std::size_t loudFrames = c.Loud.size() / 2, frames = out.size() / 2;
         EXPECT_LE(Peak(out, 0, frames), Ceiling);
         // The loud part is held at the ceiling, not pushed far under it (a click is too short to
         // say).

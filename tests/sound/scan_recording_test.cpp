@@ -74,10 +74,10 @@ TEST_F(ScanRecordingTest, RecordsTheStartUpProgramChangeAndThePlaybackOnAClockOf
 {
     PlaceRow();
     struct Case {
-        const char* behaviour;
-        std::int32_t delayMs, instrument;
-        bool sustain;
-        std::vector<TimedMidiMessage> expected;
+        const char* Behaviour;
+        std::int32_t DelayMs, Instrument;
+        bool Sustain;
+        std::vector<TimedMidiMessage> Expected;
     };
     // The note of column x is decided after x + 1 waits.
     const std::vector<Case> cases = {
@@ -90,8 +90,8 @@ TEST_F(ScanRecordingTest, RecordsTheStartUpProgramChangeAndThePlaybackOnAClockOf
          At(0, ProgramChange(0) + NoteOn(50) + NoteOff(50) + NoteOn(60) + NoteOff(60) + Quiet())},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.behaviour);
-        EXPECT_EQ(RecordScanRow(ChaosModel, 200, c.delayMs, c.instrument, c.sustain), c.expected);
+        SCOPED_TRACE(c.Behaviour);
+        EXPECT_EQ(RecordScanRow(ChaosModel, 200, c.DelayMs, c.Instrument, c.Sustain), c.Expected);
     }
     EXPECT_EQ(RecordScanRow(ChaosModel, -1, 10, 32, false), At(0, ProgramChange(32)) + At(5000, NoteOff(0) + Quiet()));
     EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
@@ -136,8 +136,8 @@ TEST_F(ScanRecordingTest, LeavesTheSoundStateAsItFoundIt)
 // in ticks from the first event. At 64 kHz FluidSynth's 64-frame blocks are exactly 1 ms long,
 // so the player's clock lands on every millisecond.
 struct PlayedBack {
-    fluid_player_t* player = nullptr;
-    std::vector<TimedMidiMessage> messages;
+    fluid_player_t* Player = nullptr;
+    std::vector<TimedMidiMessage> Messages;
 };
 
 int CollectEvent(void* data, fluid_midi_event_t* event)
@@ -152,7 +152,7 @@ int CollectEvent(void* data, fluid_midi_event_t* event)
     else
         packed |= std::uint32_t(fluid_midi_event_get_key(event)) << 8 |
                   std::uint32_t(fluid_midi_event_get_velocity(event)) << 16;
-    played->messages.push_back({fluid_player_get_current_tick(played->player), packed});
+    played->Messages.push_back({fluid_player_get_current_tick(played->Player), packed});
     return FLUID_OK;
 }
 
@@ -163,24 +163,24 @@ std::vector<TimedMidiMessage> PlayBack(const std::string& file)
     fluid_settings_setstr(settings, "player.timing-source", "sample");
     fluid_synth_t* synth = new_fluid_synth(settings);
     PlayedBack played;
-    played.player = new_fluid_player(synth);
-    fluid_player_set_playback_callback(played.player, CollectEvent, &played);
-    fluid_player_add_mem(played.player, file.data(), file.size());
-    fluid_player_play(played.player);
+    played.Player = new_fluid_player(synth);
+    fluid_player_set_playback_callback(played.Player, CollectEvent, &played);
+    fluid_player_add_mem(played.Player, file.data(), file.size());
+    fluid_player_play(played.Player);
     std::vector<float> buffer(2 * 64);
-    for (int block = 0; block < 10'000'000 && fluid_player_get_status(played.player) == FLUID_PLAYER_PLAYING; ++block)
+    for (int block = 0; block < 10'000'000 && fluid_player_get_status(played.Player) == FLUID_PLAYER_PLAYING; ++block)
         fluid_synth_write_float(synth, 64, buffer.data(), 0, 2, buffer.data(), 1, 2);
-    fluid_player_stop(played.player);
-    fluid_player_join(played.player);
-    delete_fluid_player(played.player);
+    fluid_player_stop(played.Player);
+    fluid_player_join(played.Player);
+    delete_fluid_player(played.Player);
     delete_fluid_synth(synth);
     delete_fluid_settings(settings);
-    if (!played.messages.empty()) {
-        const std::int64_t start = played.messages.front().timeMs;
-        for (TimedMidiMessage& message : played.messages)
-            message.timeMs -= start;
+    if (!played.Messages.empty()) {
+        const std::int64_t start = played.Messages.front().TimeMs;
+        for (TimedMidiMessage& message : played.Messages)
+            message.TimeMs -= start;
     }
-    return played.messages;
+    return played.Messages;
 }
 
 using MidiFileTest = FilesTest;
@@ -201,7 +201,7 @@ TEST_F(MidiFileTest, FluidSynthPlaysBackTheRecordedMessagesAtTheirTimes)
         const auto recorded = RecordScanRow(ChaosModel, 200, 10, 73, sustain);
         // A program change has one data byte in a file; the 100 it carries in byte 2 is not sent.
         std::vector<TimedMidiMessage> expected = recorded;
-        expected.front().packed &= 0xFFFF;
+        expected.front().Packed &= 0xFFFF;
         EXPECT_EQ(PlayBack(Encoded(recorded)), expected);
     }
 }
@@ -224,9 +224,9 @@ TEST_F(MidiFileTest, IsOneFormat0TrackOfMillisecondTicks)
 TEST_F(MidiFileTest, MessagesThatNoFileCanHoldAreNamed)
 {
     struct Case {
-        const char* behaviour;
-        std::vector<TimedMidiMessage> messages;
-        std::string errorMentions;
+        const char* Behaviour;
+        std::vector<TimedMidiMessage> Messages;
+        std::string ErrorMentions;
     };
     const std::vector<Case> cases = {
         {"times going backwards", At(10, NoteOn(60)) + At(5, NoteOff(60)), "message 2 of 2 is at 5 ms, after 10 ms"},
@@ -234,18 +234,18 @@ TEST_F(MidiFileTest, MessagesThatNoFileCanHoldAreNamed)
         {"a system message", At(0, {0x000000F8u}), "0x000000F8"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.behaviour);
+        SCOPED_TRACE(c.Behaviour);
         std::string file, error;
-        EXPECT_FALSE(EncodeStandardMidiFile(c.messages, file, error));
-        EXPECT_NE(error.find(c.errorMentions), std::string::npos) << error;
+        EXPECT_FALSE(EncodeStandardMidiFile(c.Messages, file, error));
+        EXPECT_NE(error.find(c.ErrorMentions), std::string::npos) << error;
     }
 }
 
 struct WavFacts {
-    bool riff = false;
-    int channels = 0, rate = 0, bits = 0;
-    double peak = 0.0;
-    std::size_t frames = 0;
+    bool Riff = false;
+    int Channels = 0, Rate = 0, Bits = 0;
+    double Peak = 0.0;
+    std::size_t Frames = 0;
 };
 
 WavFacts ReadWav(const std::string& path)
@@ -257,18 +257,18 @@ WavFacts ReadWav(const std::string& path)
     WavFacts facts;
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
         return facts;
-    facts.riff = true;
+    facts.Riff = true;
     for (std::size_t at = 12; at + 8 <= b.size();) {
         const std::uint32_t size = u32(at + 4);
         if (std::memcmp(b.data() + at, "fmt ", 4) == 0) {
-            facts.channels = int(u16(at + 10));
-            facts.rate = int(u32(at + 12));
-            facts.bits = int(u16(at + 22));
-        } else if (std::memcmp(b.data() + at, "data", 4) == 0 && facts.bits == 16 && facts.channels > 0) {
+            facts.Channels = int(u16(at + 10));
+            facts.Rate = int(u32(at + 12));
+            facts.Bits = int(u16(at + 22));
+        } else if (std::memcmp(b.data() + at, "data", 4) == 0 && facts.Bits == 16 && facts.Channels > 0) {
             const std::size_t end = std::min<std::size_t>(b.size(), at + 8 + size);
             for (std::size_t s = at + 8; s + 1 < end; s += 2)
-                facts.peak = std::max(facts.peak, std::abs(double(std::int16_t(u16(s)))) / 32768.0);
-            facts.frames = (end - at - 8) / 2 / std::size_t(facts.channels);
+                facts.Peak = std::max(facts.Peak, std::abs(double(std::int16_t(u16(s)))) / 32768.0);
+            facts.Frames = (end - at - 8) / 2 / std::size_t(facts.Channels);
         }
         at += 8 + size + (size & 1);
     }
@@ -290,14 +290,14 @@ TEST_F(WavFileTest, RendersTheRowAs44100HzStereoThatIsNotSilent)
         << error;
 
     const WavFacts facts = ReadWav(wav);
-    EXPECT_TRUE(facts.riff);
-    EXPECT_EQ(facts.channels, 2);
-    EXPECT_EQ(facts.rate, 44100);
-    EXPECT_EQ(facts.bits, 16);
-    EXPECT_GT(facts.peak, 0.01);
+    EXPECT_TRUE(facts.Riff);
+    EXPECT_EQ(facts.Channels, 2);
+    EXPECT_EQ(facts.Rate, 44100);
+    EXPECT_EQ(facts.Bits, 16);
+    EXPECT_GT(facts.Peak, 0.01);
     // The row lasts 5 s; FluidSynth's player adds a little for the last notes to die away.
-    EXPECT_GE(double(facts.frames) / 44100.0, 5.0);
-    EXPECT_LE(double(facts.frames) / 44100.0, 8.0);
+    EXPECT_GE(double(facts.Frames) / 44100.0, 5.0);
+    EXPECT_LE(double(facts.Frames) / 44100.0, 8.0);
     EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"row.wav"}));
 }
 
@@ -310,8 +310,8 @@ TEST_F(WavFileTest, ANoteNeverSwitchedOffStillEndsTheRendering)
     ASSERT_TRUE(RenderMidiToWav(Encoded(At(0, ProgramChange(73)) + At(10, NoteOn(60))), soundFont, wav, error))
         << error;
     const WavFacts facts = ReadWav(wav);
-    EXPECT_GT(facts.peak, 0.01);
-    EXPECT_LE(double(facts.frames) / 44100.0, 2.5);
+    EXPECT_GT(facts.Peak, 0.01);
+    EXPECT_LE(double(facts.Frames) / 44100.0, 2.5);
 }
 
 TEST_F(WavFileTest, WhatCannotBeRenderedIsNamedAndNoFileIsMade)
@@ -322,18 +322,18 @@ TEST_F(WavFileTest, WhatCannotBeRenderedIsNamedAndNoFileIsMade)
     std::ofstream(notASoundFont) << "not a SoundFont\n";
     const std::string midi = Encoded(At(0, ProgramChange(32)) + At(10, NoteOn(60)));
     struct Case {
-        const char* behaviour;
-        std::string midi, soundFont, errorMentions;
+        const char* Behaviour;
+        std::string Midi, SoundFont, ErrorMentions;
     };
     const std::vector<Case> cases = {
         {"bytes that are no MIDI file", "not a MIDI file", soundFont, "not a Standard MIDI File"},
         {"a SoundFont that is none", midi, notASoundFont, "notes.txt"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.behaviour);
+        SCOPED_TRACE(c.Behaviour);
         std::string error;
-        EXPECT_FALSE(RenderMidiToWav(c.midi, c.soundFont, (dir_ / "x.wav").string(), error));
-        EXPECT_NE(error.find(c.errorMentions), std::string::npos) << error;
+        EXPECT_FALSE(RenderMidiToWav(c.Midi, c.SoundFont, (dir_ / "x.wav").string(), error));
+        EXPECT_NE(error.find(c.ErrorMentions), std::string::npos) << error;
         EXPECT_EQ(FilesInDir(), std::vector<std::string>{"notes.txt"});
     }
 }
@@ -345,8 +345,8 @@ TEST_F(WavFileTest, OnlyAReadableSoundFontIsAccepted)
     const std::string text = (dir_ / "notes.txt").string();
     std::ofstream(text) << "not a SoundFont\n";
     struct Case {
-        const char* behaviour;
-        std::string path, problemMentions;
+        const char* Behaviour;
+        std::string Path, ProblemMentions;
     };
     const std::vector<Case> cases = {
         {"none found", "", "no General MIDI SoundFont found"},
@@ -355,9 +355,9 @@ TEST_F(WavFileTest, OnlyAReadableSoundFontIsAccepted)
         {"a file of something else", text, "notes.txt' is not a SoundFont"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.behaviour);
-        const std::string problem = SoundFontProblem(c.path);
-        EXPECT_NE(problem.find(c.problemMentions), std::string::npos) << problem;
+        SCOPED_TRACE(c.Behaviour);
+        const std::string problem = SoundFontProblem(c.Path);
+        EXPECT_NE(problem.find(c.ProblemMentions), std::string::npos) << problem;
     }
     EXPECT_EQ(SoundFontProblem(soundFont), "");
 }

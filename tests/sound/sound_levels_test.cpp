@@ -26,7 +26,7 @@ constexpr std::int32_t StartUpInstrument = 32;  // acoustic bass
 constexpr std::int32_t StringEnsemble = 48;     // the loudest held notes of that SoundFont
 
 struct Level {
-    double peakDb, rmsDb;
+    double PeakDb, RmsDb;
 };
 
 double Db(double amplitude)
@@ -80,8 +80,8 @@ protected:
         std::vector<float> sound, buffer(2 * std::size_t(block));
         std::size_t next = 0;
         for (std::int64_t ms = 0; ms < std::int64_t(seconds * 1000); ms += 10) {
-            for (; next < messages.size() && messages[next].timeMs <= ms; ++next)
-                port.Send(messages[next].packed);
+            for (; next < messages.size() && messages[next].TimeMs <= ms; ++next)
+                port.Send(messages[next].Packed);
             port.Render(buffer.data(), block);
             sound.insert(sound.end(), buffer.begin(), buffer.end());
         }
@@ -112,12 +112,12 @@ TEST_F(LevelsTest, ADenseRowPeaksAboutSixDecibelsUnderFullScaleAndTheEndToneIsLe
         GTEST_SKIP() << SoundFont << " is not installed";
     // 100 columns at the delay of start-up, 130 ms.
     const Level row = Measure(Render(PlayRow(Scattered(), 130, StartUpInstrument, false), 13.0));
-    EXPECT_NEAR(row.peakDb, -6.0, 2.0);
-    EXPECT_NEAR(row.rmsDb, -19.0, 3.0);
+    EXPECT_NEAR(row.PeakDb, -6.0, 2.0);
+    EXPECT_NEAR(row.RmsDb, -19.0, 3.0);
 
     const Level tone = Measure(ToneSamples(1000, 50, OutputSampleRate));
-    EXPECT_NEAR(tone.rmsDb, row.rmsDb, 2.0);
-    EXPECT_LT(tone.peakDb, row.peakDb);
+    EXPECT_NEAR(tone.RmsDb, row.RmsDb, 2.0);
+    EXPECT_LT(tone.PeakDb, row.PeakDb);
 }
 
 TEST_F(LevelsTest, TheLoudestRowsAndSustainsWorstCaseStayUnderFullScaleWithRoomForTheTone)
@@ -125,11 +125,11 @@ TEST_F(LevelsTest, TheLoudestRowsAndSustainsWorstCaseStayUnderFullScaleWithRoomF
     if (!std::filesystem::exists(SoundFont))
         GTEST_SKIP() << SoundFont << " is not installed";
     struct Case {
-        const char* what;
-        std::vector<std::int32_t> notes;
-        std::int32_t delayMs, instrument;
-        bool sustain;
-        double seconds;
+        const char* What;
+        std::vector<std::int32_t> Notes;
+        std::int32_t DelayMs, Instrument;
+        bool Sustain;
+        double Seconds;
     };
     const Case cases[] = {
         {"48 notes held with Sustain, start-up instrument", Ascending(), 10, StartUpInstrument, true, 3.0},
@@ -139,12 +139,12 @@ TEST_F(LevelsTest, TheLoudestRowsAndSustainsWorstCaseStayUnderFullScaleWithRoomF
     };
     const double ceilingDb = Db(1.0 - ToneAmplitude);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Level level = Measure(Render(PlayRow(c.notes, c.delayMs, c.instrument, c.sustain), c.seconds));
+        SCOPED_TRACE(c.What);
+        const Level level = Measure(Render(PlayRow(c.Notes, c.DelayMs, c.Instrument, c.Sustain), c.Seconds));
         // The tone on top of the loudest moment still does not reach full scale.
-        EXPECT_LE(level.peakDb, ceilingDb + 0.01);
+        EXPECT_LE(level.PeakDb, ceilingDb + 0.01);
         // Held back, not pushed far down.
-        EXPECT_GT(level.peakDb, -6.0);
+        EXPECT_GT(level.PeakDb, -6.0);
     }
 }
 

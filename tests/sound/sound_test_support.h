@@ -19,8 +19,8 @@
 inline void PrintTo(const TimedMidiMessage& message, std::ostream* out)
 {
     char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08X", unsigned(message.packed));
-    *out << "(" << message.timeMs << " ms, " << hex << ")";
+    std::snprintf(hex, sizeof hex, "0x%08X", unsigned(message.Packed));
+    *out << "(" << message.TimeMs << " ms, " << hex << ")";
 }
 
 namespace sound_test {

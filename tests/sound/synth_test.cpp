@@ -106,13 +106,13 @@ TEST(Synthesizer, AHigherNoteHasAHigherFundamental)
 {
     SKIP_WITHOUT_SOUNDFONT();
     struct Note {
-        std::int32_t note;
-        double hz;
+        std::int32_t Note;
+        double Hz;
     };
     struct Case {
-        const char* instrument;
-        std::int32_t program;
-        Note low, high;
+        const char* Instrument;
+        std::int32_t Program;
+        Note Low, High;
     };
     const Case cases[] = {
         {"flute", 73, {60, 261.63}, {72, 523.25}},
@@ -127,11 +127,11 @@ TEST(Synthesizer, AHigherNoteHasAHigherFundamental)
         return FundamentalHz(sound, std::size_t(0.3 * 44100), std::size_t(0.5 * 44100), 44100);
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.instrument);
-        const double low = measure(c.program, c.low.note);
-        const double high = measure(c.program, c.high.note);
-        EXPECT_NEAR(low, c.low.hz, c.low.hz * 0.03);
-        EXPECT_NEAR(high, c.high.hz, c.high.hz * 0.03);
+        SCOPED_TRACE(c.Instrument);
+        const double low = measure(c.Program, c.Low.Note);
+        const double high = measure(c.Program, c.High.Note);
+        EXPECT_NEAR(low, c.Low.Hz, c.Low.Hz * 0.03);
+        EXPECT_NEAR(high, c.High.Hz, c.High.Hz * 0.03);
         EXPECT_GT(high, low);
     }
 }
@@ -140,9 +140,9 @@ TEST(Synthesizer, MessagesSentWhileTheSoundFontLoadsAreAppliedInOrderOnceReady)
 {
     SKIP_WITHOUT_SOUNDFONT();
     struct Case {
-        const char* behaviour;
-        Messages sent;
-        bool soundingAtTheEnd;
+        const char* Behaviour;
+        Messages Sent;
+        bool SoundingAtTheEnd;
     };
     const Case cases[] = {
         {"note-on then note-off: silent once the note has died away", ProgramChange(73) + NoteOn(60) + NoteOff(60),
@@ -150,14 +150,14 @@ TEST(Synthesizer, MessagesSentWhileTheSoundFontLoadsAreAppliedInOrderOnceReady)
         {"note-off then note-on: the note sounds on", ProgramChange(73) + NoteOff(60) + NoteOn(60), true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.behaviour);
+        SCOPED_TRACE(c.Behaviour);
         SynthPort port({.PlayThroughAudioOutput = false, .LoadInBackground = true, .SoundFont = {}});
-        for (const std::uint32_t message : c.sent)
+        for (const std::uint32_t message : c.Sent)
             port.Send(message);
         ASSERT_TRUE(port.WaitUntilReady(std::chrono::seconds(10)));
         const std::vector<float> sound = RenderLeft(port, 3.0);
         const double tail = Rms(sound, std::size_t(2.5 * 44100), sound.size());
-        if (c.soundingAtTheEnd)
+        if (c.SoundingAtTheEnd)
             EXPECT_GT(tail, 0.01);
         else
             EXPECT_LT(tail, 0.0005);
@@ -177,8 +177,8 @@ TEST(Synthesizer, AfterAStretchWithoutAStreamOnlyWhatTheWaitingMessagesLeftBehin
     for (std::int32_t note = 40; note < 70; note += 3)
         sustainedRow = sustainedRow + NoteOn(note);
     struct Case {
-        const char* behaviour;
-        Messages waiting, leftBehind;
+        const char* Behaviour;
+        Messages Waiting, LeftBehind;
     };
     const Case cases[] = {
         {"a row played without Sustain: its last note", ProgramChange(32) + legatoRow + NoteOn(60),
@@ -188,13 +188,13 @@ TEST(Synthesizer, AfterAStretchWithoutAStreamOnlyWhatTheWaitingMessagesLeftBehin
         {"a row ended by Quiet: nothing", ProgramChange(32) + sustainedRow + Quiet(), ProgramChange(32)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.behaviour);
+        SCOPED_TRACE(c.Behaviour);
         SynthPort resumed(Offline());
-        for (const std::uint32_t message : c.waiting)
+        for (const std::uint32_t message : c.Waiting)
             resumed.Send(message);
         resumed.Resume();
         SynthPort expected(Offline());
-        for (const std::uint32_t message : c.leftBehind)
+        for (const std::uint32_t message : c.LeftBehind)
             expected.Send(message);
         const std::vector<float> heard = RenderLeft(resumed, 1.0);
         const std::vector<float> wanted = RenderLeft(expected, 1.0);
@@ -236,22 +236,22 @@ TEST(EndTone, IsA1000HzSineOf50Milliseconds)
 TEST(EndTone, FollowsItsFrequencyDurationAndRate)
 {
     struct Case {
-        std::int32_t hz, ms, rate;
-        std::size_t frames;
-        int signChanges;
+        std::int32_t Hz, Ms, Rate;
+        std::size_t Frames;
+        int SignChanges;
     };
     const Case cases[] = {
         {440, 100, 44100, 4410, 87}, {1000, 50, 48000, 2400, 99}, {2000, 10, 44100, 441, 39},
         {1000, 0, 44100, 0, 0},      {1000, -5, 44100, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.hz) + " Hz, " + std::to_string(c.ms) + " ms at " + std::to_string(c.rate));
-        const std::vector<float> tone = ToneSamples(c.hz, c.ms, c.rate);
-        EXPECT_EQ(tone.size(), c.frames);
+        SCOPED_TRACE(std::to_string(c.Hz) + " Hz, " + std::to_string(c.Ms) + " ms at " + std::to_string(c.Rate));
+        const std::vector<float> tone = ToneSamples(c.Hz, c.Ms, c.Rate);
+        EXPECT_EQ(tone.size(), c.Frames);
         int signChanges = 0;
         for (std::size_t i = 1; i < tone.size(); ++i)
             signChanges += (tone[i - 1] < 0.0f) != (tone[i] < 0.0f);
-        EXPECT_NEAR(signChanges, c.signChanges, 1);
+        EXPECT_NEAR(signChanges, c.SignChanges, 1);
     }
 }
 
@@ -260,8 +260,8 @@ TEST(EndTone, KeepsItsPitchHoweverLongItPlays)
     // Whole seconds later the sine is where it started, for any frequency and rate, also where
     // frame x frequency would not fit in 64 bits.
     struct Case {
-        std::int64_t frame;
-        std::int32_t hz, rate;
+        std::int64_t Frame;
+        std::int32_t Hz, Rate;
     };
     const Case cases[] = {
         {3, 1000, 44100},
@@ -270,10 +270,10 @@ TEST(EndTone, KeepsItsPitchHoweverLongItPlays)
         {44100LL * 1'000'000'000'000LL + 3, 1000, 44100},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.frame) + " at " + std::to_string(c.hz) + " Hz");
-        const std::int64_t sameFrameOfTheFirstSecond = c.frame % c.rate;
-        EXPECT_EQ(ToneSample(c.frame, c.hz, c.rate), ToneSample(sameFrameOfTheFirstSecond, c.hz, c.rate));
-        EXPECT_LE(std::abs(ToneSample(c.frame, c.hz, c.rate)), ToneAmplitude);
+        SCOPED_TRACE(std::to_string(c.Frame) + " at " + std::to_string(c.Hz) + " Hz");
+        const std::int64_t sameFrameOfTheFirstSecond = c.Frame % c.Rate;
+        EXPECT_EQ(ToneSample(c.Frame, c.Hz, c.Rate), ToneSample(sameFrameOfTheFirstSecond, c.Hz, c.Rate));
+        EXPECT_LE(std::abs(ToneSample(c.Frame, c.Hz, c.Rate)), ToneAmplitude);
     }
 }
 
