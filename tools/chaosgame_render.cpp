@@ -96,20 +96,20 @@ int Fail(const std::string& reason)
 int main(int argc, char** argv)
 {
     RenderCommandLine commandLine = ParseRenderCommandLine(argc, argv);
-    if (!commandLine.options) {
-        std::fputs(commandLine.message.c_str(), commandLine.exitStatus == 0 ? stdout : stderr);
-        std::fputc('\n', commandLine.exitStatus == 0 ? stdout : stderr);
-        return commandLine.exitStatus;
+    if (!commandLine.Options) {
+        std::fputs(commandLine.Message.c_str(), commandLine.ExitStatus == 0 ? stdout : stderr);
+        std::fputc('\n', commandLine.ExitStatus == 0 ? stdout : stderr);
+        return commandLine.ExitStatus;
     }
-    const RenderOptions& options = *commandLine.options;
+    const RenderOptions& options = *commandLine.Options;
 
     // Everything that can be known before a sweep of many seconds is checked first.
     RequestedOutputs outputs;
     if (std::string refusal; !outputs.Check(options, refusal))
         return Refuse(refusal);
     std::string soundFont;
-    if (options.wavPath) {
-        soundFont = options.soundFont.empty() ? FindDefaultSoundFont() : options.soundFont;
+    if (options.WavPath) {
+        soundFont = options.SoundFont.empty() ? FindDefaultSoundFont() : options.SoundFont;
         if (std::string problem = SoundFontProblem(soundFont); !problem.empty())
             return Refuse("--wav: " + problem);
     }
@@ -118,17 +118,17 @@ int main(int argc, char** argv)
     // "Run" ends with a repaint in the current scheme.
     ImageSink picture;
     DrawFrame(picture);
-    ChaosModel.ColorScheme = options.scheme;
-    ChaosModel.ColorMultiplier = options.colorMultiplier;
-    ChaosModel.DistanceFrom = SliderSetting(DistanceFromSlider, options.fromPosition);
-    ChaosModel.DistanceTo = SliderSetting(DistanceToSlider, options.toPosition);
-    ChaosModel.DistanceStep = SliderSetting(DistanceStepSlider, options.stepPosition);
-    for (auto [x, y] : options.vertices) {
+    ChaosModel.ColorScheme = options.Scheme;
+    ChaosModel.ColorMultiplier = options.ColorMultiplier;
+    ChaosModel.DistanceFrom = SliderSetting(DistanceFromSlider, options.FromPosition);
+    ChaosModel.DistanceTo = SliderSetting(DistanceToSlider, options.ToPosition);
+    ChaosModel.DistanceStep = SliderSetting(DistanceStepSlider, options.StepPosition);
+    for (auto [x, y] : options.Vertices) {
         PlaceVertex(x, y);
         picture.SetPixel(x, y, ColorBlack);
     }
-    ProgressOnTerminal progress(isatty(STDERR_FILENO) && options.toPosition - options.fromPosition >= 10);
-    for (std::int32_t run = 0; run < options.runs; ++run) {
+    ProgressOnTerminal progress(isatty(STDERR_FILENO) && options.ToPosition - options.FromPosition >= 10);
+    for (std::int32_t run = 0; run < options.Runs; ++run) {
         RunChaosGame(progress);
         PaintGrid(ChaosModel.ColorScheme, picture);
     }
@@ -139,8 +139,8 @@ int main(int argc, char** argv)
         return Fail(error);
     if (outputs.Has("--grid") && !outputs.Stage("--grid", GridBytes(), error))
         return Fail(error);
-    if (options.row) {
-        auto messages = RecordScanRow(ChaosModel, *options.row, options.delayMs, options.instrument, options.sustain);
+    if (options.Row) {
+        auto messages = RecordScanRow(ChaosModel, *options.Row, options.DelayMs, options.Instrument, options.Sustain);
         std::string midi;
         if (!EncodeStandardMidiFile(messages, midi, error))
             return Fail("cannot write the playback: " + error);
@@ -151,7 +151,7 @@ int main(int argc, char** argv)
             if (!outputs.StageFile("--wav", wavFile, error))
                 return Fail(error);
             if (!RenderMidiToWav(midi, soundFont, wavFile, error))
-                return Fail("cannot write " + *options.wavPath + ": " + error);
+                return Fail("cannot write " + *options.WavPath + ": " + error);
         }
     }
     if (!outputs.Commit(error))

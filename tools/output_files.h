@@ -30,8 +30,8 @@ public:
 
 private:
     struct Output {
-        std::string option;
-        std::unique_ptr<AtomicOutput> writer;
+        std::string Option;
+        std::unique_ptr<AtomicOutput> Writer;
     };
     AtomicOutput* Find(std::string_view option) const;
 

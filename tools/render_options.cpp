@@ -114,7 +114,7 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
         ->type_name("D");
     app.add_option("--step", step, "multiplier step, 0.001 to 0.500 in steps of 0.001 (default 0.001)")->type_name("S");
     app.add_option("--runs", runs, "sweeps in a row, their hits adding up, 1 to 1000 (default 1)")->type_name("N");
-    app.add_option("--scheme", options.scheme, "colour scheme (default \"Blue to Red\"), one of:" + SchemeList())
+    app.add_option("--scheme", options.Scheme, "colour scheme (default \"Blue to Red\"), one of:" + SchemeList())
         ->type_name("KEY");
     app.add_option("--color-multiplier", multiplier, "colour multiplier, 1 to 1000 (default 1)")->type_name("M");
     app.add_option("--png", png, "write the 500 x 500 picture, with its frame, as PNG")->type_name("FILE");
@@ -127,11 +127,11 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
         ->type_name("MS");
     app.add_option("--instrument", instrument, "General MIDI program of the playback, 0 to 127 (default 32)")
         ->type_name("P");
-    app.add_flag("--sustain", options.sustain, "let every note of the playback ring on");
+    app.add_flag("--sustain", options.Sustain, "let every note of the playback ring on");
     app.add_option("--midi", midi, "write the playback as a Standard MIDI File (format 0)")->type_name("FILE");
     app.add_option("--wav", wav, "render the playback through the built-in synthesizer to a 44.1 kHz stereo WAV")
         ->type_name("FILE");
-    app.add_option("--soundfont", options.soundFont,
+    app.add_option("--soundfont", options.SoundFont,
                    "the SoundFont for --wav (default: the system's General MIDI SoundFont)")
         ->type_name("FILE");
     app.footer("A FILE of - is standard output (the JSON line then goes to standard error). A file is replaced\n"
@@ -142,56 +142,56 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
     try {
         app.parse(argc, argv);
         for (const auto& text : vertices)
-            options.vertices.push_back(ParseVertex(text));
-        if (options.vertices.size() > std::size_t(VertexSlots)) {
+            options.Vertices.push_back(ParseVertex(text));
+        if (options.Vertices.size() > std::size_t(VertexSlots)) {
             throw BadArgument{"--vertex: at most " + std::to_string(VertexSlots) + " vertices, not " +
-                              std::to_string(options.vertices.size())};
+                              std::to_string(options.Vertices.size())};
         }
-        options.fromPosition = ParseSliderValue("--from", from, DistanceFromSlider);
-        options.toPosition = ParseSliderValue("--to", to, DistanceToSlider);
-        options.stepPosition = ParseSliderValue("--step", step, DistanceStepSlider);
-        options.runs = ParseWhole("--runs", runs, 1, 1000);
-        options.colorMultiplier =
+        options.FromPosition = ParseSliderValue("--from", from, DistanceFromSlider);
+        options.ToPosition = ParseSliderValue("--to", to, DistanceToSlider);
+        options.StepPosition = ParseSliderValue("--step", step, DistanceStepSlider);
+        options.Runs = ParseWhole("--runs", runs, 1, 1000);
+        options.ColorMultiplier =
             ParseWhole("--color-multiplier", multiplier, ColorMultiplierSlider.Min, ColorMultiplierSlider.Max);
-        if (FindColorScheme(options.scheme) == nullptr) {
-            throw BadArgument{"--scheme: '" + options.scheme +
+        if (FindColorScheme(options.Scheme) == nullptr) {
+            throw BadArgument{"--scheme: '" + options.Scheme +
                               "' is not a colour scheme; the schemes are:" + SchemeList()};
         }
         if (!row.empty())
-            options.row = ParseWhole("--row", row, 0, PictureSize - 1);
-        options.delayMs = ParseWhole("--delay", delay, MidiDelaySlider.Min, MidiDelaySlider.Max);
-        options.instrument = ParseWhole("--instrument", instrument, InstrumentSlider.Min, InstrumentSlider.Max);
+            options.Row = ParseWhole("--row", row, 0, PictureSize - 1);
+        options.DelayMs = ParseWhole("--delay", delay, MidiDelaySlider.Min, MidiDelaySlider.Max);
+        options.Instrument = ParseWhole("--instrument", instrument, InstrumentSlider.Min, InstrumentSlider.Max);
         // Given but empty is a path too, refused with the outputs' own checks.
         if (app.count("--png") > 0)
-            options.pngPath = png;
+            options.PngPath = png;
         if (app.count("--grid") > 0)
-            options.gridPath = grid;
+            options.GridPath = grid;
         if (app.count("--midi") > 0)
-            options.midiPath = midi;
+            options.MidiPath = midi;
         if (app.count("--wav") > 0)
-            options.wavPath = wav;
-        bool playbackOutput = options.midiPath || options.wavPath;
-        if (options.row && !playbackOutput)
+            options.WavPath = wav;
+        bool playbackOutput = options.MidiPath || options.WavPath;
+        if (options.Row && !playbackOutput)
             throw BadArgument{"--row needs --midi FILE or --wav FILE to write the playback to"};
-        if (!options.row && playbackOutput)
+        if (!options.Row && playbackOutput)
             throw BadArgument{"--midi and --wav need --row Y, the row to play"};
         bool playbackSettings = app.count("--delay") + app.count("--instrument") + app.count("--sustain") > 0;
-        if (!options.row && playbackSettings)
+        if (!options.Row && playbackSettings)
             throw BadArgument{"--delay, --instrument and --sustain need --row Y"};
-        if (app.count("--soundfont") > 0 && !options.wavPath)
+        if (app.count("--soundfont") > 0 && !options.WavPath)
             throw BadArgument{"--soundfont needs --wav FILE"};
-        if (app.count("--soundfont") > 0 && options.soundFont.empty())
+        if (app.count("--soundfont") > 0 && options.SoundFont.empty())
             throw BadArgument{"--soundfont: the file name is empty"};
-        result.options = std::move(options);
+        result.Options = std::move(options);
     } catch (const CLI::CallForHelp&) {
-        result.message = app.help();
-        result.exitStatus = 0;
+        result.Message = app.help();
+        result.ExitStatus = 0;
     } catch (const CLI::ParseError& e) {
-        result.message = std::string("chaosgame-render: ") + e.what() + "\nRun with --help for the options.";
-        result.exitStatus = 2;
+        result.Message = std::string("chaosgame-render: ") + e.what() + "\nRun with --help for the options.";
+        result.ExitStatus = 2;
     } catch (const BadArgument& e) {
-        result.message = "chaosgame-render: " + e.message;
-        result.exitStatus = 2;
+        result.Message = "chaosgame-render: " + e.message;
+        result.ExitStatus = 2;
     }
     return result;
 }
