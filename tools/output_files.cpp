@@ -8,6 +8,7 @@ bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
     // FluidSynth writes its WAV to a file name; the other outputs are produced whole.
     const std::pair<const char*, const std::optional<std::string>*> requested[] = {{"--png", &options.PngPath},
                                                                                    {"--grid", &options.GridPath},
+                                                                                   {"--save", &options.SavePath},
                                                                                    {"--midi", &options.MidiPath},
                                                                                    {"--wav", &options.WavPath}};
     outputs_.clear();

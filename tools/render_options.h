@@ -8,22 +8,27 @@
 #include <vector>
 
 struct RenderOptions {
+    // A saved exploration to start from instead of the window's start-up state.
+    std::optional<std::string> OpenPath;
+    // Added after the opened exploration's vertices.
     std::vector<std::pair<std::int32_t, std::int32_t>> Vertices;
+    // Each setting left out keeps the opened exploration's, or the window's start-up value.
     // Slider positions, as the window's sliders hold them: hundredths and thousandths.
-    std::int32_t FromPosition = 50;
-    std::int32_t ToPosition = 50;
-    std::int32_t StepPosition = 1;
+    std::optional<std::int32_t> FromPosition;
+    std::optional<std::int32_t> ToPosition;
+    std::optional<std::int32_t> StepPosition;
     std::int32_t Runs = 1;
-    std::string Scheme = "Blue to Red";
-    std::int32_t ColorMultiplier = 1;
+    std::optional<std::string> Scheme;
+    std::optional<std::int32_t> ColorMultiplier;
     // Each output, when asked for; "-" is standard output.
     std::optional<std::string> PngPath;
     std::optional<std::string> GridPath;
-    // Playback of one row, offline.
+    std::optional<std::string> SavePath;
+    // Playback of one row, offline, with the sound settings that are also saved.
     std::optional<std::int32_t> Row;
-    std::int32_t DelayMs = 130;
-    std::int32_t Instrument = 32;
-    bool Sustain = false;
+    std::optional<std::int32_t> DelayMs;
+    std::optional<std::int32_t> Instrument;
+    std::optional<bool> Sustain;
     std::optional<std::string> MidiPath;
     std::optional<std::string> WavPath;
     std::string SoundFont;  // empty: the system's General MIDI SoundFont

@@ -93,7 +93,9 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
         {{"--row", "5", "--midi", "x.mid", "--delay", "9"}, "--delay"},
         {{"--row", "5", "--midi", "x.mid", "--delay", "501"}, "--delay"},
         {{"--row", "5", "--midi", "x.mid", "--instrument", "128"}, "--instrument"},
-        {{"--instrument", "3"}, "--row"},
+        {{"--instrument", "3"}, "--row Y or --save FILE"},
+        {{"--sustain", "--no-sustain"}, "contradict"},
+        {{"--open", ""}, "--open: the file name is empty"},
         {{"--png", "/nonexistent-folder/picture.png"}, "/nonexistent-folder/picture.png"},
         {{"--grid", "/"}, "folder"},
         {{"--soundfont", "x.sf2"}, "--soundfont needs --wav"},
@@ -120,9 +122,9 @@ TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
 {
     ProcessResult result = RunProcess(Tool, {"--help"});
     EXPECT_EQ(result.Status, 0);
-    for (const char* option :
-         {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier", "--png", "--grid",
-          "--row", "--delay", "--instrument", "--sustain", "--midi", "--wav", "--soundfont"}) {
+    for (const char* option : {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier",
+                               "--png", "--grid", "--row", "--delay", "--instrument", "--sustain", "--midi", "--wav",
+                               "--soundfont", "--open", "--save", "--no-sustain"}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(result.Out.find("Log White to Black"), std::string::npos);

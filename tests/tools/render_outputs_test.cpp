@@ -38,7 +38,7 @@ const std::string Tool = CHAOSGAME_RENDER_PATH;
 const std::vector<std::string> Sweep = {"--vertex", "0,0",  "--vertex", "499,0", "--vertex", "250,499",
                                         "--from",   "0.40", "--to",     "0.50",  "--step",   "0.01"};
 const std::vector<std::string> Playback = {"--row", "250", "--delay", "10"};
-const char* const OutputOptions[] = {"--png", "--grid", "--midi", "--wav"};
+const char* const OutputOptions[] = {"--png", "--grid", "--save", "--midi", "--wav"};
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
 {
@@ -382,7 +382,7 @@ TEST_F(RenderOutputs, ARunThatFailsLeavesNoneOfItsOutputs)
     const auto before = Contents(folder);
     ProcessSetup setup;
     setup.WorkingFolder = folder.string();
-    setup.FileSizeLimit = 200'000;
+    setup.FileSizeLimit = 600'000;
     const ProcessResult result = RunProcess(
         Tool,
         Sweep + Playback + std::vector<std::string>{"--png", "picture.png", "--midi", "row.mid", "--wav", "row.wav"},
