@@ -45,7 +45,9 @@ std::string CompressedGrid(const TChaosModel& model)
     const std::vector<unsigned char> raw = GridBytes(model);
     uLongf size = compressBound(uLong(raw.size()));
     std::vector<unsigned char> packed(size);
-    if (compress2(packed.data(), &size, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+    // zlib's default level: on a swept grid the best level takes twenty times as long (half a
+    // second on each save) for a file 3 % smaller.
+    if (compress2(packed.data(), &size, raw.data(), uLong(raw.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
         throw std::runtime_error("zlib could not compress the hit grid");
     packed.resize(size);
     return Base64Encode(packed);

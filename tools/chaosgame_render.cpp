@@ -1,18 +1,21 @@
 // chaosgame-render: the chaos game without a window, for batch use and for checking pictures.
 // It shares every line of the computation with the window: the engine, the painter and the notes.
 
-#include <QBuffer>
-#include <QImage>
-
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
 
 #include "chaos_model.h"
+#include "color_schemes.h"
+#include "exploration.h"
+#include "exploration_file.h"
+#include "exploration_picture.h"
 #include "grid_painter.h"
 #include "image_sink.h"
 #include "midi_file.h"
 #include "output_files.h"
+#include "random.h"
 #include "render_options.h"
 #include "scan_recorder.h"
 #include "slider_scales.h"
@@ -48,23 +51,6 @@ private:
     int shown_ = -1;
 };
 
-std::string PngBytes(const ImageSink& sink)
-{
-    QImage image(PictureSize, PictureSize, QImage::Format_RGB32);
-    for (int y = 0; y < PictureSize; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < PictureSize; ++x) {
-            TColor c = sink.Pixel(x, y);
-            line[x] = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
 std::string GridBytes()
 {
     std::string bytes;
@@ -75,6 +61,40 @@ std::string GridBytes()
         bytes.append(le, 4);
     }
     return bytes;
+}
+
+// The window as it starts: no vertex, the sliders' start-up positions, "Blue to Red", the
+// generator as the process loads it.
+Exploration StartUpExploration()
+{
+    Exploration e;
+    e.Model = ChaosModel;
+    e.Model.ColorScheme = std::string(ColorSchemes[0].Key);
+    e.Generator = RandomState;
+    return e;
+}
+
+// The settings the command line gives, over those of the state it starts from.
+void ApplySettings(const RenderOptions& options, TChaosModel& model, Exploration& saved)
+{
+    if (options.FromPosition)
+        model.DistanceFrom = SliderSetting(DistanceFromSlider, *options.FromPosition);
+    if (options.ToPosition)
+        model.DistanceTo = SliderSetting(DistanceToSlider, *options.ToPosition);
+    if (options.StepPosition)
+        model.DistanceStep = SliderSetting(DistanceStepSlider, *options.StepPosition);
+    if (options.ColorMultiplier)
+        model.ColorMultiplier = *options.ColorMultiplier;
+    if (options.Scheme) {
+        model.ColorScheme = *options.Scheme;
+        saved.View.ColorItem = std::int32_t(FindColorScheme(*options.Scheme) - ColorSchemes.data());
+    }
+    if (options.DelayMs)
+        saved.Sound.ScanDelay = *options.DelayMs;
+    if (options.Instrument)
+        saved.Sound.Instrument = *options.Instrument;
+    if (options.Sustain)
+        saved.Sound.Sustain = *options.Sustain;
 }
 
 // Refused before any work: the command line asks for something that cannot be done.
@@ -96,51 +116,84 @@ int Fail(const std::string& reason)
 int main(int argc, char** argv)
 {
     RenderCommandLine commandLine = ParseRenderCommandLine(argc, argv);
-    if (!commandLine.options) {
-        std::fputs(commandLine.message.c_str(), commandLine.exitStatus == 0 ? stdout : stderr);
-        std::fputc('\n', commandLine.exitStatus == 0 ? stdout : stderr);
-        return commandLine.exitStatus;
+    if (!commandLine.Options) {
+        std::fputs(commandLine.Message.c_str(), commandLine.ExitStatus == 0 ? stdout : stderr);
+        std::fputc('\n', commandLine.ExitStatus == 0 ? stdout : stderr);
+        return commandLine.ExitStatus;
     }
-    const RenderOptions& options = *commandLine.options;
+    const RenderOptions& options = *commandLine.Options;
 
     // Everything that can be known before a sweep of many seconds is checked first.
+    const bool opened = options.OpenPath.has_value();
+    Exploration start = StartUpExploration();
+    if (opened) {
+        ExplorationReadResult read = LoadExplorationFile(*options.OpenPath);
+        if (!read.Value)
+            return Refuse("--open: " + read.Problem);
+        start = std::move(*read.Value);
+    }
+    if (std::size_t(start.Model.VertexCount) + options.Vertices.size() > std::size_t(VertexSlots)) {
+        return Refuse("--vertex: " + *options.OpenPath + " has " + std::to_string(start.Model.VertexCount) +
+                      " vertices, and " + std::to_string(options.Vertices.size()) + " more make more than " +
+                      std::to_string(VertexSlots));
+    }
     RequestedOutputs outputs;
     if (std::string refusal; !outputs.Check(options, refusal))
         return Refuse(refusal);
     std::string soundFont;
-    if (options.wavPath) {
-        soundFont = options.soundFont.empty() ? FindDefaultSoundFont() : options.soundFont;
+    if (options.WavPath) {
+        soundFont = options.SoundFont.empty() ? FindDefaultSoundFont() : options.SoundFont;
         if (std::string problem = SoundFontProblem(soundFont); !problem.empty())
             return Refuse("--wav: " + problem);
     }
 
-    // The window's steps, in its order: the picture with its frame, the vertex marks, then each
-    // "Run" ends with a repaint in the current scheme.
+    // The window's steps, in its order: the picture as the state shows it, the vertex marks, then
+    // each "Run" ends with a repaint in the current scheme.
+    ChaosModel = start.Model;
+    RandomState = start.Generator;
+    Exploration saved = start;
+    ApplySettings(options, ChaosModel, saved);
     ImageSink picture;
-    DrawFrame(picture);
-    ChaosModel.ColorScheme = options.scheme;
-    ChaosModel.ColorMultiplier = options.colorMultiplier;
-    ChaosModel.DistanceFrom = SliderSetting(DistanceFromSlider, options.fromPosition);
-    ChaosModel.DistanceTo = SliderSetting(DistanceToSlider, options.toPosition);
-    ChaosModel.DistanceStep = SliderSetting(DistanceStepSlider, options.stepPosition);
-    for (auto [x, y] : options.vertices) {
+    if (ChaosModel.IterationCount > 0) {
+        PaintGrid(ChaosModel.ColorScheme, picture);
+    } else {
+        DrawFrame(picture);
+        for (std::int32_t i = 0; i < ChaosModel.VertexCount; ++i)
+            picture.SetPixel(ChaosModel.VertexX[i], ChaosModel.VertexY[i], ColorBlack);
+    }
+    for (auto [x, y] : options.Vertices) {
         PlaceVertex(x, y);
         picture.SetPixel(x, y, ColorBlack);
     }
-    ProgressOnTerminal progress(isatty(STDERR_FILENO) && options.toPosition - options.fromPosition >= 10);
-    for (std::int32_t run = 0; run < options.runs; ++run) {
+    const bool longSweep = std::lround(ChaosModel.DistanceTo * 100) - std::lround(ChaosModel.DistanceFrom * 100) >= 10;
+    ProgressOnTerminal progress(isatty(STDERR_FILENO) && longSweep);
+    for (std::int32_t run = 0; run < options.Runs; ++run) {
         RunChaosGame(progress);
         PaintGrid(ChaosModel.ColorScheme, picture);
+    }
+    saved.Model = ChaosModel;
+    saved.Generator = RandomState;
+    if (options.Runs > 0) {
+        saved.View.ShownIterations = double(ChaosModel.IterationCount);
+        saved.View.ShownMaxHits = ChaosModel.MaxHits;
     }
 
     // Every output is produced before any is put in place, so that a failure leaves none.
     std::string error;
-    if (outputs.Has("--png") && !outputs.Stage("--png", PngBytes(picture), error))
-        return Fail(error);
+    if (outputs.Has("--png")) {
+        const std::string png = PictureBytesWithExploration(picture, saved);
+        if (png.empty())
+            return Fail("cannot write " + *options.PngPath + ": the picture could not be encoded as PNG");
+        if (!outputs.Stage("--png", png, error))
+            return Fail(error);
+    }
     if (outputs.Has("--grid") && !outputs.Stage("--grid", GridBytes(), error))
         return Fail(error);
-    if (options.row) {
-        auto messages = RecordScanRow(ChaosModel, *options.row, options.delayMs, options.instrument, options.sustain);
+    if (outputs.Has("--save") && !outputs.Stage("--save", WriteExploration(saved), error))
+        return Fail(error);
+    if (options.Row) {
+        const ExplorationSound& sound = saved.Sound;
+        auto messages = RecordScanRow(ChaosModel, *options.Row, sound.ScanDelay, sound.Instrument, sound.Sustain);
         std::string midi;
         if (!EncodeStandardMidiFile(messages, midi, error))
             return Fail("cannot write the playback: " + error);
@@ -151,7 +204,7 @@ int main(int argc, char** argv)
             if (!outputs.StageFile("--wav", wavFile, error))
                 return Fail(error);
             if (!RenderMidiToWav(midi, soundFont, wavFile, error))
-                return Fail("cannot write " + *options.wavPath + ": " + error);
+                return Fail("cannot write " + *options.WavPath + ": " + error);
         }
     }
     if (!outputs.Commit(error))

@@ -6,10 +6,11 @@
 bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
 {
     // FluidSynth writes its WAV to a file name; the other outputs are produced whole.
-    const std::pair<const char*, const std::optional<std::string>*> requested[] = {{"--png", &options.pngPath},
-                                                                                   {"--grid", &options.gridPath},
-                                                                                   {"--midi", &options.midiPath},
-                                                                                   {"--wav", &options.wavPath}};
+    const std::pair<const char*, const std::optional<std::string>*> requested[] = {{"--png", &options.PngPath},
+                                                                                   {"--grid", &options.GridPath},
+                                                                                   {"--save", &options.SavePath},
+                                                                                   {"--midi", &options.MidiPath},
+                                                                                   {"--wav", &options.WavPath}};
     outputs_.clear();
     for (const auto& [option, path] : requested) {
         if (!*path)
@@ -21,11 +22,11 @@ bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
             return false;
         }
         for (const Output& earlier : outputs_) {
-            if (!SameOutput(earlier.writer->Target(), target))
+            if (!SameOutput(earlier.Writer->Target(), target))
                 continue;
-            const std::string& earlierPath = earlier.writer->Target().path;
-            refusal = earlierPath == target.path ? earlier.option + " and " + option + " both name " + target.path
-                                                 : earlier.option + " " + earlierPath + " and " + option + " " +
+            const std::string& earlierPath = earlier.Writer->Target().path;
+            refusal = earlierPath == target.path ? earlier.Option + " and " + option + " both name " + target.path
+                                                 : earlier.Option + " " + earlierPath + " and " + option + " " +
                                                        target.path + " are the same file";
             return false;
         }
@@ -37,7 +38,7 @@ bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
 bool RequestedOutputs::UseStandardOutput() const
 {
     for (const Output& output : outputs_) {
-        if (output.writer->Target().kind == OutputTarget::Kind::StandardOutput)
+        if (output.Writer->Target().kind == OutputTarget::Kind::StandardOutput)
             return true;
     }
     return false;
@@ -46,8 +47,8 @@ bool RequestedOutputs::UseStandardOutput() const
 AtomicOutput* RequestedOutputs::Find(std::string_view option) const
 {
     for (const Output& output : outputs_) {
-        if (output.option == option)
-            return output.writer.get();
+        if (output.Option == option)
+            return output.Writer.get();
     }
     return nullptr;
 }
@@ -72,9 +73,9 @@ bool RequestedOutputs::Commit(std::string& error)
 {
     for (bool streams : {true, false}) {
         for (Output& output : outputs_) {
-            if ((output.writer->Target().kind != OutputTarget::Kind::File) != streams)
+            if ((output.Writer->Target().kind != OutputTarget::Kind::File) != streams)
                 continue;
-            if (!output.writer->Commit(error))
+            if (!output.Writer->Commit(error))
                 return false;
         }
     }

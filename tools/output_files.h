@@ -12,7 +12,7 @@
 
 class RequestedOutputs {
 public:
-    // Checks --png, --grid, --midi and --wav as given. False, with `refusal`, when one cannot be
+    // Checks --png, --grid, --save, --midi and --wav as given. False, with `refusal`, when one cannot be
     // written or two name the same file.
     bool Check(const RenderOptions& options, std::string& refusal);
 
@@ -30,8 +30,8 @@ public:
 
 private:
     struct Output {
-        std::string option;
-        std::unique_ptr<AtomicOutput> writer;
+        std::string Option;
+        std::unique_ptr<AtomicOutput> Writer;
     };
     AtomicOutput* Find(std::string_view option) const;
 

@@ -7,6 +7,7 @@
 
 #include "chaos_model.h"
 #include "color_schemes.h"
+#include "exploration_file.h"
 #include "slider_scales.h"
 
 std::optional<std::int64_t> ParseFixedPoint(const std::string& text, int decimals)
@@ -39,7 +40,7 @@ std::optional<std::int64_t> ParseFixedPoint(const std::string& text, int decimal
 namespace {
 
 struct BadArgument {
-    std::string message;
+    std::string Message;
 };
 
 std::int32_t ParseWhole(const std::string& option, const std::string& text, std::int32_t low, std::int32_t high)
@@ -96,16 +97,23 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
     CLI::App app{
         "Runs the chaos game without a window: places the vertices, sweeps the distance multipliers as the\n"
         "window's \"Run\" does, paints the picture and prints {\"maxHits\":M,\"iterationCount\":N} as one line of\n"
-        "JSON. Optionally plays one row of the picture offline into a MIDI file or a WAV file.",
+        "JSON. Optionally starts from a saved exploration, saves the one it ends with, and plays one row of the\n"
+        "picture offline into a MIDI file or a WAV file.",
         "chaosgame-render"};
     app.get_formatter()->column_width(30);
 
     std::vector<std::string> vertices;
-    std::string from = "0.50", to = "0.50", step = "0.001", runs = "1", multiplier = "1", row, delay = "130",
-                instrument = "32", png, grid, midi, wav;
+    std::string from, to, step, runs = "1", multiplier, row, delay, instrument, scheme, open, png, grid, save, midi,
+                                wav;
+    bool sustain = false, noSustain = false;
     RenderOptions options;
 
-    app.add_option("--vertex", vertices, "a vertex at pixel X,Y (0 to 499 each); repeat for up to 100 vertices")
+    app.add_option("--open", open,
+                   "start from a saved exploration (" + std::string(ExplorationFileExtension) +
+                       ", or a PNG picture this program saved) instead of the window's start-up state")
+        ->type_name("FILE");
+    app.add_option("--vertex", vertices,
+                   "a vertex at pixel X,Y (0 to 499 each), after those of --open; repeat for up to 100 vertices")
         ->type_name("X,Y")
         ->allow_extra_args(false);
     app.add_option("--from", from, "first distance multiplier, 0.01 to 2.00 in steps of 0.01 (default 0.50)")
@@ -113,13 +121,18 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
     app.add_option("--to", to, "last distance multiplier, 0.01 to 2.00 in steps of 0.01 (default 0.50)")
         ->type_name("D");
     app.add_option("--step", step, "multiplier step, 0.001 to 0.500 in steps of 0.001 (default 0.001)")->type_name("S");
-    app.add_option("--runs", runs, "sweeps in a row, their hits adding up, 1 to 1000 (default 1)")->type_name("N");
-    app.add_option("--scheme", options.scheme, "colour scheme (default \"Blue to Red\"), one of:" + SchemeList())
+    app.add_option("--runs", runs, "sweeps in a row, their hits adding up, 1 to 1000, or 0 with --open (default 1)")
+        ->type_name("N");
+    app.add_option("--scheme", scheme, "colour scheme (default \"Blue to Red\"), one of:" + SchemeList())
         ->type_name("KEY");
     app.add_option("--color-multiplier", multiplier, "colour multiplier, 1 to 1000 (default 1)")->type_name("M");
-    app.add_option("--png", png, "write the 500 x 500 picture, with its frame, as PNG")->type_name("FILE");
+    app.add_option("--png", png,
+                   "write the 500 x 500 picture, with its frame, as PNG, the exploration embedded in a text chunk")
+        ->type_name("FILE");
     app.add_option("--grid", grid,
                    "write the hit grid: 250,000 little-endian int32, x-major (cell (x, y) at x * 500 + y)")
+        ->type_name("FILE");
+    app.add_option("--save", save, "save the exploration as it stands after the runs, for the window or --open")
         ->type_name("FILE");
     app.add_option("--row", row, "play row Y (0 to 499) of the picture after the sweeps, as a right click does")
         ->type_name("Y");
@@ -127,71 +140,94 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
         ->type_name("MS");
     app.add_option("--instrument", instrument, "General MIDI program of the playback, 0 to 127 (default 32)")
         ->type_name("P");
-    app.add_flag("--sustain", options.sustain, "let every note of the playback ring on");
+    app.add_flag("--sustain", sustain, "let every note of the playback ring on");
+    app.add_flag("--no-sustain", noSustain, "end every note of the playback at its column's end (the default)");
     app.add_option("--midi", midi, "write the playback as a Standard MIDI File (format 0)")->type_name("FILE");
     app.add_option("--wav", wav, "render the playback through the built-in synthesizer to a 44.1 kHz stereo WAV")
         ->type_name("FILE");
-    app.add_option("--soundfont", options.soundFont,
+    app.add_option("--soundfont", options.SoundFont,
                    "the SoundFont for --wav (default: the system's General MIDI SoundFont)")
         ->type_name("FILE");
-    app.footer("A FILE of - is standard output (the JSON line then goes to standard error). A file is replaced\n"
+    app.footer("Each setting left out (distances, scheme, colour multiplier, delay, instrument, sustain) keeps the\n"
+               "value of the exploration --open names, or else the default shown. --delay, --instrument and\n"
+               "--sustain are saved with the exploration and used by --row.\n"
+               "A FILE of - is standard output (the JSON line then goes to standard error). A file is replaced\n"
                "only once everything was produced, so a run that fails leaves no output; a FIFO or a device\n"
                "is written straight through.");
 
     RenderCommandLine result;
     try {
         app.parse(argc, argv);
-        for (const auto& text : vertices)
-            options.vertices.push_back(ParseVertex(text));
-        if (options.vertices.size() > std::size_t(VertexSlots)) {
-            throw BadArgument{"--vertex: at most " + std::to_string(VertexSlots) + " vertices, not " +
-                              std::to_string(options.vertices.size())};
-        }
-        options.fromPosition = ParseSliderValue("--from", from, DistanceFromSlider);
-        options.toPosition = ParseSliderValue("--to", to, DistanceToSlider);
-        options.stepPosition = ParseSliderValue("--step", step, DistanceStepSlider);
-        options.runs = ParseWhole("--runs", runs, 1, 1000);
-        options.colorMultiplier =
-            ParseWhole("--color-multiplier", multiplier, ColorMultiplierSlider.Min, ColorMultiplierSlider.Max);
-        if (FindColorScheme(options.scheme) == nullptr) {
-            throw BadArgument{"--scheme: '" + options.scheme +
-                              "' is not a colour scheme; the schemes are:" + SchemeList()};
-        }
-        if (!row.empty())
-            options.row = ParseWhole("--row", row, 0, PictureSize - 1);
-        options.delayMs = ParseWhole("--delay", delay, MidiDelaySlider.Min, MidiDelaySlider.Max);
-        options.instrument = ParseWhole("--instrument", instrument, InstrumentSlider.Min, InstrumentSlider.Max);
         // Given but empty is a path too, refused with the outputs' own checks.
+        if (app.count("--open") > 0) {
+            if (open.empty())
+                throw BadArgument{"--open: the file name is empty"};
+            options.OpenPath = open;
+        }
+        for (const auto& text : vertices)
+            options.Vertices.push_back(ParseVertex(text));
+        if (options.Vertices.size() > std::size_t(VertexSlots)) {
+            throw BadArgument{"--vertex: at most " + std::to_string(VertexSlots) + " vertices, not " +
+                              std::to_string(options.Vertices.size())};
+        }
+        if (app.count("--from") > 0)
+            options.FromPosition = ParseSliderValue("--from", from, DistanceFromSlider);
+        if (app.count("--to") > 0)
+            options.ToPosition = ParseSliderValue("--to", to, DistanceToSlider);
+        if (app.count("--step") > 0)
+            options.StepPosition = ParseSliderValue("--step", step, DistanceStepSlider);
+        options.Runs = ParseWhole("--runs", runs, options.OpenPath ? 0 : 1, 1000);
+        if (app.count("--color-multiplier") > 0) {
+            options.ColorMultiplier =
+                ParseWhole("--color-multiplier", multiplier, ColorMultiplierSlider.Min, ColorMultiplierSlider.Max);
+        }
+        if (app.count("--scheme") > 0) {
+            if (FindColorScheme(scheme) == nullptr)
+                throw BadArgument{"--scheme: '" + scheme + "' is not a colour scheme; the schemes are:" + SchemeList()};
+            options.Scheme = scheme;
+        }
+        if (app.count("--row") > 0)
+            options.Row = ParseWhole("--row", row, 0, PictureSize - 1);
+        if (app.count("--delay") > 0)
+            options.DelayMs = ParseWhole("--delay", delay, MidiDelaySlider.Min, MidiDelaySlider.Max);
+        if (app.count("--instrument") > 0)
+            options.Instrument = ParseWhole("--instrument", instrument, InstrumentSlider.Min, InstrumentSlider.Max);
+        if (sustain && noSustain)
+            throw BadArgument{"--sustain and --no-sustain contradict each other"};
+        if (sustain || noSustain)
+            options.Sustain = sustain;
         if (app.count("--png") > 0)
-            options.pngPath = png;
+            options.PngPath = png;
         if (app.count("--grid") > 0)
-            options.gridPath = grid;
+            options.GridPath = grid;
+        if (app.count("--save") > 0)
+            options.SavePath = save;
         if (app.count("--midi") > 0)
-            options.midiPath = midi;
+            options.MidiPath = midi;
         if (app.count("--wav") > 0)
-            options.wavPath = wav;
-        bool playbackOutput = options.midiPath || options.wavPath;
-        if (options.row && !playbackOutput)
+            options.WavPath = wav;
+        bool playbackOutput = options.MidiPath || options.WavPath;
+        if (options.Row && !playbackOutput)
             throw BadArgument{"--row needs --midi FILE or --wav FILE to write the playback to"};
-        if (!options.row && playbackOutput)
+        if (!options.Row && playbackOutput)
             throw BadArgument{"--midi and --wav need --row Y, the row to play"};
-        bool playbackSettings = app.count("--delay") + app.count("--instrument") + app.count("--sustain") > 0;
-        if (!options.row && playbackSettings)
-            throw BadArgument{"--delay, --instrument and --sustain need --row Y"};
-        if (app.count("--soundfont") > 0 && !options.wavPath)
+        bool soundSettings = options.DelayMs || options.Instrument || options.Sustain;
+        if (!options.Row && !options.SavePath && soundSettings)
+            throw BadArgument{"--delay, --instrument, --sustain and --no-sustain need --row Y or --save FILE"};
+        if (app.count("--soundfont") > 0 && !options.WavPath)
             throw BadArgument{"--soundfont needs --wav FILE"};
-        if (app.count("--soundfont") > 0 && options.soundFont.empty())
+        if (app.count("--soundfont") > 0 && options.SoundFont.empty())
             throw BadArgument{"--soundfont: the file name is empty"};
-        result.options = std::move(options);
+        result.Options = std::move(options);
     } catch (const CLI::CallForHelp&) {
-        result.message = app.help();
-        result.exitStatus = 0;
+        result.Message = app.help();
+        result.ExitStatus = 0;
     } catch (const CLI::ParseError& e) {
-        result.message = std::string("chaosgame-render: ") + e.what() + "\nRun with --help for the options.";
-        result.exitStatus = 2;
+        result.Message = std::string("chaosgame-render: ") + e.what() + "\nRun with --help for the options.";
+        result.ExitStatus = 2;
     } catch (const BadArgument& e) {
-        result.message = "chaosgame-render: " + e.message;
-        result.exitStatus = 2;
+        result.Message = "chaosgame-render: " + e.Message;
+        result.ExitStatus = 2;
     }
     return result;
 }

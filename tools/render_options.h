@@ -8,33 +8,38 @@
 #include <vector>
 
 struct RenderOptions {
-    std::vector<std::pair<std::int32_t, std::int32_t>> vertices;
+    // A saved exploration to start from instead of the window's start-up state.
+    std::optional<std::string> OpenPath;
+    // Added after the opened exploration's vertices.
+    std::vector<std::pair<std::int32_t, std::int32_t>> Vertices;
+    // Each setting left out keeps the opened exploration's, or the window's start-up value.
     // Slider positions, as the window's sliders hold them: hundredths and thousandths.
-    std::int32_t fromPosition = 50;
-    std::int32_t toPosition = 50;
-    std::int32_t stepPosition = 1;
-    std::int32_t runs = 1;
-    std::string scheme = "Blue to Red";
-    std::int32_t colorMultiplier = 1;
+    std::optional<std::int32_t> FromPosition;
+    std::optional<std::int32_t> ToPosition;
+    std::optional<std::int32_t> StepPosition;
+    std::int32_t Runs = 1;
+    std::optional<std::string> Scheme;
+    std::optional<std::int32_t> ColorMultiplier;
     // Each output, when asked for; "-" is standard output.
-    std::optional<std::string> pngPath;
-    std::optional<std::string> gridPath;
-    // Playback of one row, offline.
-    std::optional<std::int32_t> row;
-    std::int32_t delayMs = 130;
-    std::int32_t instrument = 32;
-    bool sustain = false;
-    std::optional<std::string> midiPath;
-    std::optional<std::string> wavPath;
-    std::string soundFont;  // empty: the system's General MIDI SoundFont
+    std::optional<std::string> PngPath;
+    std::optional<std::string> GridPath;
+    std::optional<std::string> SavePath;
+    // Playback of one row, offline, with the sound settings that are also saved.
+    std::optional<std::int32_t> Row;
+    std::optional<std::int32_t> DelayMs;
+    std::optional<std::int32_t> Instrument;
+    std::optional<bool> Sustain;
+    std::optional<std::string> MidiPath;
+    std::optional<std::string> WavPath;
+    std::string SoundFont;  // empty: the system's General MIDI SoundFont
 };
 
 // Either options to run with, or how to end at once: the text to print and the exit status
 // (0 for --help, 2 for a bad argument).
 struct RenderCommandLine {
-    std::optional<RenderOptions> options;
-    int exitStatus = 0;
-    std::string message;
+    std::optional<RenderOptions> Options;
+    int ExitStatus = 0;
+    std::string Message;
 };
 
 RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv);

@@ -55,8 +55,8 @@ protected:
 TEST_F(AtomicOutputTest, WhatTookTheTargetsPlaceSinceTheCheckIsLeftAlone)
 {
     struct Case {
-        const char* change;
-        std::function<void(const fs::path&target)> before, after;
+        const char* Change;
+        std::function<void(const fs::path&target)> Before, After;
     };
     const auto file = [](const fs::path& path) { std::ofstream(path) << "someone else's"; };
     const auto fifo = [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); };
@@ -80,14 +80,14 @@ TEST_F(AtomicOutputTest, WhatTookTheTargetsPlaceSinceTheCheckIsLeftAlone)
          }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.change);
+        SCOPED_TRACE(c.Change);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         const fs::path target = dir_ / "output";
-        c.before(target);
+        c.Before(target);
         const OutputTarget checked = CheckOutputTarget(target.string());
         ASSERT_NE(checked.kind, OutputTarget::Kind::Refused) << checked.reason;
-        c.after(target);
+        c.After(target);
         const auto changed = Contents(dir_);
         AtomicOutput output(checked);
         std::string error;

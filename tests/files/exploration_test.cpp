@@ -77,9 +77,9 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
     const auto saved = SweptExploration();
     const json good = json::parse(WriteExploration(*saved));
     struct Case {
-        const char* fault;
-        std::function<std::string()> text;
-        const char* sentence;  // a part of the sentence
+        const char* Fault;
+        std::function<std::string()> Text;
+        const char* Sentence;  // a part of the sentence
     };
     auto edited = [&](std::function<void(json&)> edit) {
         return [edit, good] {
@@ -130,10 +130,10 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
         {"a point at infinity", edited([](json& d) { d["point"]["x"] = "inf"; }), "current point's x is not a number"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
-        const ExplorationReadResult read = ReadExploration(c.text());
+        SCOPED_TRACE(c.Fault);
+        const ExplorationReadResult read = ReadExploration(c.Text());
         EXPECT_FALSE(read.Value);
-        EXPECT_NE(read.Problem.find(c.sentence), std::string::npos) << read.Problem;
+        EXPECT_NE(read.Problem.find(c.Sentence), std::string::npos) << read.Problem;
     }
 }
 

@@ -59,8 +59,8 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
         hundredAndOne.push_back(std::to_string(i) + "," + std::to_string(i));
     }
     struct Case {
-        std::vector<std::string> arguments;
-        std::string messagePart;
+        std::vector<std::string> Arguments;
+        std::string MessagePart;
     };
     const std::vector<Case> cases = {
         {{"--frobnicate"}, "--frobnicate"},
@@ -93,7 +93,9 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
         {{"--row", "5", "--midi", "x.mid", "--delay", "9"}, "--delay"},
         {{"--row", "5", "--midi", "x.mid", "--delay", "501"}, "--delay"},
         {{"--row", "5", "--midi", "x.mid", "--instrument", "128"}, "--instrument"},
-        {{"--instrument", "3"}, "--row"},
+        {{"--instrument", "3"}, "--row Y or --save FILE"},
+        {{"--sustain", "--no-sustain"}, "contradict"},
+        {{"--open", ""}, "--open: the file name is empty"},
         {{"--png", "/nonexistent-folder/picture.png"}, "/nonexistent-folder/picture.png"},
         {{"--grid", "/"}, "folder"},
         {{"--soundfont", "x.sf2"}, "--soundfont needs --wav"},
@@ -101,17 +103,17 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
     };
     for (const auto& c : cases) {
         std::string joined;
-        for (const auto& a : c.arguments)
+        for (const auto& a : c.Arguments)
             joined += a + " ";
         SCOPED_TRACE(joined);
-        auto arguments = c.arguments;
+        auto arguments = c.Arguments;
         arguments.insert(arguments.end(), {"--png", In("out.png")});
-        if (c.arguments.front() == "--png")
-            arguments = c.arguments;
+        if (c.Arguments.front() == "--png")
+            arguments = c.Arguments;
         ProcessResult result = RunProcess(Tool, arguments);
-        EXPECT_EQ(result.status, 2);
-        EXPECT_NE(result.err.find(c.messagePart), std::string::npos) << result.err;
-        EXPECT_TRUE(result.out.empty()) << result.out;
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_NE(result.Err.find(c.MessagePart), std::string::npos) << result.Err;
+        EXPECT_TRUE(result.Out.empty()) << result.Out;
         EXPECT_TRUE(fs::is_empty(dir_)) << "a file was written";
     }
 }
@@ -119,13 +121,13 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
 TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
 {
     ProcessResult result = RunProcess(Tool, {"--help"});
-    EXPECT_EQ(result.status, 0);
-    for (const char* option :
-         {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier", "--png", "--grid",
-          "--row", "--delay", "--instrument", "--sustain", "--midi", "--wav", "--soundfont"}) {
-        EXPECT_NE(result.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(result.Status, 0);
+    for (const char* option : {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier",
+                               "--png", "--grid", "--row", "--delay", "--instrument", "--sustain", "--midi", "--wav",
+                               "--soundfont", "--open", "--save", "--no-sustain"}) {
+        EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
-    EXPECT_NE(result.out.find("Log White to Black"), std::string::npos);
+    EXPECT_NE(result.Out.find("Log White to Black"), std::string::npos);
 }
 
 TEST_F(RenderTool, PictureGridAndFiguresEqualTheEngineAndPainterInProcess)
@@ -134,7 +136,7 @@ TEST_F(RenderTool, PictureGridAndFiguresEqualTheEngineAndPainterInProcess)
         Tool, {"--vertex", "0,0",       "--vertex", "499,0",    "--vertex", "250,499", "--from",   "0.45",
                "--to",     "0.55",      "--step",   "0.05",     "--runs",   "2",       "--scheme", "Log Black to White",
                "--png",    In("p.png"), "--grid",   In("g.bin")});
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.Status, 0) << result.Err;
 
     test_support::QuietListener listener;
     for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {250, 499}})
@@ -150,7 +152,7 @@ TEST_F(RenderTool, PictureGridAndFiguresEqualTheEngineAndPainterInProcess)
     char line[128];
     std::snprintf(line, sizeof line, "{\"maxHits\":%.0f,\"iterationCount\":%lld}\n", ChaosModel.MaxHits,
                   static_cast<long long>(ChaosModel.IterationCount));
-    EXPECT_EQ(result.out, line);
+    EXPECT_EQ(result.Out, line);
     EXPECT_EQ(ChaosModel.IterationCount, 600000);  // three passes, two runs
 
     std::string grid = ReadAll(In("g.bin"));
@@ -175,16 +177,16 @@ TEST_F(RenderTool, PictureGridAndFiguresEqualTheEngineAndPainterInProcess)
 TEST_F(RenderTool, DefaultsRunTheSingleMultiplierOneHalf)
 {
     ProcessResult result = RunProcess(Tool, {});
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.Status, 0) << result.Err;
     // No vertex: every counted point heads for (0, 0).
-    EXPECT_EQ(result.out, "{\"maxHits\":89994,\"iterationCount\":100000}\n");
+    EXPECT_EQ(result.Out, "{\"maxHits\":89994,\"iterationCount\":100000}\n");
     EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 TEST_F(RenderTool, PlaybackIsWrittenAsAStandardMidiFile)
 {
     ProcessResult result = PlayRowOfTheTriangle("--midi", In("row.mid"));
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.Status, 0) << result.Err;
     std::string midi = ReadAll(In("row.mid"));
     ASSERT_GE(midi.size(), 22u);
     EXPECT_EQ(midi.substr(0, 4), "MThd");
@@ -201,9 +203,9 @@ namespace {
 TEST(SliderText, IsReadExactlyAsTheSliderPositionItNames)
 {
     struct Case {
-        const char* text;
-        int decimals;
-        std::optional<std::int64_t> units;
+        const char* Text;
+        int Decimals;
+        std::optional<std::int64_t> Units;
     };
     const std::vector<Case> cases = {
         {"0.29", 2, 29},  // never 28, as 0.29 * 100 in doubles would truncate to
@@ -213,8 +215,8 @@ TEST(SliderText, IsReadExactlyAsTheSliderPositionItNames)
         {"1e-3", 3, {}}, {"0x10", 2, {}},  {"1234567890", 2, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ParseFixedPoint(c.text, c.decimals), c.units);
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(ParseFixedPoint(c.Text, c.Decimals), c.Units);
     }
 }
 
@@ -222,7 +224,7 @@ TEST_F(RenderTool, PlaybackIsRenderedToAStereoWavThroughTheBuiltInSynthesizer)
 {
     REQUIRE_SOUNDFONT();
     ProcessResult result = PlayRowOfTheTriangle("--wav", In("row.wav"));
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.Status, 0) << result.Err;
     std::string wav = ReadAll(In("row.wav"));
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");

@@ -38,7 +38,7 @@ const std::string Tool = CHAOSGAME_RENDER_PATH;
 const std::vector<std::string> Sweep = {"--vertex", "0,0",  "--vertex", "499,0", "--vertex", "250,499",
                                         "--from",   "0.40", "--to",     "0.50",  "--step",   "0.01"};
 const std::vector<std::string> Playback = {"--row", "250", "--delay", "10"};
-const char* const OutputOptions[] = {"--png", "--grid", "--midi", "--wav"};
+const char* const OutputOptions[] = {"--png", "--grid", "--save", "--midi", "--wav"};
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
 {
@@ -54,7 +54,7 @@ std::vector<std::string> Asking(const std::string& option, const std::string& pa
 
 bool ProgressWasShown(const ProcessResult& result)
 {
-    return result.err.find('%') != std::string::npos;
+    return result.Err.find('%') != std::string::npos;
 }
 
 std::string ReadAll(const std::string& path)
@@ -165,7 +165,7 @@ protected:
         for (const std::string option : OutputOptions) {
             const std::string path = (folder / option.substr(2)).string();
             const ProcessResult result = RunProcess(Tool, Asking(option, path));
-            EXPECT_EQ(result.status, 0) << option << ": " << result.err;
+            EXPECT_EQ(result.Status, 0) << option << ": " << result.Err;
             outputs[option] = ReadAll(path);
             EXPECT_GT(outputs[option].size(), 100u) << option;
         }
@@ -189,11 +189,11 @@ TEST_F(RenderOutputs, EachOutputGoesWhereItsTargetKindSays)
     const auto reference = ReferenceOutputs();
     enum class Outcome { Replaced, Streamed, OnStandardOutput, Refused };
     struct Case {
-        const char* kind;
-        std::function<void(const fs::path& folder)> make;
-        std::string path;
-        Outcome outcome;
-        std::string detail;  // Replaced: the file that gets the output; Refused: part of the reason
+        const char* Kind;
+        std::function<void(const fs::path& folder)> Make;
+        std::string Path;
+        Outcome Expected;
+        std::string Detail;  // Replaced: the file that gets the output; Refused: part of the reason
     };
     const std::string old = "the previous content";
     const std::vector<Case> cases = {
@@ -228,56 +228,56 @@ TEST_F(RenderOutputs, EachOutputGoesWhereItsTargetKindSays)
     };
     const fs::path folder = dir_ / "targets";
     ProcessSetup setup;
-    setup.workingFolder = folder.string();
-    setup.errorsOnTerminal = true;
-    setup.umask = 077;
+    setup.WorkingFolder = folder.string();
+    setup.ErrorsOnTerminal = true;
+    setup.Umask = 077;
     for (const Case& c : cases) {
         for (const std::string option : OutputOptions) {
-            SCOPED_TRACE(option + " to " + c.kind);
+            SCOPED_TRACE(option + " to " + c.Kind);
             fs::remove_all(folder);
             fs::create_directory(folder);
-            c.make(folder);
+            c.Make(folder);
             auto expected = Contents(folder);
             // A program that has the old file open keeps reading the old content.
             std::ifstream oldReader;
-            if (c.outcome == Outcome::Replaced)
-                oldReader.open(folder / c.detail, std::ios::binary);
+            if (c.Expected == Outcome::Replaced)
+                oldReader.open(folder / c.Detail, std::ios::binary);
             std::optional<FifoReader> reader;
-            if (c.outcome == Outcome::Streamed)
-                reader.emplace(folder / c.path);
+            if (c.Expected == Outcome::Streamed)
+                reader.emplace(folder / c.Path);
 
-            const ProcessResult result = RunProcess(Tool, Asking(option, c.path), setup);
+            const ProcessResult result = RunProcess(Tool, Asking(option, c.Path), setup);
 
             const std::string received = reader ? reader->Received() : "";
             const std::string& bytes = reference.at(option);
-            switch (c.outcome) {
+            switch (c.Expected) {
             case Outcome::Replaced:
-                ASSERT_EQ(result.status, 0) << result.err;
-                expected[c.detail] = FileOf(bytes);
-                EXPECT_EQ(int(fs::status(folder / c.detail).permissions()), 0600) << "as the umask decides";
+                ASSERT_EQ(result.Status, 0) << result.Err;
+                expected[c.Detail] = FileOf(bytes);
+                EXPECT_EQ(int(fs::status(folder / c.Detail).permissions()), 0600) << "as the umask decides";
                 if (oldReader.is_open()) {
                     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(oldReader), {}), old);
                 }
                 break;
             case Outcome::Streamed:
-                ASSERT_EQ(result.status, 0) << result.err;
+                ASSERT_EQ(result.Status, 0) << result.Err;
                 EXPECT_TRUE(received == bytes) << received.size() << " bytes received, not " << bytes.size();
                 break;
             case Outcome::OnStandardOutput:
-                ASSERT_EQ(result.status, 0) << result.err;
-                EXPECT_TRUE(result.out == bytes)
-                    << result.out.size() << " bytes on standard output, not " << bytes.size();
-                EXPECT_NE(result.err.find("{\"maxHits\":"), std::string::npos) << "the figures go to standard error";
+                ASSERT_EQ(result.Status, 0) << result.Err;
+                EXPECT_TRUE(result.Out == bytes)
+                    << result.Out.size() << " bytes on standard output, not " << bytes.size();
+                EXPECT_NE(result.Err.find("{\"maxHits\":"), std::string::npos) << "the figures go to standard error";
                 break;
             case Outcome::Refused:
-                EXPECT_EQ(result.status, 2);
-                EXPECT_NE(result.err.find(option + ": "), std::string::npos) << result.err;
-                EXPECT_NE(result.err.find(c.detail), std::string::npos) << result.err;
-                EXPECT_FALSE(ProgressWasShown(result)) << "refused only after the sweep: " << result.err;
-                EXPECT_EQ(result.out, "");
+                EXPECT_EQ(result.Status, 2);
+                EXPECT_NE(result.Err.find(option + ": "), std::string::npos) << result.Err;
+                EXPECT_NE(result.Err.find(c.Detail), std::string::npos) << result.Err;
+                EXPECT_FALSE(ProgressWasShown(result)) << "refused only after the sweep: " << result.Err;
+                EXPECT_EQ(result.Out, "");
                 break;
             }
-            if (c.outcome != Outcome::Refused) {
+            if (c.Expected != Outcome::Refused) {
                 EXPECT_TRUE(ProgressWasShown(result)) << "the terminal shows the sweep";
             }
             EXPECT_EQ(Contents(folder), expected);
@@ -288,8 +288,8 @@ TEST_F(RenderOutputs, EachOutputGoesWhereItsTargetKindSays)
 TEST_F(RenderOutputs, TwoOutputsNamingOneFileAreRefusedBeforeTheSweep)
 {
     struct Case {
-        const char* how;
-        std::vector<std::string> arguments;
+        const char* How;
+        std::vector<std::string> Arguments;
     };
     const std::vector<Case> cases = {
         {"the same new name", {"--png", "same.out", "--grid", "same.out"}},
@@ -306,19 +306,19 @@ TEST_F(RenderOutputs, TwoOutputsNamingOneFileAreRefusedBeforeTheSweep)
     fs::create_hard_link(folder / "target.out", folder / "hard.out");
     const auto before = Contents(folder);
     ProcessSetup setup;
-    setup.workingFolder = folder.string();
-    setup.errorsOnTerminal = true;
+    setup.WorkingFolder = folder.string();
+    setup.ErrorsOnTerminal = true;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.how);
-        const ProcessResult result = RunProcess(Tool, Sweep + c.arguments, setup);
-        EXPECT_EQ(result.status, 2);
-        for (const auto& argument : c.arguments) {
+        SCOPED_TRACE(c.How);
+        const ProcessResult result = RunProcess(Tool, Sweep + c.Arguments, setup);
+        EXPECT_EQ(result.Status, 2);
+        for (const auto& argument : c.Arguments) {
             if (argument.rfind("--", 0) == 0 && argument != "--row" && argument != "--delay") {
-                EXPECT_NE(result.err.find(argument), std::string::npos) << argument << " not named: " << result.err;
+                EXPECT_NE(result.Err.find(argument), std::string::npos) << argument << " not named: " << result.Err;
             }
         }
-        EXPECT_FALSE(ProgressWasShown(result)) << result.err;
-        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(ProgressWasShown(result)) << result.Err;
+        EXPECT_EQ(result.Out, "");
         EXPECT_EQ(Contents(folder), before);
     }
 }
@@ -332,10 +332,10 @@ TEST_F(RenderOutputs, AMissingSoundFontOrUnusableTmpdirIsNamedBeforeTheSweep)
     const std::string missing = (dir_ / "missing").string();
     WriteFile(notAFolder, "not a folder");
     struct Case {
-        const char* problem;
-        std::string tmpdir;
-        std::vector<std::string> arguments;
-        std::string reason;
+        const char* Problem;
+        std::string Tmpdir;
+        std::vector<std::string> Arguments;
+        std::string Reason;
     };
     const std::vector<Case> cases = {
         {"TMPDIR is a file", notAFolder, {"--wav", "-"}, "TMPDIR " + notAFolder + " is not a folder"},
@@ -350,24 +350,24 @@ TEST_F(RenderOutputs, AMissingSoundFontOrUnusableTmpdirIsNamedBeforeTheSweep)
          notAFolder + "' is not a SoundFont"},
     };
     ProcessSetup setup;
-    setup.workingFolder = folder.string();
-    setup.errorsOnTerminal = true;
+    setup.WorkingFolder = folder.string();
+    setup.ErrorsOnTerminal = true;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.problem);
-        setup.environment = {"TMPDIR=" + c.tmpdir};
-        const ProcessResult result = RunProcess(Tool, Sweep + Playback + c.arguments, setup);
-        EXPECT_EQ(result.status, 2);
-        EXPECT_NE(result.err.find("--wav: "), std::string::npos) << result.err;
-        EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
-        EXPECT_FALSE(ProgressWasShown(result)) << result.err;
-        EXPECT_EQ(result.out, "");
+        SCOPED_TRACE(c.Problem);
+        setup.Environment = {"TMPDIR=" + c.Tmpdir};
+        const ProcessResult result = RunProcess(Tool, Sweep + Playback + c.Arguments, setup);
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_NE(result.Err.find("--wav: "), std::string::npos) << result.Err;
+        EXPECT_NE(result.Err.find(c.Reason), std::string::npos) << result.Err;
+        EXPECT_FALSE(ProgressWasShown(result)) << result.Err;
+        EXPECT_EQ(result.Out, "");
         EXPECT_TRUE(fs::is_empty(folder));
     }
     // A WAV file is rendered beside itself: TMPDIR does not matter then.
-    setup.environment = {"TMPDIR=" + notAFolder};
+    setup.Environment = {"TMPDIR=" + notAFolder};
     const ProcessResult result =
         RunProcess(Tool, Sweep + Playback + std::vector<std::string>{"--wav", "row.wav"}, setup);
-    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.Status, 0) << result.Err;
     EXPECT_TRUE(ProgressWasShown(result));
     EXPECT_EQ(ReadAll((folder / "row.wav").string()).substr(0, 4), "RIFF");
 }
@@ -381,15 +381,15 @@ TEST_F(RenderOutputs, ARunThatFailsLeavesNoneOfItsOutputs)
     WriteFile(folder / "row.mid", "the previous playback");
     const auto before = Contents(folder);
     ProcessSetup setup;
-    setup.workingFolder = folder.string();
-    setup.fileSizeLimit = 200'000;
+    setup.WorkingFolder = folder.string();
+    setup.FileSizeLimit = 600'000;
     const ProcessResult result = RunProcess(
         Tool,
         Sweep + Playback + std::vector<std::string>{"--png", "picture.png", "--midi", "row.mid", "--wav", "row.wav"},
         setup);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("cannot write row.wav"), std::string::npos) << result.err;
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_NE(result.Err.find("cannot write row.wav"), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Out, "");
     EXPECT_EQ(Contents(folder), before);
 }
 
@@ -399,21 +399,21 @@ TEST_F(RenderOutputs, AnInterruptedRunLeavesNoTemporaryFile)
     const fs::path folder = dir_ / "work";
     const fs::path scratch = dir_ / "scratch";
     struct Case {
-        int signal;
-        const char* wav;
+        int Signal;
+        const char* Wav;
     };
     // A long, slow row: over four minutes of sound, seconds of rendering.
     const std::vector<std::string> longPlayback = {"--row", "250", "--delay", "500", "--sustain"};
     for (const Case c : {Case{SIGTERM, "row.wav"}, Case{SIGINT, "row.wav"}, Case{SIGTERM, "-"}, Case{SIGINT, "-"}}) {
-        SCOPED_TRACE(std::string(strsignal(c.signal)) + ", WAV to " + c.wav);
+        SCOPED_TRACE(std::string(strsignal(c.Signal)) + ", WAV to " + c.Wav);
         for (const auto& f : {folder, scratch}) {
             fs::remove_all(f);
             fs::create_directory(f);
         }
         ProcessSetup setup;
-        setup.workingFolder = folder.string();
-        setup.environment = {"TMPDIR=" + scratch.string()};
-        StartedProcess tool(Tool, Sweep + longPlayback + std::vector<std::string>{"--wav", c.wav}, setup);
+        setup.WorkingFolder = folder.string();
+        setup.Environment = {"TMPDIR=" + scratch.string()};
+        StartedProcess tool(Tool, Sweep + longPlayback + std::vector<std::string>{"--wav", c.Wav}, setup);
         // Interrupted while the WAV is being rendered into its temporary or scratch file, which
         // is growing then (the empty files that test the folders beforehand do not count).
         const auto rendering = [&] {
@@ -430,9 +430,9 @@ TEST_F(RenderOutputs, AnInterruptedRunLeavesNoTemporaryFile)
         while (!rendering() && std::chrono::steady_clock::now() < giveUp) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_EQ(kill(tool.Pid(), c.signal), 0);
+        ASSERT_EQ(kill(tool.Pid(), c.Signal), 0);
         const ProcessResult result = tool.Finish();
-        EXPECT_EQ(result.signal, c.signal) << "the run ended before the signal; status " << result.status;
+        EXPECT_EQ(result.Signal, c.Signal) << "the run ended before the signal; status " << result.Status;
         EXPECT_TRUE(fs::is_empty(folder)) << Names(folder);
         EXPECT_TRUE(fs::is_empty(scratch)) << Names(scratch);
     }

@@ -57,14 +57,14 @@ StartedProcess::StartedProcess(const std::string& program, const std::vector<std
     int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
     int terminal = -1;
     bool ready = pipe2(outPipe, O_CLOEXEC) == 0;
-    if (setup.errorsOnTerminal) {
+    if (setup.ErrorsOnTerminal) {
         ready = ready && (terminal = OpenTerminal(errPipe[0])) >= 0;
         errPipe[1] = terminal;
     } else {
         ready = ready && pipe2(errPipe, O_CLOEXEC) == 0;
     }
     // Everything the child needs is made before the fork.
-    std::vector<std::string> environment = Environment(setup.environment);
+    std::vector<std::string> environment = Environment(setup.Environment);
     std::vector<char*> envp, argv;
     for (auto& variable : environment)
         envp.push_back(variable.data());
@@ -83,14 +83,14 @@ StartedProcess::StartedProcess(const std::string& program, const std::vector<std
         // As for a program started from a shell: the signals that end it by default do so.
         for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
             ::signal(signal, SIG_DFL);
-        if (setup.umask >= 0)
-            ::umask(mode_t(setup.umask));
-        if (setup.fileSizeLimit >= 0) {
+        if (setup.Umask >= 0)
+            ::umask(mode_t(setup.Umask));
+        if (setup.FileSizeLimit >= 0) {
             ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the program
-            const rlimit limit{rlim_t(setup.fileSizeLimit), rlim_t(setup.fileSizeLimit)};
+            const rlimit limit{rlim_t(setup.FileSizeLimit), rlim_t(setup.FileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        if (!setup.workingFolder.empty() && chdir(setup.workingFolder.c_str()) != 0)
+        if (!setup.WorkingFolder.empty() && chdir(setup.WorkingFolder.c_str()) != 0)
             _exit(126);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
@@ -119,7 +119,7 @@ ProcessResult StartedProcess::Finish()
     if (pid_ <= 0)
         return result;
     pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-    std::string* sinks[2] = {&result.out, &result.err};
+    std::string* sinks[2] = {&result.Out, &result.Err};
     int open = 2;
     while (open > 0) {
         if (poll(fds, 2, -1) < 0) {
@@ -144,8 +144,8 @@ ProcessResult StartedProcess::Finish()
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
 }
 

@@ -7,19 +7,19 @@
 #include <vector>
 
 struct ProcessResult {
-    int status = -1;  // exit status, or -1 when it did not exit normally
-    int signal = 0;   // the signal that ended it, if one did
-    std::string out;
-    std::string err;  // on a terminal: as the terminal received it, "\r\n" for each line end
+    int Status = -1;  // exit status, or -1 when it did not exit normally
+    int Signal = 0;   // the signal that ended it, if one did
+    std::string Out;
+    std::string Err;  // on a terminal: as the terminal received it, "\r\n" for each line end
 };
 
 // What the program starts with besides its arguments; by default the test's own surroundings.
 struct ProcessSetup {
-    std::vector<std::string> environment;  // NAME=value, in place of the test's own value
-    std::string workingFolder;
-    bool errorsOnTerminal = false;  // standard error is a terminal, as for someone watching
-    int umask = -1;
-    long fileSizeLimit = -1;  // bytes; writing past it fails with "File too large"
+    std::vector<std::string> Environment;  // NAME=value, in place of the test's own value
+    std::string WorkingFolder;
+    bool ErrorsOnTerminal = false;  // standard error is a terminal, as for someone watching
+    int Umask = -1;
+    long FileSizeLimit = -1;  // bytes; writing past it fails with "File too large"
 };
 
 // A program started and not yet waited for.

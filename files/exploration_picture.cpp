@@ -1,0 +1,55 @@
+#include "exploration_picture.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
+#include "exploration_file.h"
+
+namespace {
+
+QString Keyword()
+{
+    return QString::fromLatin1(ExplorationPngKeyword.data(), qsizetype(ExplorationPngKeyword.size()));
+}
+
+}  // namespace
+
+std::string PictureBytesWithExploration(const ImageSink& picture, const Exploration& exploration)
+{
+    QImage image(PictureSize, PictureSize, QImage::Format_RGB32);
+    for (int y = 0; y < PictureSize; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < PictureSize; ++x) {
+            const TColor c = picture.Pixel(x, y);
+            line[x] = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
+        }
+    }
+    // Qt writes the text chunks ahead of the image data, where a reader finds them without
+    // decoding the picture, and compresses a long text (zTXt).
+    image.setText(Keyword(), QString::fromStdString(WriteExploration(exploration)));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return {};
+    return bytes.toStdString();
+}
+
+bool LooksLikePng(std::string_view bytes)
+{
+    return bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
+}
+
+std::optional<std::string> ExplorationInPicture(std::string_view bytes)
+{
+    QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    if (!reader.textKeys().contains(Keyword()))
+        return std::nullopt;
+    return reader.text(Keyword()).toStdString();
+}
