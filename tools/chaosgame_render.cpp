@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -65,12 +66,12 @@ std::string GridBytes()
 
 // The window as it starts: no vertex, the sliders' start-up positions, "Blue to Red", the
 // generator as the process loads it.
-Exploration StartUpExploration()
+std::unique_ptr<Exploration> StartUpExploration()
 {
-    Exploration e;
-    e.Model = ChaosModel;
-    e.Model.ColorScheme = std::string(ColorSchemes[0].Key);
-    e.Generator = RandomState;
+    auto e = std::make_unique<Exploration>();  // a megabyte: not for the stack
+    e->Model = ChaosModel;
+    e->Model.ColorScheme = std::string(ColorSchemes[0].Key);
+    e->Generator = RandomState;
     return e;
 }
 
@@ -125,15 +126,16 @@ int main(int argc, char** argv)
 
     // Everything that can be known before a sweep of many seconds is checked first.
     const bool opened = options.OpenPath.has_value();
-    Exploration start = StartUpExploration();
+    // The state the command starts from, and then the one it saves.
+    std::unique_ptr<Exploration> saved = StartUpExploration();
     if (opened) {
         ExplorationReadResult read = LoadExplorationFile(*options.OpenPath);
         if (!read.Value)
             return Refuse("--open: " + read.Problem);
-        start = std::move(*read.Value);
+        saved = std::move(read.Value);
     }
-    if (std::size_t(start.Model.VertexCount) + options.Vertices.size() > std::size_t(VertexSlots)) {
-        return Refuse("--vertex: " + *options.OpenPath + " has " + std::to_string(start.Model.VertexCount) +
+    if (std::size_t(saved->Model.VertexCount) + options.Vertices.size() > std::size_t(VertexSlots)) {
+        return Refuse("--vertex: " + *options.OpenPath + " has " + std::to_string(saved->Model.VertexCount) +
                       " vertices, and " + std::to_string(options.Vertices.size()) + " more make more than " +
                       std::to_string(VertexSlots));
     }
@@ -149,10 +151,9 @@ int main(int argc, char** argv)
 
     // The window's steps, in its order: the picture as the state shows it, the vertex marks, then
     // each "Run" ends with a repaint in the current scheme.
-    ChaosModel = start.Model;
-    RandomState = start.Generator;
-    Exploration saved = start;
-    ApplySettings(options, ChaosModel, saved);
+    ChaosModel = saved->Model;
+    RandomState = saved->Generator;
+    ApplySettings(options, ChaosModel, *saved);
     ImageSink picture;
     if (ChaosModel.IterationCount > 0) {
         PaintGrid(ChaosModel.ColorScheme, picture);
@@ -171,17 +172,17 @@ int main(int argc, char** argv)
         RunChaosGame(progress);
         PaintGrid(ChaosModel.ColorScheme, picture);
     }
-    saved.Model = ChaosModel;
-    saved.Generator = RandomState;
+    saved->Model = ChaosModel;
+    saved->Generator = RandomState;
     if (options.Runs > 0) {
-        saved.View.ShownIterations = double(ChaosModel.IterationCount);
-        saved.View.ShownMaxHits = ChaosModel.MaxHits;
+        saved->View.ShownIterations = double(ChaosModel.IterationCount);
+        saved->View.ShownMaxHits = ChaosModel.MaxHits;
     }
 
     // Every output is produced before any is put in place, so that a failure leaves none.
     std::string error;
     if (outputs.Has("--png")) {
-        const std::string png = PictureBytesWithExploration(picture, saved);
+        const std::string png = PictureBytesWithExploration(picture, *saved);
         if (png.empty())
             return Fail("cannot write " + *options.PngPath + ": the picture could not be encoded as PNG");
         if (!outputs.Stage("--png", png, error))
@@ -189,10 +190,10 @@ int main(int argc, char** argv)
     }
     if (outputs.Has("--grid") && !outputs.Stage("--grid", GridBytes(), error))
         return Fail(error);
-    if (outputs.Has("--save") && !outputs.Stage("--save", WriteExploration(saved), error))
+    if (outputs.Has("--save") && !outputs.Stage("--save", WriteExploration(*saved), error))
         return Fail(error);
     if (options.Row) {
-        const ExplorationSound& sound = saved.Sound;
+        const ExplorationSound& sound = saved->Sound;
         auto messages = RecordScanRow(ChaosModel, *options.Row, sound.ScanDelay, sound.Instrument, sound.Sustain);
         std::string midi;
         if (!EncodeStandardMidiFile(messages, midi, error))

@@ -27,9 +27,20 @@ const std::string Tool = CHAOSGAME_RENDER_PATH;
 
 const std::vector<std::string> Triangle = {"--vertex", "20,480", "--vertex", "480,480", "--vertex", "250,20"};
 // Settings away from every default, so that a setting not carried over by --open shows.
-const std::vector<std::string> Settings = {"--from",     "0.45", "--to",         "0.55", "--step",
-                                           "0.05",       "--scheme", "Log Red to Blue", "--color-multiplier",
-                                           "3",          "--delay", "10",           "--instrument", "40",
+const std::vector<std::string> Settings = {"--from",
+                                           "0.45",
+                                           "--to",
+                                           "0.55",
+                                           "--step",
+                                           "0.05",
+                                           "--scheme",
+                                           "Log Red to Blue",
+                                           "--color-multiplier",
+                                           "3",
+                                           "--delay",
+                                           "10",
+                                           "--instrument",
+                                           "40",
                                            "--sustain"};
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
@@ -54,9 +65,8 @@ std::map<std::string, std::string> Contents(const fs::path& folder)
 {
     std::map<std::string, std::string> contents;
     for (const auto& entry : fs::directory_iterator(folder))
-        contents[entry.path().filename().string()] = entry.is_regular_file() && entry.file_size() < (1 << 20)
-                                                         ? ReadAll(entry.path())
-                                                         : "(not read)";
+        contents[entry.path().filename().string()] =
+            entry.is_regular_file() && entry.file_size() < (1 << 20) ? ReadAll(entry.path()) : "(not read)";
     return contents;
 }
 
@@ -86,17 +96,18 @@ std::vector<QRgb> Pixels(const std::string& path)
 TEST_F(SavedExplorations, ARunAfterOpeningEqualsTheRunHadTheProgramNeverStopped)
 {
     // One run saved, as a document and as a picture; a second run with everything given anew.
-    ASSERT_NO_FATAL_FAILURE(Run(Triangle + Settings + std::vector<std::string>{"--save", In("a.cge"), "--png", In("a.png")}));
-    ASSERT_NO_FATAL_FAILURE(Run(Triangle + Settings +
-                                std::vector<std::string>{"--runs", "2", "--save", In("both.cge"), "--grid",
-                                                         In("both.grid"), "--png", In("both.png"), "--row", "250",
-                                                         "--midi", In("both.mid")}));
+    ASSERT_NO_FATAL_FAILURE(
+        Run(Triangle + Settings + std::vector<std::string>{"--save", In("a.cge"), "--png", In("a.png")}));
+    ASSERT_NO_FATAL_FAILURE(
+        Run(Triangle + Settings +
+            std::vector<std::string>{"--runs", "2", "--save", In("both.cge"), "--grid", In("both.grid"), "--png",
+                                     In("both.png"), "--row", "250", "--midi", In("both.mid")}));
     const std::string figures = lastFigures_;
     for (const char* opened : {"a.cge", "a.png"}) {
         SCOPED_TRACE(opened);
         // Nothing but the file: every setting, the sound's included, comes from it.
-        ASSERT_NO_FATAL_FAILURE(Run({"--open", In(opened), "--runs", "1", "--save", In("b.cge"), "--grid",
-                                     In("b.grid"), "--png", In("b.png"), "--row", "250", "--midi", In("b.mid")}));
+        ASSERT_NO_FATAL_FAILURE(Run({"--open", In(opened), "--runs", "1", "--save", In("b.cge"), "--grid", In("b.grid"),
+                                     "--png", In("b.png"), "--row", "250", "--midi", In("b.mid")}));
         EXPECT_EQ(lastFigures_, figures);
         EXPECT_TRUE(ReadAll(dir_ / "b.cge") == ReadAll(dir_ / "both.cge")) << "the saved explorations differ";
         EXPECT_TRUE(ReadAll(dir_ / "b.grid") == ReadAll(dir_ / "both.grid")) << "the grids differ";
@@ -133,7 +144,8 @@ TEST_F(SavedExplorations, SettingsGivenOnTheCommandLineOverrideTheOpenedOnes)
 
 TEST_F(SavedExplorations, ThePngCarriesTheSavedDocumentForAnIndependentReader)
 {
-    ASSERT_NO_FATAL_FAILURE(Run(Triangle + Settings + std::vector<std::string>{"--save", In("s.cge"), "--png", In("p.png")}));
+    ASSERT_NO_FATAL_FAILURE(
+        Run(Triangle + Settings + std::vector<std::string>{"--save", In("s.cge"), "--png", In("p.png")}));
     const ProcessResult read =
         RunProcess(PYTHON3_PATH, {PNG_TEXT_CHUNK_SCRIPT, In("p.png"), std::string(ExplorationPngKeyword)});
     ASSERT_EQ(read.Status, 0) << read.Err;

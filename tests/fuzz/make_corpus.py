@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Writes the fuzzer's seed corpus (tests/fuzz/corpus): small valid explorations, mostly empty grids
+that compress to a few hundred bytes, and one broken copy for each kind of fault the reader names.
+Run again only to change the seeds; the files are kept in the repository."""
+import base64
+import copy
+import json
+import os
+import struct
+import sys
+import zlib
+
+CELLS = 500 * 500
+
+
+def grid(hits):
+    counts = [0] * CELLS
+    for (x, y), n in hits.items():
+        counts[x * 500 + y] = n
+    raw = struct.pack("<%di" % CELLS, *counts)
+    return base64.b64encode(zlib.compress(raw, 9)).decode(), max([1] + counts)
+
+
+def exploration(hits, vertices, **changes):
+    data, max_hits = grid(hits)
+    slots = vertices + [[0, 0]] * (100 - len(vertices))
+    doc = {
+        "format": "chaos-game-exploration", "version": 1,
+        "vertexCount": len(vertices), "vertexSlots": slots,
+        "point": {"x": 250.0, "y": 250.0}, "generator": "22695478",
+        "iterationCount": sum(hits.values()), "maxHits": float(max_hits),
+        "distance": {"from": 0.5, "to": 0.5, "step": 0.001, "multiplier": 0.0},
+        "color": {"scheme": "Blue to Red", "item": 0, "multiplier": 1},
+        "readouts": {"iterations": 0, "maxHits": 0},
+        "sound": {"instrument": 32, "delay": 130, "sustain": False, "probe": False},
+        "grid": {"encoding": "zlib+base64", "layout": "int32le x-major", "data": data},
+    }
+    doc.update(changes)
+    return doc
+
+
+def main(folder):
+    os.makedirs(folder, exist_ok=True)
+    triangle = [[20, 480], [480, 480], [250, 20]]
+    fresh = exploration({}, triangle)
+    swept = exploration({(10, 20): 5, (250, 250): 17, (499, 499): 1}, triangle + [[7, 9]],
+                        point={"x": 251.01837158203125, "y": 57.470703125}, generator="7312941508810563425",
+                        distance={"from": 0.45, "to": 0.52, "step": 0.007, "multiplier": 0.52},
+                        color={"scheme": "Log White to Black", "item": 8, "multiplier": 17},
+                        readouts={"iterations": 23, "maxHits": 17},
+                        sound={"instrument": 73, "delay": 44, "sustain": True, "probe": True})
+    seeds = {"valid-fresh": json.dumps(fresh, indent=2), "valid-swept": json.dumps(swept, separators=(",", ":"))}
+
+    def broken(name, edit, base=swept):
+        doc = copy.deepcopy(base)
+        edit(doc)
+        seeds["broken-" + name] = json.dumps(doc, separators=(",", ":"))
+
+    seeds["broken-truncated"] = seeds["valid-swept"][: len(seeds["valid-swept"]) // 2]
+    seeds["broken-not-an-object"] = "[1, 2]"
+    broken("other-format", lambda d: d.update(format="something-else"))
+    broken("newer-version", lambda d: d.update(version=2))
+    broken("no-vertex-count", lambda d: d.pop("vertexCount"))
+    broken("vertex-outside", lambda d: d["vertexSlots"].__setitem__(2, [500, 3]))
+    broken("off-slider-grid", lambda d: d["distance"].update({"from": 0.505}))
+    broken("unknown-scheme", lambda d: d["color"].update(scheme="Purple"))
+    broken("generator-too-large", lambda d: d.update(generator="18446744073709551616"))
+    broken("bad-base64", lambda d: d["grid"].update(data="abc*"))
+    broken("corrupt-zlib", lambda d: d["grid"].update(data=base64.b64encode(bytes(range(1, 7))).decode()))
+    broken("short-grid", lambda d: d["grid"].update(
+        data=base64.b64encode(zlib.compress(bytes(4000), 9)).decode()))
+    broken("negative-count", lambda d: d["grid"].update(data=grid({(12, 34): -3})[0]))
+    broken("max-hits-mismatch", lambda d: d.update(maxHits=18.0))
+    for name, text in seeds.items():
+        with open(os.path.join(folder, name + ".cge"), "w") as f:
+            f.write(text)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "corpus"))
