@@ -12,6 +12,7 @@
 #include "Unit1.h"
 #include "application.h"
 #include "error_box.h"
+#include "main_window.h"
 #include "midi_choice.h"
 #include "window_system_check.h"
 
@@ -23,8 +24,9 @@ constexpr int UsageError = 2;
 constexpr int NoWindowSystem = 1;
 
 struct Options {
-    std::string midiPort;
-    bool listMidiPorts = false;
+    std::string MidiPort;
+    bool ListMidiPorts = false;
+    std::string ExplorationPath;
 };
 
 // Returns -1 to go on with the window, or the status to exit with.
@@ -32,11 +34,14 @@ int ParseCommandLine(int argc, char** argv, Options& options)
 {
     CLI::App cli("Chaos Game Explorer: place vertices, run the chaos game and listen to its pictures.",
                  "chaosgame-explorer");
-    cli.add_option("--midi-port", options.midiPort,
+    cli.add_option("--midi-port", options.MidiPort,
                    "play through the first external MIDI output port whose name contains NAME "
                    "(ignoring case) instead of the built-in synthesizer")
         ->option_text("NAME");
-    cli.add_flag("--list-midi-ports", options.listMidiPorts, "list the external MIDI output ports and exit");
+    cli.add_flag("--list-midi-ports", options.ListMidiPorts, "list the external MIDI output ports and exit");
+    cli.add_option("FILE", options.ExplorationPath,
+                   "open a saved exploration, or a picture saved by the program, at start-up")
+        ->option_text(" ");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -56,29 +61,34 @@ int main(int argc, char** argv)
     Options options;
     if (int status = ParseCommandLine(argc, argv, options); status >= 0)
         return status;
-    if (options.listMidiPorts) {
+    if (options.ListMidiPorts) {
         PrintMidiOutputPorts(stdout, stderr);
         return 0;
     }
     // Every word about the command line comes out before the window system is looked at.
-    const bool externalPort = !options.midiPort.empty() && ExternalMidiPortFound(options.midiPort, stderr);
+    const bool externalPort = !options.MidiPort.empty() && ExternalMidiPortFound(options.MidiPort, stderr);
     if (const std::string problem = WindowSystemProblem(); !problem.empty()) {
         std::fprintf(stderr, "chaosgame-explorer: %s\n", problem.c_str());
         return NoWindowSystem;
     }
     if (externalPort)
-        UseExternalMidiPort(options.midiPort);
+        UseExternalMidiPort(options.MidiPort);
 
     // Qt's own options (-platform and the like) are not accepted on the command line; the
     // QT_* environment variables do the same job.
     int qtArgc = 1;
     std::unique_ptr<TApplication> application;
+    std::unique_ptr<TMainWindow> window;
     try {
         application = std::make_unique<TApplication>(qtArgc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Chaos Game Explorer"));
+        QCoreApplication::setOrganizationName(QStringLiteral("chaosgame"));
         QGuiApplication::setDesktopFileName(QStringLiteral("org.chaosgame.Explorer"));
-        Form1 = new TForm1();
-        Form1->show();
+        window = std::make_unique<TMainWindow>();
+        Form1 = window->Form();
+        window->show();
+        if (!options.ExplorationPath.empty())
+            window->OpenExploration(QString::fromStdString(options.ExplorationPath));
         QApplication::exec();
     } catch (...) {
         if (application)
@@ -86,7 +96,7 @@ int main(int argc, char** argv)
         else
             std::fputs("chaosgame-explorer: the window system could not be started\n", stderr);
     }
-    delete Form1;
     Form1 = nullptr;
+    window.reset();
     return 0;
 }

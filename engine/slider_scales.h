@@ -4,6 +4,7 @@
 // to a decimal on the slider's grid; the window, the renderer, saved explorations and the
 // benchmarks all read the scales from here.
 
+#include <cmath>
 #include <cstdint>
 
 struct SliderScale {
@@ -26,4 +27,10 @@ inline constexpr SliderScale InstrumentSlider{0, 127, 32, 10, 1.0, 0, "0 to 127"
 constexpr double SliderSetting(const SliderScale& scale, std::int32_t position)
 {
     return position / scale.Divisor;
+}
+
+// The position at which the slider holds `setting`, for a setting that lies on its grid.
+inline std::int32_t SliderPosition(const SliderScale& scale, double setting)
+{
+    return static_cast<std::int32_t>(std::lround(setting * scale.Divisor));
 }

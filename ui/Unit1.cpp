@@ -209,7 +209,7 @@ void TForm1::PaintBox1MouseDown(QObject*, Qt::MouseButton button, Qt::KeyboardMo
         if (RunningPlaybacks() == 0 && closeRequested_) {
             closeRequested_ = false;
             // Posted, so the close happens in the event loop once this press has been handled.
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
         }
     }
 }
@@ -234,6 +234,8 @@ void TForm1::ButtonResetClick(QObject*)
     PaintBox1->Canvas().Refresh();
     ResetChaosGame();
     // The maximum box shows 0 although MaxHits is back at 1.
+    shownIterations_ = 0;
+    shownMaxHits_ = 0;
     EditIterations->SetText(IntToStr(0));
     EditMaxHits->SetText(IntToStr(0));
     ProgressBar1->SetPosition(0);
@@ -337,6 +339,8 @@ void TForm1::SweepProgress(std::int32_t percent)
 
 void TForm1::SweepFinished(double maxHits, std::int64_t iterationCount)
 {
+    shownMaxHits_ = maxHits;
+    shownIterations_ = static_cast<double>(iterationCount);
     EditMaxHits->SetText(NumberText(maxHits));
     EditIterations->SetText(NumberText(static_cast<double>(iterationCount)));
     Beep(1000, 50);
@@ -344,13 +348,20 @@ void TForm1::SweepFinished(double maxHits, std::int64_t iterationCount)
     ProgressBar1->SetPosition(0);
 }
 
+bool TForm1::ReadyToClose()
+{
+    if (RunningPlaybacks() == 0)
+        return true;
+    // The window must outlive the playbacks on its stack: they end at their current column,
+    // and the outermost one closes the window when it returns.
+    closeRequested_ = true;
+    StopPlaybacks();
+    return false;
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (RunningPlaybacks() > 0) {
-        // The window must outlive the playbacks on its stack: they end at their current column,
-        // and the outermost one closes the window when it returns.
-        closeRequested_ = true;
-        StopPlaybacks();
+    if (!ReadyToClose()) {
         event->ignore();
         return;
     }

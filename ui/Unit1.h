@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "edit_box.h"
+#include "exploration.h"
 #include "paint_box.h"
 #include "radio_group.h"
 #include "simple_controls.h"
@@ -85,6 +86,16 @@ public:
     // How many scan-line playbacks are under way, nested ones counted.
     int PlaybackDepth() const;
 
+    // Everything the program's future depends on, as the window stands.
+    Exploration CurrentExploration() const;
+    // Puts the program where `exploration` was: the model, the generator, the sound settings,
+    // every control and read-out, and the picture. The caller makes sure no playback is running.
+    void ShowExploration(const Exploration& exploration);
+
+    // Whether a close may go ahead now. When playbacks are running they are asked to end and the
+    // window that holds this form is closed once the outermost one has returned.
+    bool ReadyToClose();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -97,6 +108,9 @@ private:
     // the window must outlive the playback, so the request ends the playbacks and is carried out
     // when the outermost one has returned.
     bool closeRequested_ = false;
+    // What the Iterations and Max Hits boxes were last given; Reset shows 0 although MaxHits is 1.
+    double shownIterations_ = 0;
+    double shownMaxHits_ = 0;
 };
 
 // The one main window; null until the entry creates it.

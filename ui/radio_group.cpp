@@ -53,6 +53,14 @@ void TRadioGroup::ArrangeButtons()
     }
 }
 
+void TRadioGroup::SetItemIndex(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    itemIndex_ = index;
+    buttons_[static_cast<std::size_t>(index)]->setChecked(true);
+}
+
 void TRadioGroup::ButtonToggled(int index, bool checked)
 {
     // The group reports the newly checked button, however the user chose it: mouse, arrow keys or

@@ -19,6 +19,8 @@ public:
     int Columns() const { return columns_; }
     int Count() const { return static_cast<int>(buttons_.size()); }
     QRadioButton* Button(int index) const { return buttons_[static_cast<std::size_t>(index)]; }
+    // Selects an item as the program does, not the user: the click handler does not run.
+    void SetItemIndex(int index);
 
     // Places the items in the group's present size. Qt tells a hidden widget of its new size only
     // when it is shown; the window calls this after placing the group.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QStandardPaths>
 
 #include "application.h"
 
@@ -15,5 +16,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     TApplication application(argc, argv);
+    // Remembered folders and recent files go to a test location, never the user's settings.
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("chaosgame-tests"));
     return RUN_ALL_TESTS();
 }

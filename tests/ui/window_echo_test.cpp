@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "modal_box_watcher.h"
 #include "window_fixture.h"
 
 namespace {
@@ -152,33 +153,10 @@ TEST_F(EchoTest, NumericBoxesTakeOnlyDigitKeystrokes)
     EXPECT_EQ(form->EditMaxHits->Text(), "0a");
 }
 
-// Closes the next error box, remembering what it said.
-struct ErrorBoxWatcher {
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int shown = 0;
-
-    void Arm()
-    {
-        QTimer::singleShot(50, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) {
-                Arm();
-                return;
-            }
-            ++shown;
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            box->button(QMessageBox::Ok)->click();
-        });
-    }
-};
-
 TEST_F(EchoTest, AnEmptiedInstrumentBoxShowsTheConversionErrorAndChangesNothing)
 {
     ShowWindow();
-    ErrorBoxWatcher watcher;
+    ModalBoxWatcher watcher;
     watcher.Arm();
     form->EditInstrument->setFocus();
     form->EditInstrument->selectAll();
@@ -200,7 +178,7 @@ TEST_F(EchoTest, AnEmptiedInstrumentBoxShowsTheConversionErrorAndChangesNothing)
 
 TEST_F(EchoTest, APastedTextThatIsNoNumberShowsItInTheErrorBox)
 {
-    ErrorBoxWatcher watcher;
+    ModalBoxWatcher watcher;
     watcher.Arm();
     form->EditMIDIDelay->selectAll();
     form->EditMIDIDelay->insert("12ms");
@@ -223,7 +201,7 @@ protected:
 
 TEST_F(EchoTest, AnErrorOutsideTheHandlersIsShownAndTheLoopGoesOn)
 {
-    ErrorBoxWatcher watcher;
+    ModalBoxWatcher watcher;
     watcher.Arm();
     Thrower thrower;
     QEvent event(QEvent::User);

@@ -1,0 +1,292 @@
+// The menu bar and the File menu: explorations saved and reopened exactly, pictures saved with
+// the exploration inside, the menus reached from the keyboard, and bad files refused.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTest>
+#include <QUrl>
+
+#include "chaos_model.h"
+#include "main_window.h"
+#include "midi_devices.h"
+#include "modal_box_watcher.h"
+#include "hit_notes.h"
+#include "random.h"
+#include "recording_port.h"
+#include "scratch_folder.h"
+#include "sound_state.h"
+
+namespace {
+
+class MainWindowTest : public test_support::ScratchFolderTest {
+protected:
+    void SetUp() override
+    {
+        ScratchFolderTest::SetUp();
+        QSettings().clear();
+        RestoreStateAtLoad();
+        RestoreSoundStateAtLoad();
+        ChaosModel.ColorScheme = "Blue to Red";
+        SetMidiDevice(0, [] { return std::make_unique<RecordingMidiPort>(); });
+        window = std::make_unique<TMainWindow>();
+        form = window->Form();
+        window->AskForFile = [this](TMainWindow::FileQuestion) { return answer; };
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        RestoreSoundStateAtLoad();
+        SetMidiDevice(0, {});
+        RestoreStateAtLoad();
+        QSettings().clear();
+        ScratchFolderTest::TearDown();
+    }
+
+    void ShowWindow()
+    {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // A triangle and one sweep of three passes, then a few settings away from their defaults.
+    void MakeSomething()
+    {
+        for (auto [x, y] : {std::pair{20, 480}, {480, 480}, {250, 20}})
+            QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(x, y));
+        form->TrackBarFrom->SetPosition(48);
+        form->TrackBarTo->SetPosition(52);
+        form->TrackBarStep->SetPosition(20);
+        form->RadioGroupColor->Button(3)->click();
+        form->TrackBarInstrument->SetPosition(73);
+        form->ButtonRunClick(form->ButtonRun);
+    }
+
+    QString Path(const char* name) const { return QString::fromStdString((dir_ / name).string()); }
+
+    QImage Picture() const { return form->PaintBox1->grab().toImage(); }
+
+    std::unique_ptr<TMainWindow> window;
+    TForm1* form = nullptr;
+    QString answer;  // what the file question is answered with
+};
+
+TEST_F(MainWindowTest, TheMenuBarSitsAboveTheFormWhichKeepsItsSizeAndCaption)
+{
+    ShowWindow();
+    EXPECT_EQ(window->windowTitle(), QString::fromLatin1(MainWindowCaption));
+    EXPECT_EQ(form->size(), QSize(893, 539));
+    EXPECT_EQ(form->geometry().top(), window->menuBar()->geometry().bottom() + 1);
+    QStringList titles;
+    for (QAction* menu : window->menuBar()->actions())
+        titles << menu->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Help"}));
+    EXPECT_EQ(form->PaintBox1->mapTo(form, QPoint(0, 0)), QPoint(16, 16));
+}
+
+TEST_F(MainWindowTest, ASavedExplorationReopenedRunsOnBitForBitAsIfNeverClosed)
+{
+    ShowWindow();
+    MakeSomething();
+    answer = Path("work.cge");
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(std::filesystem::exists(dir_ / "work.cge"));
+    const QImage savedPicture = Picture();
+
+    // What the program would have done next had it never been closed.
+    form->ButtonRunClick(form->ButtonRun);
+    const Exploration continued = form->CurrentExploration();
+    const QString iterationsShown = form->EditIterations->Text();
+    const QImage continuedPicture = Picture();
+
+    // A new session: fresh state, a fresh window, the file opened, the same Run.
+    window.reset();
+    RestoreStateAtLoad();
+    RestoreSoundStateAtLoad();
+    ChaosModel.ColorScheme = "Blue to Red";
+    window = std::make_unique<TMainWindow>();
+    form = window->Form();
+    window->AskForFile = [this](TMainWindow::FileQuestion) { return answer; };
+    ShowWindow();
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(Picture(), savedPicture);
+    EXPECT_EQ(form->TrackBarFrom->Position(), 48);
+    EXPECT_EQ(form->EditTo->Text(), "0.52");
+    EXPECT_EQ(form->TrackBarInstrument->Position(), 73);
+    EXPECT_EQ(form->RadioGroupColor->ItemIndex(), 3);
+
+    form->ButtonRunClick(form->ButtonRun);
+    EXPECT_TRUE(form->CurrentExploration() == continued);
+    EXPECT_EQ(RandomState, continued.Generator);
+    EXPECT_EQ(form->EditIterations->Text(), iterationsShown);
+    EXPECT_EQ(Picture(), continuedPicture);
+}
+
+TEST_F(MainWindowTest, BeforeAnyRunTheReopenedPictureShowsTheVertexMarks)
+{
+    ShowWindow();
+    for (auto [x, y] : {std::pair{30, 40}, {400, 300}})
+        QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(x, y));
+    const QImage marked = Picture();
+    ASSERT_TRUE(window->SaveExploration(Path("marks.cge")));
+    form->ButtonResetClick(form->ButtonReset);
+    ASSERT_NE(Picture(), marked);
+    ASSERT_TRUE(window->OpenExploration(Path("marks.cge")));
+    EXPECT_EQ(Picture(), marked);
+    EXPECT_EQ(ChaosModel.VertexCount, 2);
+}
+
+TEST_F(MainWindowTest, ABadFileGetsAnErrorBoxNamingItAndChangesNothing)
+{
+    ShowWindow();
+    MakeSomething();
+    ASSERT_TRUE(window->SaveExploration(Path("good.cge")));
+    std::string good;
+    {
+        std::ifstream in(dir_ / "good.cge", std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"truncated.cge", good.substr(0, good.size() / 2)},
+        {"not-json.cge", "hello"},
+        {"picture.png", "\x89PNG\r\n\x1a\n"},
+    };
+    const Exploration before = form->CurrentExploration();
+    const QImage pictureBefore = Picture();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir_ / c.name, std::ios::binary) << c.content;
+        ModalBoxWatcher watcher;
+        watcher.Arm();
+        EXPECT_FALSE(window->OpenExploration(Path(c.name)));
+        EXPECT_EQ(watcher.shown, 1);
+        EXPECT_TRUE(watcher.text.contains(QString::fromLatin1(c.name))) << watcher.text.toStdString();
+        EXPECT_EQ(watcher.icon, QMessageBox::Critical);
+        EXPECT_TRUE(form->CurrentExploration() == before);
+        EXPECT_EQ(Picture(), pictureBefore);
+    }
+    ModalBoxWatcher watcher;
+    watcher.Arm();
+    EXPECT_FALSE(window->OpenExploration(Path("missing.cge")));
+    EXPECT_TRUE(watcher.text.contains("missing.cge")) << watcher.text.toStdString();
+    EXPECT_TRUE(form->CurrentExploration() == before);
+}
+
+TEST_F(MainWindowTest, SavingNeverReplacesWhatIsNotAFileAndKeepsThePreviousFileOnFailure)
+{
+    ShowWindow();
+    std::filesystem::create_directory(dir_ / "folder.cge");
+    ModalBoxWatcher watcher;
+    watcher.Arm();
+    EXPECT_FALSE(window->SaveExploration(Path("folder.cge")));
+    EXPECT_EQ(watcher.shown, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder.cge"));
+}
+
+TEST_F(MainWindowTest, ASavedPictureIsWhatTheScreenShowsAndOpensAsItsExploration)
+{
+    ShowWindow();
+    MakeSomething();
+    answer = Path("picture.png");
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    const QImage saved(Path("picture.png"));
+    ASSERT_EQ(saved.size(), QSize(500, 500));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), Picture().convertToFormat(QImage::Format_RGB32));
+
+    const Exploration made = form->CurrentExploration();
+    form->ButtonResetClick(form->ButtonReset);
+    ASSERT_TRUE(window->OpenExploration(Path("picture.png")));
+    EXPECT_TRUE(form->CurrentExploration() == made);
+}
+
+TEST_F(MainWindowTest, OpeningDuringAPlaybackIsRefused)
+{
+    ShowWindow();
+    MakeSomething();
+    ASSERT_TRUE(window->SaveExploration(Path("a.cge")));
+    form->ButtonResetClick(form->ButtonReset);
+    const Exploration before = form->CurrentExploration();
+    SoundState.ScanDelay = 10;
+    ModalBoxWatcher watcher;
+    bool opened = true;
+    QTimer::singleShot(30, [&] {
+        watcher.Arm();
+        opened = window->OpenExploration(Path("a.cge"));
+        StopPlaybacks();
+    });
+    QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 250));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(watcher.shown, 1);
+    EXPECT_EQ(form->CurrentExploration().Model.HitGrid, before.Model.HitGrid);
+}
+
+TEST_F(MainWindowTest, RecentFilesAndDropsOpenExplorations)
+{
+    ShowWindow();
+    MakeSomething();
+    ASSERT_TRUE(window->SaveExploration(Path("recent.cge")));
+    const Exploration made = form->CurrentExploration();
+    form->ButtonResetClick(form->ButtonReset);
+
+    emit window->RecentMenu->aboutToShow();
+    QAction* first = window->RecentMenu->actions().value(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), "&1 recent.cge");
+    first->trigger();
+    EXPECT_TRUE(form->CurrentExploration() == made);
+
+    form->ButtonResetClick(form->ButtonReset);
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile(Path("recent.cge")), QUrl::fromLocalFile(Path("recent.cge"))});
+    EXPECT_FALSE(TMainWindow::TakesDrop(&two));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Path("recent.cge"))});
+    ASSERT_TRUE(TMainWindow::TakesDrop(&data));
+    window->OpenDropped(&data);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->CurrentExploration() == made);
+}
+
+TEST_F(MainWindowTest, TheMenusAnswerTheKeyboard)
+{
+    ShowWindow();
+    // Alt+F opens the File menu.
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->actions().contains(window->OpenAction));
+    QTest::keyClick(popup, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+
+    // F1 shows the keyboard shortcuts.
+    ModalBoxWatcher watcher;
+    watcher.Arm();
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    EXPECT_EQ(watcher.shown, 1);
+    EXPECT_TRUE(watcher.text.contains("Ctrl+Shift+S"));
+
+    // Ctrl+Q closes the window like the close button.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 2000));
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// Closes the next message box the program shows, remembering what it said; a message box waits
+// for the user, so a test arms the watcher before the step that shows one.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+struct ModalBoxWatcher {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int shown = 0;
+
+    void Arm()
+    {
+        QTimer::singleShot(50, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                Arm();
+                return;
+            }
+            ++shown;
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            box->button(QMessageBox::Ok)->click();
+        });
+    }
+};

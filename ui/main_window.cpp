@@ -1,0 +1,250 @@
+#include "main_window.h"
+
+#include <string>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QMimeData>
+
+#include "atomic_output.h"
+#include "error_box.h"
+#include "exploration_file.h"
+#include "exploration_picture.h"
+#include "help_boxes.h"
+#include "output_target.h"
+#include "recent_files.h"
+#include "sound_state.h"
+
+namespace {
+
+const QString ExplorationExtension = QString::fromUtf8(ExplorationFileExtension.data(), qsizetype(ExplorationFileExtension.size()));
+
+bool IsExplorationFileName(const QString& path)
+{
+    return path.endsWith(ExplorationExtension, Qt::CaseInsensitive);
+}
+
+QString FileName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// Writes `bytes` whole to `path` or not at all; false with `error`.
+bool WriteWhole(const QString& path, const std::string& bytes, std::string& error)
+{
+    const OutputTarget target = CheckOutputTarget(path.toStdString());
+    if (target.kind == OutputTarget::Kind::Refused) {
+        error = target.reason;
+        return false;
+    }
+    AtomicOutput output(target);
+    return output.Stage(bytes, error) && output.Commit(error);
+}
+
+}  // namespace
+
+TMainWindow::TMainWindow(QWidget* owner) : QMainWindow(owner), form_(new TForm1(this)), recent_(new RecentFiles)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(form_->windowTitle());
+    setCentralWidget(form_);
+    // The form keeps its size; the window is as big as the form and the menu bar together.
+    form_->setFixedSize(form_->size());
+    setAcceptDrops(true);
+    CreateFileMenu();
+    CreateHelpMenu();
+    AskForFile = [this](FileQuestion question) { return AskFor(question); };
+}
+
+TMainWindow::~TMainWindow()
+{
+    delete recent_;
+}
+
+void TMainWindow::CreateFileMenu()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    OpenAction = file->addAction(tr("&Open Exploration…"), this, [this] {
+        if (const QString path = AskForFile(FileQuestion::OpenExploration); !path.isEmpty())
+            OpenExploration(path);
+    });
+    OpenAction->setShortcut(QKeySequence::Open);
+    RecentMenu = file->addMenu(tr("Open &Recent"));
+    connect(RecentMenu, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+    FillRecentMenu();
+    file->addSeparator();
+    SaveAction = file->addAction(tr("&Save Exploration"), this, [this] {
+        const QString path = currentPath_.isEmpty() ? AskForFile(FileQuestion::SaveExploration) : currentPath_;
+        if (!path.isEmpty())
+            SaveExploration(path);
+    });
+    SaveAction->setShortcut(QKeySequence::Save);
+    SaveAsAction = file->addAction(tr("Save Exploration &As…"), this, [this] {
+        if (const QString path = AskForFile(FileQuestion::SaveExploration); !path.isEmpty())
+            SaveExploration(path);
+    });
+    SaveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    SavePictureAction = file->addAction(tr("Save &Picture…"), this, [this] {
+        if (const QString path = AskForFile(FileQuestion::SavePicture); !path.isEmpty())
+            SavePicture(path);
+    });
+    SavePictureAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    file->addSeparator();
+    QuitAction = file->addAction(tr("&Quit"), this, &QWidget::close);
+    QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void TMainWindow::CreateHelpMenu()
+{
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    ShortcutsAction = help->addAction(tr("&Keyboard Shortcuts"), this, [this] { ShowKeyboardHelp(this); });
+    ShortcutsAction->setShortcut(QKeySequence(Qt::Key_F1));
+    AboutAction = help->addAction(tr("&About Chaos Game Explorer"), this, [this] { ShowAboutBox(this); });
+}
+
+void TMainWindow::FillRecentMenu()
+{
+    RecentMenu->clear();
+    const QStringList files = recent_->Files();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        // Alt and the number pick an entry from the keyboard.
+        RecentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(FileName(path)), this,
+                              [this, path] { OpenExploration(path); })
+            ->setToolTip(path);
+    }
+    if (files.isEmpty())
+        RecentMenu->addAction(tr("(none)"))->setEnabled(false);
+    RecentMenu->addSeparator();
+    RecentMenu->addAction(tr("&Clear Recent"), this, [this] { recent_->Clear(); })->setEnabled(!files.isEmpty());
+}
+
+QString TMainWindow::AskFor(FileQuestion question)
+{
+    const QString folder = recent_->LastFolder();
+    switch (question) {
+    case FileQuestion::OpenExploration:
+        return QFileDialog::getOpenFileName(
+            this, tr("Open Exploration"), folder,
+            tr("Explorations and pictures (*%1 *.png);;All files (*)").arg(ExplorationExtension));
+    case FileQuestion::SaveExploration: {
+        QString path = QFileDialog::getSaveFileName(this, tr("Save Exploration"), folder,
+                                                    tr("Explorations (*%1)").arg(ExplorationExtension));
+        if (!path.isEmpty() && !IsExplorationFileName(path))
+            path += ExplorationExtension;
+        return path;
+    }
+    case FileQuestion::SavePicture: {
+        QString path = QFileDialog::getSaveFileName(this, tr("Save Picture"), folder, tr("PNG pictures (*.png)"));
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".png");
+        return path;
+    }
+    }
+    return {};
+}
+
+bool TMainWindow::RefuseDuringPlayback(const QString& what)
+{
+    if (form_->PlaybackDepth() == 0)
+        return false;
+    ShowException(tr("%1 cannot be opened while a row is playing; wait until it has played").arg(what));
+    return true;
+}
+
+void TMainWindow::Remember(const QString& path)
+{
+    recent_->Add(path);
+}
+
+bool TMainWindow::OpenExploration(const QString& path)
+{
+    if (RefuseDuringPlayback(tr("“%1”").arg(FileName(path))))
+        return false;
+    const ExplorationReadResult read = LoadExplorationFile(path.toStdString());
+    if (!read.Value) {
+        ShowException(QString::fromStdString(read.Problem));
+        // A recent entry that can no longer be read is dropped from the list.
+        if (!QFileInfo::exists(path))
+            recent_->Remove(QFileInfo(path).absoluteFilePath());
+        return false;
+    }
+    form_->ShowExploration(*read.Value);
+    // A picture is opened as the exploration it holds; Save then asks for an exploration file.
+    currentPath_ = IsExplorationFileName(path) ? path : QString();
+    Remember(path);
+    return true;
+}
+
+bool TMainWindow::SaveExploration(const QString& path)
+{
+    std::string error;
+    if (!WriteWhole(path, WriteExploration(form_->CurrentExploration()), error)) {
+        ShowException(QString::fromStdString(error));
+        return false;
+    }
+    currentPath_ = path;
+    Remember(path);
+    return true;
+}
+
+bool TMainWindow::SavePicture(const QString& path)
+{
+    std::string error;
+    const std::string bytes = PictureBytesWithExploration(form_->PaintBox1->Canvas(), form_->CurrentExploration());
+    if (bytes.empty())
+        error = "The picture could not be encoded as PNG";
+    if (bytes.empty() || !WriteWhole(path, bytes, error)) {
+        ShowException(QString::fromStdString(error));
+        return false;
+    }
+    recent_->Add(path);
+    return true;
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event)
+{
+    // The form decides: a close during playbacks ends them first and comes back afterwards.
+    if (!form_->ReadyToClose()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool TMainWindow::TakesDrop(const QMimeData* data)
+{
+    const QList<QUrl> urls = data->urls();
+    return urls.size() == 1 && urls.front().isLocalFile();
+}
+
+void TMainWindow::OpenDropped(const QMimeData* data)
+{
+    if (!TakesDrop(data))
+        return;
+    // Opened once the drop has been answered, so that the dragging program is not kept waiting
+    // behind an error box.
+    const QString path = data->urls().front().toLocalFile();
+    QMetaObject::invokeMethod(this, [this, path] { OpenExploration(path); }, Qt::QueuedConnection);
+}
+
+void TMainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (TakesDrop(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TMainWindow::dropEvent(QDropEvent* event)
+{
+    if (!TakesDrop(event->mimeData()))
+        return;
+    event->acceptProposedAction();
+    OpenDropped(event->mimeData());
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The top-level window: the menu bar above the form, which keeps its size and layout below it.
+// The menus keep and share the user's work (File) and explain the program (Help); nothing in them
+// changes what a control of the form does.
+
+#include <functional>
+
+#include <QMainWindow>
+#include <QString>
+
+#include "Unit1.h"
+
+class QAction;
+class QMenu;
+class QMimeData;
+class RecentFiles;
+
+class TMainWindow : public QMainWindow {
+public:
+    explicit TMainWindow(QWidget* owner = nullptr);
+    ~TMainWindow() override;
+
+    TForm1* Form() const { return form_; }
+
+    // Opens a saved exploration, or a picture saved by the program, in place of the current state.
+    // Anything else gets an error box naming the file and the problem, and changes nothing.
+    bool OpenExploration(const QString& path);
+    // Saves the current state; false, after an error box, when the file could not be written.
+    bool SaveExploration(const QString& path);
+    bool SavePicture(const QString& path);
+
+    // A drop of one local file opens it, after the drop has been answered.
+    static bool TakesDrop(const QMimeData* data);
+    void OpenDropped(const QMimeData* data);
+
+    // How a file name is asked for; a test puts its own answer here. An empty answer cancels.
+    enum class FileQuestion { OpenExploration, SaveExploration, SavePicture };
+    std::function<QString(FileQuestion)> AskForFile;
+
+    // The menu actions, for the tests.
+    QAction* OpenAction;
+    QAction* SaveAction;
+    QAction* SaveAsAction;
+    QAction* SavePictureAction;
+    QAction* QuitAction;
+    QAction* ShortcutsAction;
+    QAction* AboutAction;
+    QMenu* RecentMenu;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateFileMenu();
+    void CreateHelpMenu();
+    void FillRecentMenu();
+    QString AskFor(FileQuestion question);
+    bool RefuseDuringPlayback(const QString& what);
+    void Remember(const QString& path);
+
+    TForm1* form_;
+    RecentFiles* recent_;
+    QString currentPath_;  // the exploration Save writes to; empty until one is saved or opened
+};
