@@ -14,11 +14,10 @@
 #include "exploration_picture.h"
 #include "grid_painter.h"
 #include "image_sink.h"
-#include "midi_file.h"
+#include "row_export.h"
 #include "output_files.h"
 #include "random.h"
 #include "render_options.h"
-#include "scan_recorder.h"
 #include "slider_scales.h"
 #include "sweep.h"
 #include "synth_port.h"
@@ -194,9 +193,9 @@ int main(int argc, char** argv)
         return Fail(error);
     if (options.Row) {
         const ExplorationSound& sound = saved->Sound;
-        auto messages = RecordScanRow(ChaosModel, *options.Row, sound.ScanDelay, sound.Instrument, sound.Sustain);
         std::string midi;
-        if (!EncodeStandardMidiFile(messages, midi, error))
+        if (!RowAsStandardMidiFile(ChaosModel, *options.Row, sound.ScanDelay, sound.Instrument, sound.Sustain, midi,
+                                   error))
             return Fail("cannot write the playback: " + error);
         if (outputs.Has("--midi") && !outputs.Stage("--midi", midi, error))
             return Fail(error);
