@@ -74,16 +74,16 @@ std::string FolderOf(const std::string& path)
     return folder.empty() ? "." : folder;
 }
 
-const char* KindName(OutputTarget::Kind kind)
+const char* KindName(OutputKind kind)
 {
     switch (kind) {
-    case OutputTarget::Kind::File:
+    case OutputKind::File:
         return "a file";
-    case OutputTarget::Kind::Stream:
+    case OutputKind::Stream:
         return "a stream";
-    case OutputTarget::Kind::StandardOutput:
+    case OutputKind::StandardOutput:
         return "standard output";
-    case OutputTarget::Kind::Refused:
+    case OutputKind::Refused:
         break;
     }
     return "something that cannot be written";
@@ -100,13 +100,13 @@ AtomicOutput::~AtomicOutput()
 
 std::string AtomicOutput::CannotWrite(const std::string& reason) const
 {
-    return "cannot write " + target_.path + ": " + reason;
+    return "cannot write " + target_.Path + ": " + reason;
 }
 
 bool AtomicOutput::Stage(std::string_view bytes, std::string& error)
 {
     Abandon();
-    if (target_.kind != OutputTarget::Kind::File) {
+    if (target_.Kind != OutputKind::File) {
         bytes_.assign(bytes);
         stagedWhole_ = true;
         return true;
@@ -134,19 +134,19 @@ bool AtomicOutput::StageFile(std::string& path, std::string& error)
 {
     Abandon();
     std::string reason;
-    if (target_.kind == OutputTarget::Kind::File) {
+    if (target_.Kind == OutputKind::File) {
         // Beside the target, so that the rename stays on one file system; hidden, named after it.
         // Built piecewise: GCC 12 warns falsely (-Wrestrict) about "." + std::string.
         std::string prefix(".");
-        prefix += fs::path(target_.resolved).filename().string();
+        prefix += fs::path(target_.Resolved).filename().string();
         prefix += '.';
-        staged_ = CreateTemporaryFile(FolderOf(target_.resolved), prefix, reason);
-    } else if (target_.kind != OutputTarget::Kind::Refused) {
+        staged_ = CreateTemporaryFile(FolderOf(target_.Resolved), prefix, reason);
+    } else if (target_.Kind != OutputKind::Refused) {
         staged_ = CreateTemporaryFile(ScratchFolder(), "chaosgame-output-", reason);
         if (staged_.empty())
             reason = "no scratch file in " + ScratchFolder() + ": " + reason;
     } else {
-        reason = target_.reason;
+        reason = target_.Reason;
     }
     if (staged_.empty()) {
         error = CannotWrite(reason);
@@ -163,14 +163,14 @@ bool AtomicOutput::Commit(std::string& error)
         return false;
     }
     // Whatever took the target's place since the check is left alone.
-    const OutputTarget now = ClassifyOutputTarget(target_.path);
-    if (now.kind != target_.kind || now.resolved != target_.resolved) {
-        error = CannotWrite("it was " + std::string(KindName(target_.kind)) + " but is now " +
-                            (now.kind == OutputTarget::Kind::Refused ? now.reason : KindName(now.kind)));
+    const OutputTarget now = ClassifyOutputTarget(target_.Path);
+    if (now.Kind != target_.Kind || now.Resolved != target_.Resolved) {
+        error = CannotWrite("it was " + std::string(KindName(target_.Kind)) + " but is now " +
+                            (now.Kind == OutputKind::Refused ? now.Reason : KindName(now.Kind)));
         Abandon();
         return false;
     }
-    const bool ok = target_.kind == OutputTarget::Kind::File ? Replace(error) : Stream(error);
+    const bool ok = target_.Kind == OutputKind::File ? Replace(error) : Stream(error);
     Abandon();
     return ok;
 }
@@ -184,14 +184,14 @@ bool AtomicOutput::Replace(std::string& error)
             return false;
         }
     }
-    if (std::rename(staged_.c_str(), target_.resolved.c_str()) != 0) {
+    if (std::rename(staged_.c_str(), target_.Resolved.c_str()) != 0) {
         error = CannotWrite(std::strerror(errno));
         return false;
     }
     ForgetOnSignal(staged_);
     staged_.clear();
     // The rename itself lasts once the folder is synced.
-    if (const int folder = open(FolderOf(target_.resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+    if (const int folder = open(FolderOf(target_.Resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
         fsync(folder);
         close(folder);
     }
@@ -201,10 +201,10 @@ bool AtomicOutput::Replace(std::string& error)
 bool AtomicOutput::Stream(std::string& error)
 {
     int fd = STDOUT_FILENO;
-    if (target_.kind == OutputTarget::Kind::StandardOutput) {
+    if (target_.Kind == OutputKind::StandardOutput) {
         std::fflush(stdout);
     } else {
-        fd = open(target_.resolved.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        fd = open(target_.Resolved.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
             error = CannotWrite(std::strerror(errno));
             return false;

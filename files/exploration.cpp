@@ -20,7 +20,7 @@ using nlohmann::json;
 
 // Thrown with the sentence an error box shows; nothing from a faulty document is kept.
 struct Fault {
-    std::string sentence;
+    std::string Sentence;
 };
 
 [[noreturn]] void Fail(std::string sentence)
@@ -310,7 +310,7 @@ ExplorationReadResult ReadExploration(std::string_view text)
                  " does not match the grid's largest count " + std::to_string(std::int64_t(largest)) + ".");
         result.Value = std::move(e);
     } catch (const Fault& fault) {
-        result.Problem = fault.sentence;
+        result.Problem = fault.Sentence;
     }
     return result;
 }

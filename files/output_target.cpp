@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 OutputTarget Refused(const std::string& path, std::string reason)
 {
     OutputTarget target;
-    target.path = path;
-    target.reason = std::move(reason);
+    target.Path = path;
+    target.Reason = std::move(reason);
     return target;
 }
 
@@ -73,7 +73,7 @@ OutputTarget ClassifyOutputTarget(const std::string& path)
     if (path.empty())
         return Refused(path, "the file name is empty");
     OutputTarget target;
-    target.path = path;
+    target.Path = path;
     if (path == "-") {
         struct stat status {};
         const int flags = fcntl(STDOUT_FILENO, F_GETFL);
@@ -81,8 +81,8 @@ OutputTarget ClassifyOutputTarget(const std::string& path)
             return Refused(path, "standard output is closed");
         if ((flags & O_ACCMODE) == O_RDONLY)
             return Refused(path, "standard output is not open for writing");
-        target.kind = OutputTarget::Kind::StandardOutput;
-        target.identity = Identity(status);
+        target.Kind = OutputKind::StandardOutput;
+        target.Identity = Identity(status);
         return target;
     }
     struct stat status {};
@@ -92,23 +92,23 @@ OutputTarget ClassifyOutputTarget(const std::string& path)
         // A new name, perhaps behind a symbolic link: it is the same file as another only when
         // it is spelled the same way in the same folder.
         int error = 0;
-        if (!FollowLinks(path, target.resolved, error))
+        if (!FollowLinks(path, target.Resolved, error))
             return Refused(path, CannotWrite(path, error));
-        const fs::path name = fs::path(target.resolved).filename();
+        const fs::path name = fs::path(target.Resolved).filename();
         if (name.empty() || name == "." || name == "..")
             return Refused(path, path + " is not a file name");
         char folder[PATH_MAX];
-        if (realpath(FolderOf(target.resolved).c_str(), folder) == nullptr)
+        if (realpath(FolderOf(target.Resolved).c_str(), folder) == nullptr)
             return Refused(path, CannotWrite(path, errno));
-        target.kind = OutputTarget::Kind::File;
-        target.identity = (fs::path(folder) / name).string();
+        target.Kind = OutputKind::File;
+        target.Identity = (fs::path(folder) / name).string();
         return target;
     }
-    target.identity = Identity(status);
+    target.Identity = Identity(status);
     // /dev/stdout, or the file the shell sends standard output to: whatever else is printed
     // goes there too, so the output is written through it as for "-".
-    if (struct stat output{}; fstat(STDOUT_FILENO, &output) == 0 && Identity(output) == target.identity) {
-        target.kind = OutputTarget::Kind::StandardOutput;
+    if (struct stat output{}; fstat(STDOUT_FILENO, &output) == 0 && Identity(output) == target.Identity) {
+        target.Kind = OutputKind::StandardOutput;
         return target;
     }
     if (S_ISREG(status.st_mode)) {
@@ -116,16 +116,16 @@ OutputTarget ClassifyOutputTarget(const std::string& path)
         // names; /proc's links to open files are, unless they lead to something without one.
         int error = 0;
         struct stat found {};
-        if (!FollowLinks(path, target.resolved, error))
+        if (!FollowLinks(path, target.Resolved, error))
             return Refused(path, CannotWrite(path, error));
-        if (stat(target.resolved.c_str(), &found) != 0 || Identity(found) != target.identity) {
+        if (stat(target.Resolved.c_str(), &found) != 0 || Identity(found) != target.Identity) {
             return Refused(path, "cannot write " + path + ": cannot tell which folder holds the file it names");
         }
-        target.kind = OutputTarget::Kind::File;
+        target.Kind = OutputKind::File;
     } else if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) {
         // Opened by its own name: the system follows the links, even /proc's to open pipes.
-        target.resolved = path;
-        target.kind = OutputTarget::Kind::Stream;
+        target.Resolved = path;
+        target.Kind = OutputKind::Stream;
     } else if (S_ISDIR(status.st_mode)) {
         return Refused(path, path + " is a folder");
     } else if (S_ISSOCK(status.st_mode)) {
@@ -141,23 +141,23 @@ OutputTarget ClassifyOutputTarget(const std::string& path)
 OutputTarget CheckOutputTarget(const std::string& path, Staging staging)
 {
     OutputTarget target = ClassifyOutputTarget(path);
-    switch (target.kind) {
-    case OutputTarget::Kind::Refused:
+    switch (target.Kind) {
+    case OutputKind::Refused:
         return target;
-    case OutputTarget::Kind::File: {
+    case OutputKind::File: {
         std::string error;
-        const std::string probe = CreateTemporaryFile(FolderOf(target.resolved), ".probe-", error);
+        const std::string probe = CreateTemporaryFile(FolderOf(target.Resolved), ".probe-", error);
         if (probe.empty())
             return Refused(path, "cannot write " + path + ": " + error);
         unlink(probe.c_str());
         ForgetOnSignal(probe);
         return target;
     }
-    case OutputTarget::Kind::Stream:
-        if (faccessat(AT_FDCWD, target.resolved.c_str(), W_OK, AT_EACCESS) != 0)
+    case OutputKind::Stream:
+        if (faccessat(AT_FDCWD, target.Resolved.c_str(), W_OK, AT_EACCESS) != 0)
             return Refused(path, CannotWrite(path, errno));
         break;
-    case OutputTarget::Kind::StandardOutput:
+    case OutputKind::StandardOutput:
         break;
     }
     if (staging == Staging::NamedFile) {

@@ -4,18 +4,19 @@
 
 #include <string>
 
+enum class OutputKind {
+    Refused,         // `Reason` says why
+    File,            // a regular file or a new name, replaced atomically
+    Stream,          // a FIFO or a character device, written straight through
+    StandardOutput,  // "-", or another name of the file standard output goes to
+};
+
 struct OutputTarget {
-    enum class Kind {
-        Refused,         // `reason` says why
-        File,            // a regular file or a new name, replaced atomically
-        Stream,          // a FIFO or a character device, written straight through
-        StandardOutput,  // "-", or another name of the file standard output goes to
-    };
-    Kind kind = Kind::Refused;
-    std::string path;      // as given
-    std::string resolved;  // File and Stream: what is replaced or opened, symbolic links followed
-    std::string reason;    // Refused: a sentence naming `path`
-    std::string identity;  // equal for two targets that are the same file
+    OutputKind Kind = OutputKind::Refused;
+    std::string Path;      // as given
+    std::string Resolved;  // File and Stream: what is replaced or opened, symbolic links followed
+    std::string Reason;    // Refused: a sentence naming `Path`
+    std::string Identity;  // equal for two targets that are the same file
 };
 
 // How the content will be produced: whole, in memory; or by a writer that needs a file name,
@@ -32,7 +33,7 @@ OutputTarget CheckOutputTarget(const std::string& path, Staging staging = Stagin
 
 inline bool SameOutput(const OutputTarget& a, const OutputTarget& b)
 {
-    return !a.identity.empty() && a.identity == b.identity;
+    return !a.Identity.empty() && a.Identity == b.Identity;
 }
 
 // TMPDIR, or /tmp when it is unset or empty.

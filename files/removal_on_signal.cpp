@@ -18,8 +18,8 @@ constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 enum SlotState : int { Free, Filling, Armed };
 
 struct Slot {
-    std::atomic<int> state{Free};
-    char path[PATH_MAX];
+    std::atomic<int> State{Free};
+    char Path[PATH_MAX];
 };
 
 std::array<Slot, 64> slots;
@@ -29,8 +29,8 @@ void RemoveAndResignal(int signal)
 {
     const int savedErrno = errno;
     for (Slot& slot : slots) {
-        if (slot.state.load(std::memory_order_acquire) == Armed)
-            unlink(slot.path);
+        if (slot.State.load(std::memory_order_acquire) == Armed)
+            unlink(slot.Path);
     }
     errno = savedErrno;
     // SA_RESETHAND has restored the default action and SA_NODEFER lets it happen right now.
@@ -75,10 +75,10 @@ void RemoveOnSignal(const std::string& path)
     InstallHandlersOnce();
     for (Slot& slot : slots) {
         int expected = Free;
-        if (!slot.state.compare_exchange_strong(expected, Filling, std::memory_order_acq_rel))
+        if (!slot.State.compare_exchange_strong(expected, Filling, std::memory_order_acq_rel))
             continue;
-        std::memcpy(slot.path, path.c_str(), path.size() + 1);
-        slot.state.store(Armed, std::memory_order_release);
+        std::memcpy(slot.Path, path.c_str(), path.size() + 1);
+        slot.State.store(Armed, std::memory_order_release);
         return;
     }
 }
@@ -86,8 +86,8 @@ void RemoveOnSignal(const std::string& path)
 void ForgetOnSignal(const std::string& path)
 {
     for (Slot& slot : slots) {
-        if (slot.state.load(std::memory_order_acquire) == Armed && path == slot.path) {
-            slot.state.store(Free, std::memory_order_release);
+        if (slot.State.load(std::memory_order_acquire) == Armed && path == slot.Path) {
+            slot.State.store(Free, std::memory_order_release);
             return;
         }
     }

@@ -17,17 +17,17 @@ bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
             continue;
         OutputTarget target =
             CheckOutputTarget(**path, option == std::string_view("--wav") ? Staging::NamedFile : Staging::Bytes);
-        if (target.kind == OutputTarget::Kind::Refused) {
-            refusal = std::string(option) + ": " + target.reason;
+        if (target.Kind == OutputKind::Refused) {
+            refusal = std::string(option) + ": " + target.Reason;
             return false;
         }
         for (const Output& earlier : outputs_) {
             if (!SameOutput(earlier.Writer->Target(), target))
                 continue;
-            const std::string& earlierPath = earlier.Writer->Target().path;
-            refusal = earlierPath == target.path ? earlier.Option + " and " + option + " both name " + target.path
+            const std::string& earlierPath = earlier.Writer->Target().Path;
+            refusal = earlierPath == target.Path ? earlier.Option + " and " + option + " both name " + target.Path
                                                  : earlier.Option + " " + earlierPath + " and " + option + " " +
-                                                       target.path + " are the same file";
+                                                       target.Path + " are the same file";
             return false;
         }
         outputs_.push_back({option, std::make_unique<AtomicOutput>(std::move(target))});
@@ -38,7 +38,7 @@ bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
 bool RequestedOutputs::UseStandardOutput() const
 {
     for (const Output& output : outputs_) {
-        if (output.Writer->Target().kind == OutputTarget::Kind::StandardOutput)
+        if (output.Writer->Target().Kind == OutputKind::StandardOutput)
             return true;
     }
     return false;
@@ -73,7 +73,7 @@ bool RequestedOutputs::Commit(std::string& error)
 {
     for (bool streams : {true, false}) {
         for (Output& output : outputs_) {
-            if ((output.Writer->Target().kind != OutputTarget::Kind::File) != streams)
+            if ((output.Writer->Target().Kind != OutputKind::File) != streams)
                 continue;
             if (!output.Writer->Commit(error))
                 return false;

@@ -86,7 +86,7 @@ TEST_F(AtomicOutputTest, WhatTookTheTargetsPlaceSinceTheCheckIsLeftAlone)
         const fs::path target = dir_ / "output";
         c.Before(target);
         const OutputTarget checked = CheckOutputTarget(target.string());
-        ASSERT_NE(checked.kind, OutputTarget::Kind::Refused) << checked.reason;
+        ASSERT_NE(checked.Kind, OutputKind::Refused) << checked.Reason;
         c.After(target);
         const auto changed = Contents(dir_);
         AtomicOutput output(checked);
