@@ -175,10 +175,10 @@ std::int32_t LargestCount(const TChaosModel& model)
 std::string WriteExploration(const Exploration& e)
 {
     const TChaosModel& m = e.Model;
-    json vertices = json::array();
+    nlohmann::ordered_json vertices = nlohmann::ordered_json::array();
     for (std::int32_t i = 0; i < VertexSlots; ++i)
         vertices.push_back({m.VertexX[i], m.VertexY[i]});
-    json doc = {
+    nlohmann::ordered_json doc = {
         {"format", ExplorationFormatName},
         {"version", ExplorationFormatVersion},
         {"vertexCount", m.VertexCount},

@@ -1,6 +1,7 @@
 #!/bin/bash
 # cmake --install into a scratch prefix puts both programs, the desktop entry, the icons and the
-# metainfo where desktops and software centres look for them.
+# metainfo where desktops and software centres look for them, and the exploration file type where
+# the shared MIME database finds it: .cge files, and explorations by their content.
 # Usage: installed_files_test.sh BUILD-DIR SCRATCH-PREFIX
 set -euo pipefail
 build=$1 prefix=$2
@@ -10,7 +11,8 @@ id=org.chaosgame.Explorer
 status=0
 for f in bin/chaosgame-explorer bin/chaosgame-render \
          share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-         share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/256x256/apps/$id.png; do
+         share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/256x256/apps/$id.png \
+         share/mime/packages/$id.xml; do
     if [[ ! -s "$prefix/$f" ]]; then
         echo "FAIL: $f not installed" >&2
         status=1
@@ -20,5 +22,18 @@ done
 size=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/256x256/apps/$id.png" 2>/dev/null || echo none)
 [[ "$size" == "256x256" ]] || { echo "FAIL: the PNG icon is $size, not 256x256" >&2; status=1; }
 grep -q "^Icon=$id\$" "$prefix/share/applications/$id.desktop" || { echo "FAIL: the entry names another icon" >&2; status=1; }
-grep -q "^Exec=chaosgame-explorer\$" "$prefix/share/applications/$id.desktop" || { echo "FAIL: the entry runs another program" >&2; status=1; }
+grep -q "^Exec=chaosgame-explorer %f\$" "$prefix/share/applications/$id.desktop" || { echo "FAIL: the entry runs another program" >&2; status=1; }
+grep -q "^MimeType=application/x-chaos-game-exploration;\$" "$prefix/share/applications/$id.desktop" \
+    || { echo "FAIL: the entry does not open explorations" >&2; status=1; }
+if update-mime-database "$prefix/share/mime" 2>"$prefix/mime.log"; then
+    [[ -s "$prefix/share/mime/application/x-chaos-game-exploration.xml" ]] \
+        || { echo "FAIL: the MIME database has no exploration type" >&2; status=1; }
+    grep -q "x-chaos-game-exploration" "$prefix/share/mime/globs2" && grep -q '\*\.cge' "$prefix/share/mime/globs2" \
+        || { echo "FAIL: .cge files are not explorations in the MIME database" >&2; status=1; }
+    grep -aq "chaos-game-exploration" "$prefix/share/mime/magic" \
+        || { echo "FAIL: explorations are not recognised by their content" >&2; status=1; }
+else
+    echo "FAIL: update-mime-database refused the file type: $(cat "$prefix/mime.log")" >&2
+    status=1
+fi
 exit $status
