@@ -66,23 +66,7 @@ std::string FindDefaultSoundFont()
     return {};
 }
 
-struct SynthPort::Fluid {
-    fluid_settings_t* Settings = nullptr;
-    fluid_synth_t* Synth = nullptr;
-
-    ~Fluid() { Clear(); }
-    void Clear()
-    {
-        if (Synth != nullptr)
-            delete_fluid_synth(Synth);
-        if (Settings != nullptr)
-            delete_fluid_settings(Settings);
-        Synth = nullptr;
-        Settings = nullptr;
-    }
-};
-
-SynthPort::SynthPort(Options options) : options_(std::move(options)), fluid_(std::make_unique<Fluid>())
+SynthPort::SynthPort(Options options) : options_(std::move(options))
 {
     if (options_.LoadInBackground)
         loader_ = std::thread([this] { Load(); });
@@ -100,23 +84,10 @@ SynthPort::~SynthPort()
 
 void SynthPort::Build(std::int32_t sampleRate)
 {
-    fluid_->Clear();
-    hasSoundFont_ = false;
     sampleRate_ = sampleRate;
-    limiter_ = PeakLimiter(SynthCeiling, sampleRate);
-
-    fluid_->Settings = new_fluid_settings();
-    if (fluid_->Settings == nullptr)
-        return;
-    fluid_settings_setnum(fluid_->Settings, "synth.sample-rate", sampleRate);
-    fluid_settings_setnum(fluid_->Settings, "synth.gain", SynthGain);
-    // Only the thread that renders touches the synthesizer; the queue is the hand-over.
-    fluid_settings_setint(fluid_->Settings, "synth.threadsafe-api", 0);
-    fluid_->Synth = new_fluid_synth(fluid_->Settings);
-    if (fluid_->Synth == nullptr)
-        return;
+    engine_ = std::make_unique<SynthEngine>(sampleRate, SynthEngine::Use::Live);
     const std::string soundFont = options_.SoundFont.empty() ? FindDefaultSoundFont() : options_.SoundFont;
-    hasSoundFont_ = IsFile(soundFont) && fluid_synth_sfload(fluid_->Synth, soundFont.c_str(), 1) != FLUID_FAILED;
+    hasSoundFont_ = IsFile(soundFont) && engine_->LoadSoundFont(soundFont);
     if (!hasSoundFont_)
         SayOnceThatNoSoundFontExists(soundFont);
 }
@@ -160,59 +131,19 @@ void SynthPort::Send(std::uint32_t packedMessage)
         AudioOutput::Instance().OpenInBackground();
 }
 
-void SynthPort::Apply(std::uint32_t packedMessage)
-{
-    if (fluid_->Synth == nullptr)
-        return;
-    const int status = int(packedMessage & 0xF0);
-    const int channel = int(packedMessage & 0x0F);
-    const int data1 = int(packedMessage >> 8 & 0xFF);
-    const int data2 = int(packedMessage >> 16 & 0xFF);
-    // FluidSynth checks the ranges itself and ignores what is out of them.
-    switch (status) {
-    case 0x80:
-        fluid_synth_noteoff(fluid_->Synth, channel, data1);
-        break;
-    case 0x90:
-        if (data2 == 0)
-            fluid_synth_noteoff(fluid_->Synth, channel, data1);
-        else
-            fluid_synth_noteon(fluid_->Synth, channel, data1, data2);
-        break;
-    case 0xA0:
-        fluid_synth_key_pressure(fluid_->Synth, channel, data1, data2);
-        break;
-    case 0xB0:
-        fluid_synth_cc(fluid_->Synth, channel, data1, data2);
-        break;
-    case 0xC0:
-        fluid_synth_program_change(fluid_->Synth, channel, data1);
-        break;
-    case 0xD0:
-        fluid_synth_channel_pressure(fluid_->Synth, channel, data1);
-        break;
-    case 0xE0:
-        fluid_synth_pitch_bend(fluid_->Synth, channel, data1 | data2 << 7);
-        break;
-    default:
-        break;
-    }
-}
-
 void SynthPort::Render(float* stereo, std::int32_t frames)
 {
     if (frames <= 0)
         return;
-    if (!IsReady() || fluid_->Synth == nullptr) {
+    if (!IsReady()) {
         std::fill(stereo, stereo + 2 * std::int64_t(frames), 0.0f);
         return;
     }
     if (catchingUp_)
         CatchUp();
     while (const auto message = queue_.Pop())
-        Apply(*message);
-    fluid_synth_write_float(fluid_->Synth, frames, stereo, 0, 2, stereo, 1, 2);
-    limiter_.Process(stereo, frames);
+        engine_->Apply(*message);
+    engine_->Render(stereo, frames);
 }
 
 void SynthPort::Resume()
@@ -229,11 +160,11 @@ void SynthPort::CatchUp()
         if (status == 0x80 || status == 0x90)
             lastNoteMessage_[std::size_t(*message & 0x0F) * 256 + (*message >> 8 & 0xFF)] = *message;
         else
-            Apply(*message);
+            engine_->Apply(*message);
     }
     for (std::uint32_t& message : lastNoteMessage_) {
         if (message != 0)
-            Apply(message);
+            engine_->Apply(message);
         message = 0;
     }
 }

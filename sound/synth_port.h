@@ -16,19 +16,12 @@
 
 #include "audio_output.h"
 #include "midi_port.h"
-#include "peak_limiter.h"
 #include "spsc_queue.h"
+#include "synth_engine.h"
 
 // The General MIDI SoundFont to play with: FluidSynth's own default if it exists, otherwise the
 // first of the usual distribution paths that does; empty when there is none.
 std::string FindDefaultSoundFont();
-
-// The synthesizer's output level. FluidSynth's own gain of 0.2 leaves a row of notes some 20 dB
-// under full scale; this one brings a dense row of the start-up instrument to about -6 dBFS.
-inline constexpr double SynthGain = 1.2;
-// Notes held together (Sustain keeps up to 48) and the loudest instruments go higher: the
-// limiter keeps them under this, with room left for the end tone on top.
-inline constexpr float SynthCeiling = 1.0f - ToneAmplitude;
 
 class SynthPort final : public MidiPort, public AudioSource {
 public:
@@ -65,19 +58,15 @@ public:
 private:
     void Load();
     void Build(std::int32_t sampleRate);
-    void Apply(std::uint32_t packedMessage);
     void CatchUp();
 
     const Options options_;
-    // FluidSynth's settings and synthesizer; written by the loader before ready_ is raised, used
-    // only by the rendering thread afterwards.
-    struct Fluid;
-    const std::unique_ptr<Fluid> fluid_;
+    // Written by the loader before ready_ is raised, used only by the rendering thread afterwards.
+    std::unique_ptr<SynthEngine> engine_;
     bool hasSoundFont_ = false;
     std::int32_t sampleRate_ = OutputSampleRate;
     bool attached_ = false;
     // The rendering thread's.
-    PeakLimiter limiter_{SynthCeiling, OutputSampleRate};
     bool catchingUp_ = false;
     std::array<std::uint32_t, 16 * 256> lastNoteMessage_{};  // by channel and key; 0: none
 

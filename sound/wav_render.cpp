@@ -4,15 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <memory>
+#include <vector>
 
 #include "fluid_log.h"
-#include "synth_port.h"
+#include "synth_engine.h"
+#include "wav_writer.h"
 
 namespace {
+
+constexpr std::int32_t WavSampleRate = 44100;
 
 std::string Quoted(const std::string& path)
 {
@@ -38,7 +41,7 @@ std::string SoundFontProblem(const std::string& path)
 }
 
 bool RenderMidiToWav(std::string_view midiFile, const std::string& soundFont, const std::string& wavPath,
-                     std::string& error)
+                     std::string& error, const WavProgress& progress)
 {
     FluidErrorCapture fluidErrors;
     const auto fail = [&](const std::string& what) {
@@ -50,55 +53,37 @@ bool RenderMidiToWav(std::string_view midiFile, const std::string& soundFont, co
     if (midiFile.size() < 14 || midiFile.substr(0, 4) != "MThd")
         return fail("the playback is not a Standard MIDI File");
 
-    using Settings = std::unique_ptr<fluid_settings_t, decltype(&delete_fluid_settings)>;
-    using Synth = std::unique_ptr<fluid_synth_t, decltype(&delete_fluid_synth)>;
-    using Player = std::unique_ptr<fluid_player_t, decltype(&delete_fluid_player)>;
-    using Renderer = std::unique_ptr<fluid_file_renderer_t, decltype(&delete_fluid_file_renderer)>;
-
-    const Settings settings(new_fluid_settings(), delete_fluid_settings);
-    if (!settings)
+    SynthEngine synth(WavSampleRate, SynthEngine::Use::Offline);
+    if (!synth.Started())
         return fail("FluidSynth cannot start");
-    if (fluid_settings_setstr(settings.get(), "audio.file.name", wavPath.c_str()) != FLUID_OK ||
-        fluid_settings_setstr(settings.get(), "audio.file.type", "wav") != FLUID_OK ||
-        fluid_settings_setstr(settings.get(), "audio.file.format", "s16") != FLUID_OK)
-        return fail("this FluidSynth cannot write WAV files");
-    fluid_settings_setnum(settings.get(), "synth.sample-rate", 44100.0);
-    fluid_settings_setint(settings.get(), "synth.audio-channels", 1);  // one stereo pair
-    // The player must follow the rendered samples, not the wall clock, or a file rendered faster
-    // than real time would lose its rhythm.
-    fluid_settings_setstr(settings.get(), "player.timing-source", "sample");
-    fluid_settings_setint(settings.get(), "synth.lock-memory", 0);
-
-    const Synth synth(new_fluid_synth(settings.get()), delete_fluid_synth);
-    if (!synth)
-        return fail("FluidSynth cannot start");
-    if (fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED)
+    if (!synth.LoadSoundFont(soundFont))
         return fail("cannot load the SoundFont " + Quoted(soundFont));
-    const Player player(new_fluid_player(synth.get()), delete_fluid_player);
-    if (!player || fluid_player_add_mem(player.get(), midiFile.data(), midiFile.size()) != FLUID_OK)
+    if (!synth.PlayMidiFile(midiFile))
         return fail("FluidSynth cannot take the playback");
-    Renderer renderer(new_fluid_file_renderer(synth.get()), delete_fluid_file_renderer);
-    if (!renderer)
-        return fail("FluidSynth cannot create the file");
-    if (fluid_player_play(player.get()) != FLUID_OK)
-        return fail("FluidSynth cannot play the playback");
+    WavWriter wav;
+    std::string writeError;
+    if (!wav.Open(wavPath, WavSampleRate, writeError))
+        return fail(writeError);
+
     // After the last event the player waits for the notes to die away before it reports the end;
     // a note that is never switched off would keep it waiting for ever, so the tail is cut at
     // two seconds.
-    int periodFrames = 64;
-    fluid_settings_getint(settings.get(), "audio.period-size", &periodFrames);
-    const int tailBlocks = 2 * 44100 / std::max(periodFrames, 1);
-    int blocksAfterEnd = 0;
-    while (fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING) {
-        if (fluid_file_renderer_process_block(renderer.get()) != FLUID_OK)
-            return fail("FluidSynth failed to write the file");
-        const int totalTicks = fluid_player_get_total_ticks(player.get());
-        if (totalTicks > 0 && fluid_player_get_current_tick(player.get()) >= totalTicks &&
-            ++blocksAfterEnd > tailBlocks)
+    constexpr std::int32_t blockFrames = WavSampleRate / 20;  // 50 ms: how often progress is told
+    constexpr std::int64_t tailFrames = 2 * std::int64_t(WavSampleRate);
+    std::vector<float> block(2 * std::size_t(blockFrames));
+    std::int64_t framesAfterEnd = 0;
+    while (synth.MidiFilePlaying()) {
+        synth.Render(block.data(), blockFrames);
+        if (!wav.Write(block.data(), blockFrames, writeError))
+            return fail(writeError);
+        const double position = synth.MidiFilePosition();
+        if (progress && !progress(position))
+            return fail("the export was cancelled");
+        if (position >= 1.0 && (framesAfterEnd += blockFrames) >= tailFrames)
             break;
     }
-    fluid_player_stop(player.get());
-    fluid_player_join(player.get());
-    renderer.reset();  // closes the file
+    synth.StopMidiFile();
+    if (!wav.Finish(writeError))
+        return fail(writeError);
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// A Standard MIDI File rendered to a WAV file by FluidSynth, offline.
+// A Standard MIDI File rendered to a WAV file offline, sounding as the built-in synthesizer
+// sounds live.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -8,10 +10,15 @@
 // (an empty path: no General MIDI SoundFont was found).
 std::string SoundFontProblem(const std::string& path);
 
+// Told how far a rendering has come, from 0 to 1, every 50 ms of sound; false stops it.
+using WavProgress = std::function<bool(double fraction)>;
+
 // Renders a Standard MIDI File, given whole, to a 16-bit stereo 44.1 kHz WAV file at `wavPath`
-// with FluidSynth and `soundFont`, with at most two seconds after the last event for the notes
-// to die away. FluidSynth creates or truncates `wavPath` itself, so a caller that wants the
-// WAV whole or not at all gives it a staged file. False, with `error`, when the SoundFont or the
-// MIDI file cannot be read or the WAV file cannot be written.
+// with `soundFont`, at the level and through the limiter of the synthesizer the user hears, with
+// at most two seconds after the last event for the notes to die away. `wavPath` is created or
+// truncated, and left as it stands on a failure, so a caller that wants the WAV whole or not at
+// all gives it a staged file. False, with `error`, when the SoundFont or the MIDI file cannot be
+// read, the WAV file cannot be written, or `progress` stopped the rendering ("the export was
+// cancelled").
 bool RenderMidiToWav(std::string_view midiFile, const std::string& soundFont, const std::string& wavPath,
-                     std::string& error);
+                     std::string& error, const WavProgress& progress = {});

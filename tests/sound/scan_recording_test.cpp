@@ -17,7 +17,9 @@
 #include "scan_recorder.h"
 #include "sound_test_support.h"
 #include "synth_port.h"
+#include "wav_reading.h"
 #include "wav_render.h"
+#include "wav_writer.h"
 
 namespace sound_test {
 namespace {
@@ -241,45 +243,11 @@ TEST_F(MidiFileTest, MessagesThatNoFileCanHoldAreNamed)
     }
 }
 
-struct WavFacts {
-    bool Riff = false;
-    int Channels = 0, Rate = 0, Bits = 0;
-    double Peak = 0.0;
-    std::size_t Frames = 0;
-};
-
-WavFacts ReadWav(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), {}};
-    const auto u16 = [&](std::size_t at) { return unsigned(b[at] | b[at + 1] << 8); };
-    const auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at) | u16(at + 2) << 16); };
-    WavFacts facts;
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-        return facts;
-    facts.Riff = true;
-    for (std::size_t at = 12; at + 8 <= b.size();) {
-        const std::uint32_t size = u32(at + 4);
-        if (std::memcmp(b.data() + at, "fmt ", 4) == 0) {
-            facts.Channels = int(u16(at + 10));
-            facts.Rate = int(u32(at + 12));
-            facts.Bits = int(u16(at + 22));
-        } else if (std::memcmp(b.data() + at, "data", 4) == 0 && facts.Bits == 16 && facts.Channels > 0) {
-            const std::size_t end = std::min<std::size_t>(b.size(), at + 8 + size);
-            for (std::size_t s = at + 8; s + 1 < end; s += 2)
-                facts.Peak = std::max(facts.Peak, std::abs(double(std::int16_t(u16(s)))) / 32768.0);
-            facts.Frames = (end - at - 8) / 2 / std::size_t(facts.Channels);
-        }
-        at += 8 + size + (size & 1);
-    }
-    return facts;
-}
-
 using WavFileTest = FilesTest;
 
 const char* const NoSoundFont = "no General MIDI SoundFont: scripts/install-deps installs one";
 
-TEST_F(WavFileTest, RendersTheRowAs44100HzStereoThatIsNotSilent)
+TEST_F(WavFileTest, RendersTheRowAsAWellFormed44100HzStereoFileOfThePlaybackAndAtMostTwoSecondsMore)
 {
     const std::string soundFont = FindDefaultSoundFont();
     ASSERT_NE(soundFont, "") << NoSoundFont;
@@ -289,15 +257,16 @@ TEST_F(WavFileTest, RendersTheRowAs44100HzStereoThatIsNotSilent)
     ASSERT_TRUE(RenderMidiToWav(Encoded(RecordScanRow(ChaosModel, 200, 10, 32, false)), soundFont, wav, error))
         << error;
 
-    const WavFacts facts = ReadWav(wav);
-    EXPECT_TRUE(facts.Riff);
-    EXPECT_EQ(facts.Channels, 2);
-    EXPECT_EQ(facts.Rate, 44100);
-    EXPECT_EQ(facts.Bits, 16);
-    EXPECT_GT(facts.Peak, 0.01);
-    // The row lasts 5 s; FluidSynth's player adds a little for the last notes to die away.
-    EXPECT_GE(double(facts.Frames) / 44100.0, 5.0);
-    EXPECT_LE(double(facts.Frames) / 44100.0, 8.0);
+    const WavContents contents = ReadWav(wav);
+    EXPECT_EQ(contents.Problem, "");
+    EXPECT_EQ(contents.Channels, 2);
+    EXPECT_EQ(contents.Rate, 44100);
+    EXPECT_EQ(contents.Bits, 16);
+    EXPECT_GT(contents.Peak(), 0.01);
+    // The row's last messages leave at 5 s; the notes then have up to 2 s to die away, counted
+    // in blocks of 50 ms.
+    EXPECT_GE(contents.Seconds(), 5.0);
+    EXPECT_LE(contents.Seconds(), 7.05);
     EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"row.wav"}));
 }
 
@@ -309,9 +278,51 @@ TEST_F(WavFileTest, ANoteNeverSwitchedOffStillEndsTheRendering)
     std::string error;
     ASSERT_TRUE(RenderMidiToWav(Encoded(At(0, ProgramChange(73)) + At(10, NoteOn(60))), soundFont, wav, error))
         << error;
-    const WavFacts facts = ReadWav(wav);
-    EXPECT_GT(facts.Peak, 0.01);
-    EXPECT_LE(double(facts.Frames) / 44100.0, 2.5);
+    const WavContents contents = ReadWav(wav);
+    EXPECT_EQ(contents.Problem, "");
+    EXPECT_GT(contents.Peak(), 0.01);
+    EXPECT_LE(contents.Seconds(), 0.01 + 2.05);
+}
+
+TEST_F(WavFileTest, TellsItsProgressAndStopsWhenTold)
+{
+    const std::string soundFont = FindDefaultSoundFont();
+    ASSERT_NE(soundFont, "") << NoSoundFont;
+    PlaceRow();
+    const std::string midi = Encoded(RecordScanRow(ChaosModel, 200, 10, 32, false));
+    const std::string wav = (dir_ / "row.wav").string();
+    std::string error;
+    std::vector<double> told;
+    ASSERT_TRUE(RenderMidiToWav(midi, soundFont, wav, error, [&](double fraction) {
+        told.push_back(fraction);
+        return true;
+    })) << error;
+    const double seconds = ReadWav(wav).Seconds();
+    // Every 50 ms of sound, never going back, from the start to the end.
+    ASSERT_FALSE(told.empty());
+    EXPECT_GE(double(told.size()), seconds / 0.05 - 1.0);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_GE(told.front(), 0.0);
+    EXPECT_LT(told.front(), 0.05);
+    EXPECT_DOUBLE_EQ(told.back(), 1.0);
+    const auto whole = fs::file_size(wav);
+
+    for (const double stopAt : {0.0, 0.5}) {
+        SCOPED_TRACE("stopped at " + std::to_string(stopAt));
+        std::int32_t callsAfterStop = 0;
+        bool stopped = false;
+        error.clear();
+        EXPECT_FALSE(RenderMidiToWav(midi, soundFont, wav, error, [&](double fraction) {
+            callsAfterStop += stopped ? 1 : 0;
+            stopped = stopped || fraction >= stopAt;
+            return !stopped;
+        }));
+        EXPECT_EQ(error, "the export was cancelled");
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(callsAfterStop, 0);
+        // Stopped there and then: no more was written than the sound up to the stop.
+        EXPECT_LT(double(fs::file_size(wav)), double(whole) * (stopAt + 0.1)) << whole;
+    }
 }
 
 TEST_F(WavFileTest, WhatCannotBeRenderedIsNamedAndNoFileIsMade)
@@ -321,20 +332,56 @@ TEST_F(WavFileTest, WhatCannotBeRenderedIsNamedAndNoFileIsMade)
     const std::string notASoundFont = (dir_ / "notes.txt").string();
     std::ofstream(notASoundFont) << "not a SoundFont\n";
     const std::string midi = Encoded(At(0, ProgramChange(32)) + At(10, NoteOn(60)));
+    const std::string wav = (dir_ / "x.wav").string();
     struct Case {
         const char* Behaviour;
-        std::string Midi, SoundFont, ErrorMentions;
+        std::string Midi, SoundFont, Wav, ErrorMentions;
     };
     const std::vector<Case> cases = {
-        {"bytes that are no MIDI file", "not a MIDI file", soundFont, "not a Standard MIDI File"},
-        {"a SoundFont that is none", midi, notASoundFont, "notes.txt"},
+        {"bytes that are no MIDI file", "not a MIDI file", soundFont, wav, "not a Standard MIDI File"},
+        {"a SoundFont that is none", midi, notASoundFont, wav, "notes.txt"},
+        {"a folder that does not exist", midi, soundFont, (dir_ / "missing" / "x.wav").string(),
+         "No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Behaviour);
         std::string error;
-        EXPECT_FALSE(RenderMidiToWav(c.Midi, c.SoundFont, (dir_ / "x.wav").string(), error));
+        EXPECT_FALSE(RenderMidiToWav(c.Midi, c.SoundFont, c.Wav, error));
         EXPECT_NE(error.find(c.ErrorMentions), std::string::npos) << error;
         EXPECT_EQ(FilesInDir(), std::vector<std::string>{"notes.txt"});
+    }
+}
+
+TEST_F(WavFileTest, SamplesAreRoundedToTheNearest16BitStepAndClampedAtFullScale)
+{
+    const float step = 1.0f / 32767.0f;
+    struct Case {
+        float Sample;
+        std::int32_t Written;
+    };
+    const std::vector<Case> cases = {
+        {0.0f, 0},       {0.4f * step, 0}, {0.6f * step, 1}, {-0.6f * step, -1}, {100.4f * step, 100},
+        {0.25f, 8192},   {-0.25f, -8192},  {1.0f, 32767},    {-1.0f, -32767},    {1.5f, 32767},
+        {-1.5f, -32768}, {1e30f, 32767},   {-1e30f, -32768},
+    };
+    std::vector<float> stereo;
+    for (const Case& c : cases)
+        stereo.insert(stereo.end(), {c.Sample, c.Sample});
+    const std::string path = (dir_ / "steps.wav").string();
+    WavWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, 44100, error)) << error;
+    ASSERT_TRUE(writer.Write(stereo.data(), std::int32_t(cases.size()), error)) << error;
+    ASSERT_TRUE(writer.Finish(error)) << error;
+
+    const WavContents contents = ReadWav(path);
+    ASSERT_EQ(contents.Problem, "");
+    ASSERT_EQ(contents.Frames(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].Sample);
+        const auto written = [&](std::size_t at) { return std::lround(contents.Samples[at] * 32768.0f); };
+        EXPECT_EQ(written(2 * i), cases[i].Written);
+        EXPECT_EQ(written(2 * i + 1), cases[i].Written);
     }
 }
 

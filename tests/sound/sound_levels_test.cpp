@@ -2,6 +2,7 @@
 // synthesizer, as the playback sends them, and the end tone.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +13,14 @@
 #include "audio_output.h"
 #include "chaos_model.h"
 #include "hit_notes.h"
+#include "midi_file.h"
 #include "scan_recorder.h"
+#include "sound_font.h"
 #include "sound_test_support.h"
 #include "synth_port.h"
 #include "tone.h"
+#include "wav_reading.h"
+#include "wav_render.h"
 
 namespace sound_test {
 namespace {
@@ -72,9 +77,10 @@ protected:
     }
 
     // The first `seconds` of the messages through the synthesizer, both channels interleaved.
-    static std::vector<float> Render(const std::vector<TimedMidiMessage>& messages, double seconds)
+    static std::vector<float> Render(const std::vector<TimedMidiMessage>& messages, double seconds,
+                                     const std::string& soundFont = SoundFont)
     {
-        SynthPort port({.PlayThroughAudioOutput = false, .LoadInBackground = false, .SoundFont = SoundFont});
+        SynthPort port({.PlayThroughAudioOutput = false, .LoadInBackground = false, .SoundFont = soundFont});
         EXPECT_TRUE(port.HasSoundFont());
         const std::int32_t block = port.SampleRate() / 100;  // 10 ms: the delays are whole multiples
         std::vector<float> sound, buffer(2 * std::size_t(block));
@@ -146,6 +152,39 @@ TEST_F(LevelsTest, TheLoudestRowsAndSustainsWorstCaseStayUnderFullScaleWithRoomF
         // Held back, not pushed far down.
         EXPECT_GT(level.PeakDb, -6.0);
     }
+}
+
+TEST_F(LevelsTest, ARowExportedToAWavFileSoundsAsLoudAsTheRowPlayedLive)
+{
+    REQUIRE_SOUNDFONT();
+    const std::string soundFont = test_support::DebianDefaultSoundFont;
+    const std::string wav =
+        (std::filesystem::temp_directory_path() / ("cge-levels-" + std::to_string(getpid()) + ".wav")).string();
+    struct Case {
+        const char* What;
+        std::vector<std::int32_t> Notes;
+        std::int32_t DelayMs, Instrument;
+        bool Sustain;
+    };
+    const Case cases[] = {
+        {"a dense row of the start-up instrument", Scattered(), 130, StartUpInstrument, false},
+        {"48 notes held with Sustain, string ensemble: the limiter at work", Ascending(), 10, StringEnsemble, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::vector<TimedMidiMessage> messages = PlayRow(c.Notes, c.DelayMs, c.Instrument, c.Sustain);
+        std::string midi, error;
+        ASSERT_TRUE(EncodeStandardMidiFile(messages, midi, error)) << error;
+        ASSERT_TRUE(RenderMidiToWav(midi, soundFont, wav, error)) << error;
+        const WavContents exported = ReadWav(wav);
+        ASSERT_EQ(exported.Problem, "");
+
+        const Level live = Measure(Render(messages, exported.Seconds(), soundFont));
+        const Level file = Measure(exported.Samples);
+        EXPECT_NEAR(file.PeakDb, live.PeakDb, 0.5);
+        EXPECT_NEAR(file.RmsDb, live.RmsDb, 0.5);
+    }
+    std::filesystem::remove(wav);
 }
 
 }  // namespace
