@@ -59,8 +59,8 @@ bool WavWriter::WriteHeader(std::string& error)
     StoreLittle(&header[22], Channels, 2);
     StoreLittle(&header[24], std::uint32_t(sampleRate_), 4);
     StoreLittle(&header[28], std::uint32_t(sampleRate_) * Channels * BytesPerSample, 4);  // bytes a second
-    StoreLittle(&header[32], Channels * BytesPerSample, 2);                              // bytes a frame
-    StoreLittle(&header[34], 8 * BytesPerSample, 2);                                     // bits a sample
+    StoreLittle(&header[32], Channels * BytesPerSample, 2);                               // bytes a frame
+    StoreLittle(&header[34], 8 * BytesPerSample, 2);                                      // bits a sample
     std::memcpy(&header[36], "data", 4);
     StoreLittle(&header[40], std::uint32_t(dataBytes_), 4);
     errno = 0;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMimeData>
@@ -18,13 +19,16 @@
 #include "exploration_file.h"
 #include "exploration_picture.h"
 #include "help_boxes.h"
+#include "hit_notes.h"
 #include "output_target.h"
 #include "recent_files.h"
+#include "row_export_run.h"
 #include "sound_state.h"
 
 namespace {
 
-const QString ExplorationExtension = QString::fromUtf8(ExplorationFileExtension.data(), qsizetype(ExplorationFileExtension.size()));
+const QString ExplorationExtension =
+    QString::fromUtf8(ExplorationFileExtension.data(), qsizetype(ExplorationFileExtension.size()));
 
 bool IsExplorationFileName(const QString& path)
 {
@@ -40,8 +44,8 @@ QString FileName(const QString& path)
 bool WriteWhole(const QString& path, const std::string& bytes, std::string& error)
 {
     const OutputTarget target = CheckOutputTarget(path.toStdString());
-    if (target.kind == OutputTarget::Kind::Refused) {
-        error = target.reason;
+    if (target.Kind == OutputKind::Refused) {
+        error = target.Reason;
         return false;
     }
     AtomicOutput output(target);
@@ -59,8 +63,15 @@ TMainWindow::TMainWindow(QWidget* owner) : QMainWindow(owner), form_(new TForm1(
     form_->setFixedSize(form_->size());
     setAcceptDrops(true);
     CreateFileMenu();
+    CreateSoundMenu();
     CreateHelpMenu();
     AskForFile = [this](FileQuestion question) { return AskFor(question); };
+    AskForRow = [this](int lastPlayed) {
+        bool ok = false;
+        const int row = QInputDialog::getInt(this, tr("Export Row"), tr("Row to export (0 to 499):"), lastPlayed, 0,
+                                             PictureSize - 1, 1, &ok);
+        return ok ? row : -1;
+    };
 }
 
 TMainWindow::~TMainWindow()
@@ -96,9 +107,25 @@ void TMainWindow::CreateFileMenu()
             SavePicture(path);
     });
     SavePictureAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    ExportRowAction = file->addAction(tr("&Export Row…"), this, [this] {
+        const int row = AskForRow(SoundState.ScanRow);
+        if (row < 0)
+            return;
+        if (const QString path = AskForFile(FileQuestion::ExportRow); !path.isEmpty())
+            ExportRow(row, path);
+    });
+    ExportRowAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     file->addSeparator();
     QuitAction = file->addAction(tr("&Quit"), this, &QWidget::close);
     QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void TMainWindow::CreateSoundMenu()
+{
+    QMenu* sound = menuBar()->addMenu(tr("&Sound"));
+    // Every playback, nested ones included, ends at its current column as its row would end.
+    StopAction = sound->addAction(tr("&Stop Playback"), this, [] { StopPlaybacks(); });
+    StopAction->setShortcut(QKeySequence(Qt::Key_Escape));
 }
 
 void TMainWindow::CreateHelpMenu()
@@ -116,8 +143,9 @@ void TMainWindow::FillRecentMenu()
     for (int i = 0; i < files.size(); ++i) {
         const QString path = files[i];
         // Alt and the number pick an entry from the keyboard.
-        RecentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(FileName(path)), this,
-                              [this, path] { OpenExploration(path); })
+        RecentMenu
+            ->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(FileName(path)), this,
+                        [this, path] { OpenExploration(path); })
             ->setToolTip(path);
     }
     if (files.isEmpty())
@@ -139,6 +167,13 @@ QString TMainWindow::AskFor(FileQuestion question)
                                                     tr("Explorations (*%1)").arg(ExplorationExtension));
         if (!path.isEmpty() && !IsExplorationFileName(path))
             path += ExplorationExtension;
+        return path;
+    }
+    case FileQuestion::ExportRow: {
+        QString path = QFileDialog::getSaveFileName(this, tr("Export Row"), folder,
+                                                    tr("Standard MIDI File (*.mid);;WAV audio (*.wav)"));
+        if (!path.isEmpty() && !IsRowExportFileName(path))
+            path += QStringLiteral(".mid");
         return path;
     }
     case FileQuestion::SavePicture: {
@@ -209,6 +244,21 @@ bool TMainWindow::SavePicture(const QString& path)
     return true;
 }
 
+bool TMainWindow::ExportRow(int row, const QString& path)
+{
+    RowExportSettings settings;
+    settings.Row = row;
+    settings.DelayMs = SoundState.ScanDelay;
+    settings.Instrument = SoundState.Instrument;
+    settings.Sustain = SoundState.Sustain;
+    QString error;
+    if (!::ExportRow(this, ChaosModel, settings, path, error)) {
+        ShowException(error);
+        return false;
+    }
+    return true;
+}
+
 void TMainWindow::closeEvent(QCloseEvent* event)
 {
     // The form decides: a close during playbacks ends them first and comes back afterwards.
@@ -232,7 +282,8 @@ void TMainWindow::OpenDropped(const QMimeData* data)
     // Opened once the drop has been answered, so that the dragging program is not kept waiting
     // behind an error box.
     const QString path = data->urls().front().toLocalFile();
-    QMetaObject::invokeMethod(this, [this, path] { OpenExploration(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, path] { OpenExploration(path); }, Qt::QueuedConnection);
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event)

@@ -1,7 +1,7 @@
 #pragma once
 // The top-level window: the menu bar above the form, which keeps its size and layout below it.
-// The menus keep and share the user's work (File) and explain the program (Help); nothing in them
-// changes what a control of the form does.
+// The menus keep and share the user's work (File), control the sound (Sound) and explain the
+// program (Help); nothing in them changes what a control of the form does.
 
 #include <functional>
 
@@ -34,15 +34,22 @@ public:
     void OpenDropped(const QMimeData* data);
 
     // How a file name is asked for; a test puts its own answer here. An empty answer cancels.
-    enum class FileQuestion { OpenExploration, SaveExploration, SavePicture };
+    enum class FileQuestion { OpenExploration, SaveExploration, SavePicture, ExportRow };
     std::function<QString(FileQuestion)> AskForFile;
+    // Which row File > Export Row writes, offered as the row last played; -1 cancels.
+    std::function<int(int lastPlayed)> AskForRow;
+
+    // Writes row `row` with the current delay, instrument and sustain; false after an error box.
+    bool ExportRow(int row, const QString& path);
 
     // The menu actions, for the tests.
     QAction* OpenAction;
     QAction* SaveAction;
     QAction* SaveAsAction;
     QAction* SavePictureAction;
+    QAction* ExportRowAction;
     QAction* QuitAction;
+    QAction* StopAction;
     QAction* ShortcutsAction;
     QAction* AboutAction;
     QMenu* RecentMenu;
@@ -54,6 +61,7 @@ protected:
 
 private:
     void CreateFileMenu();
+    void CreateSoundMenu();
     void CreateHelpMenu();
     void FillRecentMenu();
     QString AskFor(FileQuestion question);

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,16 +16,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTest>
 #include <QUrl>
 
 #include "chaos_model.h"
+#include "hit_notes.h"
 #include "main_window.h"
 #include "midi_devices.h"
 #include "modal_box_watcher.h"
-#include "hit_notes.h"
 #include "random.h"
 #include "recording_port.h"
 #include "scratch_folder.h"
@@ -39,7 +43,11 @@ protected:
         RestoreStateAtLoad();
         RestoreSoundStateAtLoad();
         ChaosModel.ColorScheme = "Blue to Red";
-        SetMidiDevice(0, [] { return std::make_unique<RecordingMidiPort>(); });
+        SetMidiDevice(0, [this] {
+            auto port = std::make_unique<RecordingMidiPort>();
+            midi = port.get();
+            return port;
+        });
         window = std::make_unique<TMainWindow>();
         form = window->Form();
         window->AskForFile = [this](TMainWindow::FileQuestion) { return answer; };
@@ -81,6 +89,7 @@ protected:
 
     std::unique_ptr<TMainWindow> window;
     TForm1* form = nullptr;
+    RecordingMidiPort* midi = nullptr;
     QString answer;  // what the file question is answered with
 };
 
@@ -93,7 +102,7 @@ TEST_F(MainWindowTest, TheMenuBarSitsAboveTheFormWhichKeepsItsSizeAndCaption)
     QStringList titles;
     for (QAction* menu : window->menuBar()->actions())
         titles << menu->text();
-    EXPECT_EQ(titles, QStringList({"&File", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Sound", "&Help"}));
     EXPECT_EQ(form->PaintBox1->mapTo(form, QPoint(0, 0)), QPoint(16, 16));
 }
 
@@ -236,6 +245,37 @@ TEST_F(MainWindowTest, OpeningDuringAPlaybackIsRefused)
     EXPECT_EQ(form->CurrentExploration().Model.HitGrid, before.Model.HitGrid);
 }
 
+TEST_F(MainWindowTest, EscStopsEveryPlaybackNestedOnesIncludedAsTheirRowsWouldEnd)
+{
+    ShowWindow();
+    MakeSomething();
+    form->TrackBarMIDIDelay->SetPosition(10);  // a row then takes 5 s
+    int depthBeforeEsc = 0;
+    QTimer::singleShot(100, [&] {
+        QTimer::singleShot(100, [&] {
+            depthBeforeEsc = form->PlaybackDepth();
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        });
+        QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 300));
+    });
+    const auto start = std::chrono::steady_clock::now();
+    QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 250));
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(depthBeforeEsc, 2);
+    EXPECT_EQ(form->PlaybackDepth(), 0);
+    EXPECT_LT(took, std::chrono::seconds(4)) << "the rows played on";
+    // Each row ended as a row ends: the playback scheme, and All Notes Off (a note off for notes 0
+    // to 99) last.
+    EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
+    const std::vector<std::uint32_t> sent = midi->Packed();
+    ASSERT_GE(sent.size(), 100u);
+    for (std::uint32_t note = 0; note < 100; ++note)
+        EXPECT_EQ(sent[sent.size() - 100 + note] & 0xFFF0u, 0x80u | note << 8) << "note " << note;
+    // Without Esc a playback plays its row to the end.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return form->PlaybackDepth() > 0; }, 100));
+}
+
 TEST_F(MainWindowTest, RecentFilesAndDropsOpenExplorations)
 {
     ShowWindow();
@@ -287,6 +327,78 @@ TEST_F(MainWindowTest, TheMenusAnswerTheKeyboard)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 2000));
+}
+
+}  // namespace
+
+namespace {
+
+std::string FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(MainWindowTest, AnExportedRowIsTheFileTheRendererWritesForTheSameState)
+{
+    const std::string renderer = CGE_RENDERER_PATH;
+    ShowWindow();
+    MakeSomething();
+    form->TrackBarMIDIDelay->SetPosition(20);
+    form->RadioGroupSustain->Button(1)->click();
+    ASSERT_TRUE(window->SaveExploration(Path("state.cge")));
+
+    // From the keyboard: Ctrl+E, the row asked for (offered as the row last played), the file.
+    int offered = -2;
+    window->AskForRow = [&offered](int lastPlayed) {
+        offered = lastPlayed;
+        return 300;
+    };
+    answer = Path("row.mid");
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(offered, SoundState.ScanRow);
+    ASSERT_TRUE(window->ExportRow(300, Path("row.wav")));
+
+    const std::string command = renderer + " --open " + (dir_ / "state.cge").string() + " --runs 0 --row 300 --midi " +
+                                (dir_ / "expected.mid").string() + " --wav " + (dir_ / "expected.wav").string() +
+                                " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string midi = FileBytes(dir_ / "row.mid");
+    EXPECT_GT(midi.size(), 100u);
+    EXPECT_EQ(midi, FileBytes(dir_ / "expected.mid"));
+    EXPECT_EQ(FileBytes(dir_ / "row.wav"), FileBytes(dir_ / "expected.wav"));
+}
+
+TEST_F(MainWindowTest, ACancelledOrImpossibleRowExportLeavesNoFile)
+{
+    ShowWindow();
+    MakeSomething();
+    // Cancel as soon as the progress dialog shows.
+    ModalBoxWatcher watcher;
+    QTimer::singleShot(0, [&watcher] {
+        auto cancelSoon = std::make_shared<std::function<void()>>();
+        *cancelSoon = [&watcher, cancelSoon] {
+            if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+                watcher.Arm();
+                progress->cancel();
+                return;
+            }
+            QTimer::singleShot(5, *cancelSoon);
+        };
+        (*cancelSoon)();
+    });
+    EXPECT_FALSE(window->ExportRow(250, Path("cancelled.wav")));
+    EXPECT_EQ(watcher.shown, 1);
+    EXPECT_TRUE(watcher.text.contains("cancelled")) << watcher.text.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "cancelled.wav"));
+
+    watcher = {};
+    watcher.Arm();
+    EXPECT_FALSE(window->ExportRow(250, Path("row.txt")));
+    EXPECT_EQ(watcher.shown, 1);
+    EXPECT_TRUE(watcher.text.contains(".mid or .wav")) << watcher.text.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "row.txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 0);
 }
 
 }  // namespace
