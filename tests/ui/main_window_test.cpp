@@ -169,8 +169,8 @@ TEST_F(MainWindowTest, ABadFileGetsAnErrorBoxNamingItAndChangesNothing)
         good.assign(std::istreambuf_iterator<char>(in), {});
     }
     const struct {
-        const char* name;
-        std::string content;
+        const char* Name;
+        std::string Content;
     } cases[] = {
         {"truncated.cge", good.substr(0, good.size() / 2)},
         {"not-json.cge", "hello"},
@@ -179,21 +179,21 @@ TEST_F(MainWindowTest, ABadFileGetsAnErrorBoxNamingItAndChangesNothing)
     const Exploration before = form->CurrentExploration();
     const QImage pictureBefore = Picture();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::ofstream(dir_ / c.name, std::ios::binary) << c.content;
+        SCOPED_TRACE(c.Name);
+        std::ofstream(dir_ / c.Name, std::ios::binary) << c.Content;
         ModalBoxWatcher watcher;
         watcher.Arm();
-        EXPECT_FALSE(window->OpenExploration(Path(c.name)));
-        EXPECT_EQ(watcher.shown, 1);
-        EXPECT_TRUE(watcher.text.contains(QString::fromLatin1(c.name))) << watcher.text.toStdString();
-        EXPECT_EQ(watcher.icon, QMessageBox::Critical);
+        EXPECT_FALSE(window->OpenExploration(Path(c.Name)));
+        EXPECT_EQ(watcher.Shown, 1);
+        EXPECT_TRUE(watcher.Text.contains(QString::fromLatin1(c.Name))) << watcher.Text.toStdString();
+        EXPECT_EQ(watcher.Icon, QMessageBox::Critical);
         EXPECT_TRUE(form->CurrentExploration() == before);
         EXPECT_EQ(Picture(), pictureBefore);
     }
     ModalBoxWatcher watcher;
     watcher.Arm();
     EXPECT_FALSE(window->OpenExploration(Path("missing.cge")));
-    EXPECT_TRUE(watcher.text.contains("missing.cge")) << watcher.text.toStdString();
+    EXPECT_TRUE(watcher.Text.contains("missing.cge")) << watcher.Text.toStdString();
     EXPECT_TRUE(form->CurrentExploration() == before);
 }
 
@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, SavingNeverReplacesWhatIsNotAFileAndKeepsThePreviousFileO
     ModalBoxWatcher watcher;
     watcher.Arm();
     EXPECT_FALSE(window->SaveExploration(Path("folder.cge")));
-    EXPECT_EQ(watcher.shown, 1);
+    EXPECT_EQ(watcher.Shown, 1);
     EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder.cge"));
 }
 
@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, OpeningDuringAPlaybackIsRefused)
     });
     QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 250));
     EXPECT_FALSE(opened);
-    EXPECT_EQ(watcher.shown, 1);
+    EXPECT_EQ(watcher.Shown, 1);
     EXPECT_EQ(form->CurrentExploration().Model.HitGrid, before.Model.HitGrid);
 }
 
@@ -319,8 +319,8 @@ TEST_F(MainWindowTest, TheMenusAnswerTheKeyboard)
     ModalBoxWatcher watcher;
     watcher.Arm();
     QTest::keyClick(window.get(), Qt::Key_F1);
-    EXPECT_EQ(watcher.shown, 1);
-    EXPECT_TRUE(watcher.text.contains("Ctrl+Shift+S"));
+    EXPECT_EQ(watcher.Shown, 1);
+    EXPECT_TRUE(watcher.Text.contains("Ctrl+Shift+S"));
 
     // Ctrl+Q closes the window like the close button.
     window->activateWindow();
@@ -388,15 +388,15 @@ TEST_F(MainWindowTest, ACancelledOrImpossibleRowExportLeavesNoFile)
         (*cancelSoon)();
     });
     EXPECT_FALSE(window->ExportRow(250, Path("cancelled.wav")));
-    EXPECT_EQ(watcher.shown, 1);
-    EXPECT_TRUE(watcher.text.contains("cancelled")) << watcher.text.toStdString();
+    EXPECT_EQ(watcher.Shown, 1);
+    EXPECT_TRUE(watcher.Text.contains("cancelled")) << watcher.Text.toStdString();
     EXPECT_FALSE(std::filesystem::exists(dir_ / "cancelled.wav"));
 
     watcher = {};
     watcher.Arm();
     EXPECT_FALSE(window->ExportRow(250, Path("row.txt")));
-    EXPECT_EQ(watcher.shown, 1);
-    EXPECT_TRUE(watcher.text.contains(".mid or .wav")) << watcher.text.toStdString();
+    EXPECT_EQ(watcher.Shown, 1);
+    EXPECT_TRUE(watcher.Text.contains(".mid or .wav")) << watcher.Text.toStdString();
     EXPECT_FALSE(std::filesystem::exists(dir_ / "row.txt"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 0);
 }

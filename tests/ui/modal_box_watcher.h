@@ -8,9 +8,9 @@
 #include <QTimer>
 
 struct ModalBoxWatcher {
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int shown = 0;
+    QString Title, Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    int Shown = 0;
 
     void Arm()
     {
@@ -20,10 +20,10 @@ struct ModalBoxWatcher {
                 Arm();
                 return;
             }
-            ++shown;
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
+            ++Shown;
+            Title = box->windowTitle();
+            Text = box->text();
+            Icon = box->icon();
             box->button(QMessageBox::Ok)->click();
         });
     }

@@ -10,10 +10,10 @@
 namespace {
 
 struct DistanceCase {
-    int position;
-    double divisor;
-    int decimals;
-    const char* shown;
+    int Position;
+    double Divisor;
+    int Decimals;
+    const char* Shown;
 };
 
 TEST(DistanceText, BoxesBesideTheDistanceSlidersShowTwoSignificantDigitsJudgedOnTheExactDouble)
@@ -27,9 +27,9 @@ TEST(DistanceText, BoxesBesideTheDistanceSlidersShowTwoSignificantDigitsJudgedOn
         {375, 1000.0, 3, "0.380"}, {499, 1000.0, 3, "0.500"}, {500, 1000.0, 3, "0.500"},
     };
     for (const DistanceCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "position " << c.position << " / " << c.divisor);
-        EXPECT_EQ(DistanceDigits(c.position / c.divisor, c.decimals, '.'), c.shown);
-        EXPECT_EQ(DistanceText(c.position / c.divisor, c.decimals).toStdString(), c.shown);
+        SCOPED_TRACE(testing::Message() << "position " << c.Position << " / " << c.Divisor);
+        EXPECT_EQ(DistanceDigits(c.Position / c.Divisor, c.Decimals, '.'), c.Shown);
+        EXPECT_EQ(DistanceText(c.Position / c.Divisor, c.Decimals).toStdString(), c.Shown);
     }
 }
 
@@ -43,9 +43,9 @@ TEST(DistanceText, UsesTheLocalesDecimalSeparator)
 }
 
 struct ConversionCase {
-    const char* text;
-    bool converts;
-    std::int32_t value;
+    const char* Text;
+    bool Converts;
+    std::int32_t Value;
 };
 
 TEST(StrToInt, AcceptsWhatTheNumericBoxesAcceptAndRejectsEverythingElse)
@@ -84,15 +84,15 @@ TEST(StrToInt, AcceptsWhatTheNumericBoxesAcceptAndRejectsEverythingElse)
         {"1e3", false, 0},
     };
     for (const ConversionCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "text '" << c.text << "'");
-        if (c.converts) {
-            EXPECT_EQ(StrToInt(QString::fromLatin1(c.text)), c.value);
+        SCOPED_TRACE(testing::Message() << "text '" << c.Text << "'");
+        if (c.Converts) {
+            EXPECT_EQ(StrToInt(QString::fromLatin1(c.Text)), c.Value);
         } else {
             try {
-                StrToInt(QString::fromLatin1(c.text));
+                StrToInt(QString::fromLatin1(c.Text));
                 ADD_FAILURE() << "converted";
             } catch (const EConvertError& e) {
-                EXPECT_EQ(std::string(e.what()), std::string("'") + c.text + "' is not a valid integer value");
+                EXPECT_EQ(std::string(e.what()), std::string("'") + c.Text + "' is not a valid integer value");
             }
         }
     }

@@ -29,10 +29,10 @@ TEST_F(WindowTest, TheScreenShowsEveryPixelOfAnUpdateWhateverItsSize)
 {
     // A vertex mark and a column of the scan line are 1 x 1 updates; lines and frames are wider.
     struct Case {
-        const char* what;
-        QRect update;
-        QPoint pixel;
-        TColor color;
+        const char* What;
+        QRect Update;
+        QPoint Pixel;
+        TColor Color;
     } cases[] = {
         {"a vertex mark, 1 x 1", QRect(120, 340, 1, 1), QPoint(120, 340), ColorBlack},
         {"one scan column, 1 x 1", QRect(7, 250, 1, 1), QPoint(7, 250), ColorWhite},
@@ -41,10 +41,10 @@ TEST_F(WindowTest, TheScreenShowsEveryPixelOfAnUpdateWhateverItsSize)
         {"the whole picture", QRect(0, 0, PictureSize, PictureSize), QPoint(250, 250), ColorBlack},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         ImageSink& canvas = form->PaintBox1->Canvas();
-        canvas.SetPixel(c.pixel.x(), c.pixel.y(), c.color);
-        EXPECT_EQ(ShownPixel(*form->PaintBox1, c.update, c.pixel), Rgb(c.color));
+        canvas.SetPixel(c.Pixel.x(), c.Pixel.y(), c.Color);
+        EXPECT_EQ(ShownPixel(*form->PaintBox1, c.Update, c.Pixel), Rgb(c.Color));
     }
 }
 

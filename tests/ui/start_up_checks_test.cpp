@@ -14,21 +14,21 @@
 namespace {
 
 struct NameCase {
-    const char* portName;
-    const char* asked;
-    bool matches;
+    const char* PortName;
+    const char* Asked;
+    bool Matches;
 };
 
 std::ostream& operator<<(std::ostream& out, const NameCase& c)
 {
-    return out << '"' << c.asked << "\" in \"" << c.portName << '"';
+    return out << '"' << c.Asked << "\" in \"" << c.PortName << '"';
 }
 
 class MidiPortName : public testing::TestWithParam<NameCase> {};
 
 TEST_P(MidiPortName, MatchesWhereTheNameContainsThePartInAnyCase)
 {
-    EXPECT_EQ(MidiPortNameMatches(GetParam().portName, GetParam().asked), GetParam().matches);
+    EXPECT_EQ(MidiPortNameMatches(GetParam().PortName, GetParam().Asked), GetParam().Matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MidiPortName,
@@ -75,22 +75,22 @@ bool OnlyDisplayZeroOpens(const std::string& display)
 }
 
 struct WindowSystemCase {
-    const char* name;
-    WindowSystemSettings settings;
-    const char* problem;  // the start of the message, or "" where Qt can start
+    const char* Name;
+    WindowSystemSettings Settings;
+    const char* Problem;  // the start of the message, or "" where Qt can start
 };
 
 void PrintTo(const WindowSystemCase& c, std::ostream* out)
 {
-    *out << c.name;
+    *out << c.Name;
 }
 
 class WindowSystem : public testing::TestWithParam<WindowSystemCase> {};
 
 TEST_P(WindowSystem, IsThereOrTheProblemSaysWhatToSet)
 {
-    const std::string problem = WindowSystemProblem(GetParam().settings, OnlyDisplayZeroOpens);
-    const std::string expected = GetParam().problem;
+    const std::string problem = WindowSystemProblem(GetParam().Settings, OnlyDisplayZeroOpens);
+    const std::string expected = GetParam().Problem;
     EXPECT_EQ(problem.substr(0, expected.size()), expected) << problem;
     if (expected.empty())
         return;
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"xcb:nograb", ":1", "wayland-0"},
                                      "cannot open the X display \":1\" (QT_QPA_PLATFORM asks for xcb)"},
                     WindowSystemCase{"OnlySeparators", {";;", "", ""}, NoDisplay}),
-    [](const testing::TestParamInfo<WindowSystemCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<WindowSystemCase>& info) { return std::string(info.param.Name); });
 
 TEST(WindowSystemCheck, ConnectsToNoXDisplayWhereAnotherPlatformIsChosen)
 {

@@ -80,14 +80,14 @@ TEST_F(EchoTest, TypingPassesThroughEveryIntermediateValue)
 }
 
 struct TypingCase {
-    const char* name;
-    int sliderBefore;
-    bool replaceAll;
-    const char* keys;
-    const char* boxAfter;
-    int sliderAfter;
-    int boxRuns;
-    int sliderRuns;
+    const char* Name;
+    int SliderBefore;
+    bool ReplaceAll;
+    const char* Keys;
+    const char* BoxAfter;
+    int SliderAfter;
+    int BoxRuns;
+    int SliderRuns;
 };
 
 TEST_F(EchoTest, TypingIntoTheDelayBoxEndsWithTheSliderAndBoxAgreeingWhereverTheSliderMoved)
@@ -104,16 +104,16 @@ TEST_F(EchoTest, TypingIntoTheDelayBoxEndsWithTheSliderAndBoxAgreeingWhereverThe
     };
     ShowWindow();
     for (const TypingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        form->TrackBarMIDIDelay->SetPosition(c.sliderBefore);
-        form->EditMIDIDelay->SetText(QString::number(c.sliderBefore));
+        SCOPED_TRACE(c.Name);
+        form->TrackBarMIDIDelay->SetPosition(c.SliderBefore);
+        form->EditMIDIDelay->SetText(QString::number(c.SliderBefore));
         delaySliderRuns = delayBoxRuns = 0;
-        TypeInto(form->EditMIDIDelay, QString::fromLatin1(c.keys), c.replaceAll);
-        EXPECT_EQ(form->EditMIDIDelay->Text().toStdString(), c.boxAfter);
-        EXPECT_EQ(form->TrackBarMIDIDelay->Position(), c.sliderAfter);
-        EXPECT_EQ(SoundState.ScanDelay, c.sliderAfter);
-        EXPECT_EQ(delayBoxRuns, c.boxRuns);
-        EXPECT_EQ(delaySliderRuns, c.sliderRuns);
+        TypeInto(form->EditMIDIDelay, QString::fromLatin1(c.Keys), c.ReplaceAll);
+        EXPECT_EQ(form->EditMIDIDelay->Text().toStdString(), c.BoxAfter);
+        EXPECT_EQ(form->TrackBarMIDIDelay->Position(), c.SliderAfter);
+        EXPECT_EQ(SoundState.ScanDelay, c.SliderAfter);
+        EXPECT_EQ(delayBoxRuns, c.BoxRuns);
+        EXPECT_EQ(delaySliderRuns, c.SliderRuns);
     }
 }
 
@@ -161,10 +161,10 @@ TEST_F(EchoTest, AnEmptiedInstrumentBoxShowsTheConversionErrorAndChangesNothing)
     form->EditInstrument->setFocus();
     form->EditInstrument->selectAll();
     QTest::keyClick(form->EditInstrument, Qt::Key_Backspace);
-    EXPECT_EQ(watcher.shown, 1);
-    EXPECT_EQ(watcher.text, "'' is not a valid integer value.");
-    EXPECT_EQ(watcher.title, QCoreApplication::applicationName());
-    EXPECT_EQ(watcher.icon, QMessageBox::Critical);
+    EXPECT_EQ(watcher.Shown, 1);
+    EXPECT_EQ(watcher.Text, "'' is not a valid integer value.");
+    EXPECT_EQ(watcher.Title, QCoreApplication::applicationName());
+    EXPECT_EQ(watcher.Icon, QMessageBox::Critical);
     EXPECT_EQ(form->EditInstrument->Text(), "");
     EXPECT_EQ(SoundState.Instrument, 32);
     EXPECT_EQ(form->TrackBarInstrument->Position(), 32);
@@ -182,8 +182,8 @@ TEST_F(EchoTest, APastedTextThatIsNoNumberShowsItInTheErrorBox)
     watcher.Arm();
     form->EditMIDIDelay->selectAll();
     form->EditMIDIDelay->insert("12ms");
-    EXPECT_EQ(watcher.shown, 1);
-    EXPECT_EQ(watcher.text, "'12ms' is not a valid integer value.");
+    EXPECT_EQ(watcher.Shown, 1);
+    EXPECT_EQ(watcher.Text, "'12ms' is not a valid integer value.");
     EXPECT_EQ(SoundState.ScanDelay, 130);
     EXPECT_EQ(form->TrackBarMIDIDelay->Position(), 130);
 }
@@ -206,8 +206,8 @@ TEST_F(EchoTest, AnErrorOutsideTheHandlersIsShownAndTheLoopGoesOn)
     Thrower thrower;
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&thrower, &event);
-    EXPECT_EQ(watcher.shown, 1);
-    EXPECT_EQ(watcher.text, "failure outside the handlers.");
+    EXPECT_EQ(watcher.Shown, 1);
+    EXPECT_EQ(watcher.Text, "failure outside the handlers.");
 }
 
 }  // namespace

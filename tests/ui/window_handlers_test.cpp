@@ -25,20 +25,20 @@ using Clock = std::chrono::steady_clock;
 
 // Counts the whole-picture repaints of the window's picture.
 struct RepaintCounter {
-    int repaints = 0;
-    explicit RepaintCounter(ImageSink& canvas) : canvas_(canvas)
+    int Repaints = 0;
+    explicit RepaintCounter(ImageSink& canvas) : Canvas(canvas)
     {
-        inner_ = canvas.Changed;
+        Inner = canvas.Changed;
         canvas.Changed = [this](int x, int y, int w, int h) {
             if (w == PictureSize && h == PictureSize)
-                ++repaints;
-            if (inner_)
-                inner_(x, y, w, h);
+                ++Repaints;
+            if (Inner)
+                Inner(x, y, w, h);
         };
     }
-    ~RepaintCounter() { canvas_.Changed = inner_; }
-    ImageSink& canvas_;
-    std::function<void(int, int, int, int)> inner_;
+    ~RepaintCounter() { Canvas.Changed = Inner; }
+    ImageSink& Canvas;
+    std::function<void(int, int, int, int)> Inner;
 };
 
 // The picture that PaintGrid gives for the model as it stands, painted on a surface of its own.
@@ -58,12 +58,12 @@ void PlaceTriangle(TForm1& form)
 TEST_F(WindowTest, DistanceSlidersStoreTheNearestDoubleAndShowTwoSignificantDigits)
 {
     struct Case {
-        TTrackBar* slider;
-        TEdit* box;
-        const double* setting;
-        int position;
-        double stored;
-        const char* shown;
+        TTrackBar* Slider;
+        TEdit* Box;
+        const double* Setting;
+        int Position;
+        double Stored;
+        const char* Shown;
     };
     const std::vector<Case> cases = {
         {form->TrackBarFrom, form->EditFrom, &ChaosModel.DistanceFrom, 123, 1.23, "1.20"},
@@ -75,10 +75,10 @@ TEST_F(WindowTest, DistanceSlidersStoreTheNearestDoubleAndShowTwoSignificantDigi
         {form->TrackBarStep, form->EditStep, &ChaosModel.DistanceStep, 3, 0.003, "0.003"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.box->objectName().toStdString() + " " + std::to_string(c.position));
-        c.slider->SetPosition(c.position);
-        EXPECT_EQ(*c.setting, c.stored);
-        EXPECT_EQ(c.box->Text().toStdString(), c.shown);
+        SCOPED_TRACE(c.Box->objectName().toStdString() + " " + std::to_string(c.Position));
+        c.Slider->SetPosition(c.Position);
+        EXPECT_EQ(*c.Setting, c.Stored);
+        EXPECT_EQ(c.Box->Text().toStdString(), c.Shown);
     }
     // "to" below "from" is accepted as it is.
     form->TrackBarFrom->SetPosition(150);
@@ -111,9 +111,9 @@ TEST_F(WindowTest, QuickColorMultiplierChangesRepaintOnceASecondAfterTheFirst)
     EXPECT_EQ(form->EditColorScale->Text(), "13");
     EXPECT_EQ(ChaosModel.ColorMultiplier, 13);
     EXPECT_TRUE(form->Timer1->Enabled());
-    EXPECT_EQ(counter.repaints, 0);
+    EXPECT_EQ(counter.Repaints, 0);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.repaints > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.Repaints > 0; }, 3000));
     // Not before the second is over, counted from the first move; and sooner after the last move
     // than a whole second, which a timer restarted by each move could not do. A loaded machine
     // only makes the repaint later, which the second bound allows for by up to 850 ms.
@@ -122,7 +122,7 @@ TEST_F(WindowTest, QuickColorMultiplierChangesRepaintOnceASecondAfterTheFirst)
     EXPECT_LT(elapsed - lastMove, 950);
     EXPECT_FALSE(form->Timer1->Enabled());
     QTest::qWait(1300);
-    EXPECT_EQ(counter.repaints, 1);
+    EXPECT_EQ(counter.Repaints, 1);
     EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture("Blue to Red").Image());
 }
 
@@ -135,12 +135,12 @@ TEST_F(WindowTest, ChoosingAnotherSchemeRepaintsAtOnceAndChoosingItAgainDoesNoth
     QTest::mouseClick(form->RadioGroupColor->Button(9), Qt::LeftButton);
     EXPECT_EQ(ChaosModel.ColorScheme, "Gray Neighbor Shadows");
     EXPECT_EQ(form->RadioGroupColor->ItemIndex(), 9);
-    EXPECT_EQ(counter.repaints, 1);
+    EXPECT_EQ(counter.Repaints, 1);
     QTest::mouseClick(form->RadioGroupColor->Button(9), Qt::LeftButton);
-    EXPECT_EQ(counter.repaints, 1);
+    EXPECT_EQ(counter.Repaints, 1);
     QTest::mouseClick(form->RadioGroupColor->Button(2), Qt::LeftButton);
     EXPECT_EQ(ChaosModel.ColorScheme, "Black to White");
-    EXPECT_EQ(counter.repaints, 2);
+    EXPECT_EQ(counter.Repaints, 2);
     EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture("Black to White").Image());
 }
 
@@ -198,17 +198,17 @@ TEST_F(WindowTest, RunShowsTheReadoutsGroupedAndPaintsThePicture)
     // shows the bar at all while it runs.
     std::vector<int> progress;
     struct PaintRecorder : QObject {
-        std::vector<int>* painted;
+        std::vector<int>* Painted;
         bool eventFilter(QObject* watched, QEvent* e) override
         {
             // Qt's bar may paint itself once more for the same position; once is what counts.
             int value = static_cast<QProgressBar*>(watched)->value();
-            if (e->type() == QEvent::Paint && (painted->empty() || painted->back() != value))
-                painted->push_back(value);
+            if (e->type() == QEvent::Paint && (Painted->empty() || Painted->back() != value))
+                Painted->push_back(value);
             return false;
         }
     } recorder;
-    recorder.painted = &progress;
+    recorder.Painted = &progress;
     QTest::qWait(50);
     form->ProgressBar1->installEventFilter(&recorder);
 

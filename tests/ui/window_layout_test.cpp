@@ -13,10 +13,10 @@
 namespace {
 
 struct Placement {
-    const char* name;
-    const char* parent;
-    int left, top, width, height;
-    const char* text;  // caption, title or text; null where the control shows none
+    const char* Name;
+    const char* Parent;
+    int Left, Top, Width, Height;
+    const char* Text;  // caption, title or text; null where the control shows none
 };
 
 QString ShownText(QWidget* w)
@@ -72,20 +72,20 @@ TEST_F(WindowTest, EveryControlStartsAtItsPlaceSizeAndText)
     };
     std::vector<QWidget*> stacking;
     for (const Placement& p : placements) {
-        SCOPED_TRACE(p.name);
-        auto* w = form->findChild<QWidget*>(QString::fromLatin1(p.name));
+        SCOPED_TRACE(p.Name);
+        auto* w = form->findChild<QWidget*>(QString::fromLatin1(p.Name));
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->parentWidget()->objectName().toStdString(), p.parent);
-        EXPECT_EQ(w->pos(), QPoint(p.left, p.top));
-        EXPECT_EQ(w->height(), p.height);
+        EXPECT_EQ(w->parentWidget()->objectName().toStdString(), p.Parent);
+        EXPECT_EQ(w->pos(), QPoint(p.Left, p.Top));
+        EXPECT_EQ(w->height(), p.Height);
         if (auto* label = qobject_cast<QLabel*>(w)) {
             // A caption that runs wider in this font widens its label to the right.
-            EXPECT_EQ(w->width(), std::max(p.width, label->sizeHint().width()));
+            EXPECT_EQ(w->width(), std::max(p.Width, label->sizeHint().width()));
         } else {
-            EXPECT_EQ(w->width(), p.width);
+            EXPECT_EQ(w->width(), p.Width);
         }
-        if (p.text) {
-            EXPECT_EQ(ShownText(w).toStdString(), p.text);
+        if (p.Text) {
+            EXPECT_EQ(ShownText(w).toStdString(), p.Text);
         }
         EXPECT_EQ(w->font().family().toStdString(), "Tahoma");
         EXPECT_EQ(w->font().pixelSize(), 11);
@@ -120,9 +120,9 @@ TEST_F(WindowTest, TheWindowHasItsCaptionSizeAndColors)
 }
 
 struct SliderSettings {
-    TTrackBar* TForm1::*slider;
-    const char* name;
-    int min, max, position, frequency;
+    TTrackBar* TForm1::*Slider;
+    const char* Name;
+    int Min, Max, Position, Frequency;
 };
 
 TEST_F(WindowTest, SlidersStartWithTheirRangesPositionsAndTicks)
@@ -136,12 +136,12 @@ TEST_F(WindowTest, SlidersStartWithTheirRangesPositionsAndTicks)
         {&TForm1::TrackBarInstrument, "TrackBarInstrument", 0, 127, 32, 10},
     };
     for (const SliderSettings& s : sliders) {
-        SCOPED_TRACE(s.name);
-        TTrackBar* slider = form.get()->*s.slider;
-        EXPECT_EQ(slider->Min(), s.min);
-        EXPECT_EQ(slider->Max(), s.max);
-        EXPECT_EQ(slider->Position(), s.position);
-        EXPECT_EQ(slider->Frequency(), s.frequency);
+        SCOPED_TRACE(s.Name);
+        TTrackBar* slider = form.get()->*s.Slider;
+        EXPECT_EQ(slider->Min(), s.Min);
+        EXPECT_EQ(slider->Max(), s.Max);
+        EXPECT_EQ(slider->Position(), s.Position);
+        EXPECT_EQ(slider->Frequency(), s.Frequency);
         EXPECT_EQ(slider->orientation(), Qt::Horizontal);
         EXPECT_EQ(slider->tickPosition(), QSlider::TicksBelow);
         EXPECT_EQ(slider->singleStep(), 1);
