@@ -266,8 +266,7 @@ struct TSegmentGroup {
     std::int32_t warmUp;
     std::int32_t stride;
     bool startsExact;
-    TPendingHits* pending;                           // the previous pass's hits, added while this group walks
-    std::chrono::steady_clock::time_point finished;  // when its walk ended, for sharing passes
+    TPendingHits* pending;  // the previous pass's hits, added while this group walks
 
     void Run()
     {
@@ -287,7 +286,6 @@ struct TSegmentGroup {
         for (int c = 0; c < ChainCount; ++c)
             guesses[c] = walkers[c].point;
         RunInterleaved<Mode, Mode>(walkers, hits, *pass, stride, pending);
-        finished = std::chrono::steady_clock::now();
     }
 };
 
@@ -458,7 +456,7 @@ private:
     {
         if (groupCount > 1 && !helper_) {
             try {
-                helper_ = std::make_unique<THelperThread<TSegmentGroup>>();
+                helper_ = std::make_unique<HelperThread>();
             } catch (const std::system_error&) {
                 // No second thread to be had: this sweep runs on one.
                 maxGroups_ = 1;
@@ -510,14 +508,19 @@ private:
             ApplyGroup(group);
         };
         if (groupCount > 1) {
-            helper_->Offer(groups[1]);
+            std::chrono::steady_clock::time_point helperDone;
+            auto helperShare = [&groups, &helperDone] {
+                groups[1].Run();
+                helperDone = std::chrono::steady_clock::now();
+            };
+            helper_->Offer(helperShare);
             const auto start = std::chrono::steady_clock::now();
             groups[0].Run();
             pending_.Finish();
             verifyAndApply(groups[0], firsts[0]);
             const auto ownDone = std::chrono::steady_clock::now();
             helper_->Finish();
-            Rebalance(strides, ownDone - start, groups[1].finished - start);
+            Rebalance(strides, ownDone - start, helperDone - start);
             verifyAndApply(groups[1], firsts[1]);
         } else {
             groups[0].Run();
@@ -549,7 +552,7 @@ private:
     std::int32_t largest_ = 0;        // largest count reached by a saturating addition in this pass
     std::int64_t callerShare_ = 500;  // per mille, see Rebalance
     int slowHelperPasses_ = 0;
-    std::unique_ptr<THelperThread<TSegmentGroup>> helper_;
+    std::unique_ptr<HelperThread> helper_;
 };
 
 }  // namespace
