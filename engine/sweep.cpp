@@ -53,25 +53,25 @@ constexpr int ChainCount = 4;
 constexpr std::size_t ChainCapacity = IterationsPerPass + 1;
 
 // Vertex coordinates as doubles, x and y side by side so that one load fetches a vertex.
-struct alignas(16) TVertexTable {
+struct alignas(16) VertexTable {
     double xy[2 * VertexSlots];
 };
 
-struct TWalker {
+struct Walker {
     std::uint64_t state;
-    simd::TPair point;        // x in the low lane, y in the high lane
+    simd::DoublePair point;   // x in the low lane, y in the high lane
     std::ptrdiff_t hitCount;  // pointer-sized, so that it indexes the buffer without a conversion
 };
 
-struct TPassContext {
+struct PassContext {
     const double* vertices;
-    TFastRemainder remainder;
-    simd::TPair multiplier;
+    FastRemainder remainder;
+    simd::DoublePair multiplier;
     bool staysInside;  // every point of the pass is known to lie inside the picture
 };
 
 // What a step does with its point.
-enum class THitMode {
+enum class HitMode {
     None,     // warm-up: the point only moves
     Checked,  // the cell index of a point inside the picture goes to the walker's buffer
     Inside,   // the point cannot have left the picture: its cell index goes to the buffer unchecked
@@ -96,20 +96,20 @@ bool PassStaysInside(double multiplier, bool verticesInside, double x, double y)
 // One counted iteration. The arithmetic is the plain sweep's, lane by lane: vertex minus point,
 // times the multiplier, plus the point, each rounded to double (the pair operations have no
 // extended precision, and the build forbids contraction into fused multiply-adds).
-template <THitMode Mode>
-inline void Step(std::uint64_t& state, simd::TPair& point, std::ptrdiff_t& hitCount, std::int32_t* hits,
-                 const TPassContext& pass)
+template <HitMode Mode>
+inline void Step(std::uint64_t& state, simd::DoublePair& point, std::ptrdiff_t& hitCount, std::int32_t* hits,
+                 const PassContext& pass)
 {
     state = state * RandomMultiplier + RandomIncrement;
     // The generator's result (bits 32 to 62) times two, the index of the vertex's x in the table.
     std::uint64_t twiceResult = (state >> 31) & 0xFFFFFFFEu;
-    simd::TPair vertex = simd::Load(pass.vertices + pass.remainder.TwiceRemainder(twiceResult));
+    simd::DoublePair vertex = simd::Load(pass.vertices + pass.remainder.TwiceRemainder(twiceResult));
     point = simd::Add(simd::Mul(simd::Sub(vertex, point), pass.multiplier), point);
-    if constexpr (Mode == THitMode::None)
+    if constexpr (Mode == HitMode::None)
         return;
 
     std::ptrdiff_t inside = 1;
-    if constexpr (Mode == THitMode::Checked) {
+    if constexpr (Mode == HitMode::Checked) {
         // x < 500 and y < 500 and x >= 0 and y >= 0; NaN fails every comparison.
         inside = simd::BothWithin(point, PictureEdge);
     }
@@ -123,7 +123,7 @@ inline void Step(std::uint64_t& state, simd::TPair& point, std::ptrdiff_t& hitCo
 // on the side, one hit of each buffer per round: the walks keep the arithmetic units busy and
 // leave the load and store units mostly idle, which the increments then use. Only bare increments
 // are deferred, so the order in which hits arrive does not matter.
-struct TPendingHits {
+struct PendingHits {
     std::int32_t* grid = nullptr;
     const std::int32_t* hits = nullptr;  // walker c's at c * ChainCapacity; nullptr when none pending
     std::ptrdiff_t counts[ChainCount] = {};
@@ -160,18 +160,18 @@ struct TPendingHits {
 // alias them. Walker c writes its hits at c * ChainCapacity from `hits`, an offset that the store
 // instruction carries, so no register holds a pointer per walker. The first walker may record
 // differently from the others (it alone is exact during the first group's warm-up).
-template <THitMode FirstMode, THitMode OtherMode>
-void RunInterleaved(TWalker (&walkers)[ChainCount], std::int32_t* hits, const TPassContext& pass, std::int32_t steps,
-                    TPendingHits* pending = nullptr)
+template <HitMode FirstMode, HitMode OtherMode>
+void RunInterleaved(Walker (&walkers)[ChainCount], std::int32_t* hits, const PassContext& pass, std::int32_t steps,
+                    PendingHits* pending = nullptr)
 {
     static_assert(ChainCount == 4, "the loop below names its four walkers");
     std::uint64_t state0 = walkers[0].state, state1 = walkers[1].state;
     std::uint64_t state2 = walkers[2].state, state3 = walkers[3].state;
-    simd::TPair point0 = walkers[0].point, point1 = walkers[1].point;
-    simd::TPair point2 = walkers[2].point, point3 = walkers[3].point;
+    simd::DoublePair point0 = walkers[0].point, point1 = walkers[1].point;
+    simd::DoublePair point2 = walkers[2].point, point3 = walkers[3].point;
     std::ptrdiff_t count0 = walkers[0].hitCount, count1 = walkers[1].hitCount;
     std::ptrdiff_t count2 = walkers[2].hitCount, count3 = walkers[3].hitCount;
-    const TPassContext local = pass;
+    const PassContext local = pass;
     auto stepAll = [&] {
         Step<FirstMode>(state0, point0, count0, hits, local);
         Step<OtherMode>(state1, point1, count1, hits + ChainCapacity, local);
@@ -180,7 +180,7 @@ void RunInterleaved(TWalker (&walkers)[ChainCount], std::int32_t* hits, const TP
     };
     std::int32_t i = 0;
     if (pending) {
-        TPendingHits deferred = *pending;
+        PendingHits deferred = *pending;
         const std::int32_t overlapped = static_cast<std::int32_t>(std::min<std::ptrdiff_t>(deferred.Rounds(), steps));
         for (; i < overlapped; ++i) {
             stepAll();
@@ -190,34 +190,34 @@ void RunInterleaved(TWalker (&walkers)[ChainCount], std::int32_t* hits, const TP
     }
     for (; i < steps; ++i)
         stepAll();
-    walkers[0] = TWalker{state0, point0, count0};
-    walkers[1] = TWalker{state1, point1, count1};
-    walkers[2] = TWalker{state2, point2, count2};
-    walkers[3] = TWalker{state3, point3, count3};
+    walkers[0] = Walker{state0, point0, count0};
+    walkers[1] = Walker{state1, point1, count1};
+    walkers[2] = Walker{state2, point2, count2};
+    walkers[3] = Walker{state3, point3, count3};
 }
 
-template <THitMode Mode>
-void RunSequential(TWalker& walker, std::int32_t* hits, const TPassContext& pass, std::int32_t steps)
+template <HitMode Mode>
+void RunSequential(Walker& walker, std::int32_t* hits, const PassContext& pass, std::int32_t steps)
 {
     std::uint64_t state = walker.state;
-    simd::TPair point = walker.point;
+    simd::DoublePair point = walker.point;
     std::ptrdiff_t count = walker.hitCount;
-    const TPassContext local = pass;
+    const PassContext local = pass;
     for (std::int32_t i = 0; i < steps; ++i)
         Step<Mode>(state, point, count, hits, local);
-    walker = TWalker{state, point, count};
+    walker = Walker{state, point, count};
 }
 
 // The true walk on its own, from `walker` on.
-void RunSequential(TWalker& walker, std::int32_t* hits, const TPassContext& pass, std::int32_t steps)
+void RunSequential(Walker& walker, std::int32_t* hits, const PassContext& pass, std::int32_t steps)
 {
     if (pass.staysInside)
-        RunSequential<THitMode::Inside>(walker, hits, pass, steps);
+        RunSequential<HitMode::Inside>(walker, hits, pass, steps);
     else
-        RunSequential<THitMode::Checked>(walker, hits, pass, steps);
+        RunSequential<HitMode::Checked>(walker, hits, pass, steps);
 }
 
-bool SameBits(simd::TPair a, simd::TPair b)
+bool SameBits(simd::DoublePair a, simd::DoublePair b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -258,40 +258,40 @@ void ApplyHits(std::int32_t* grid, const std::int32_t* hits, std::ptrdiff_t coun
 
 // A group of ChainCount segments run by one thread. The first segment of the first group starts
 // from the true point; every other one from a guess that verification checks afterwards.
-struct TSegmentGroup {
-    TWalker walkers[ChainCount];
-    simd::TPair guesses[ChainCount];
+struct SegmentGroup {
+    Walker walkers[ChainCount];
+    simd::DoublePair guesses[ChainCount];
     std::int32_t* hits;  // walker c's buffer starts at c * ChainCapacity
-    const TPassContext* pass;
+    const PassContext* pass;
     std::int32_t warmUp;
     std::int32_t stride;
     bool startsExact;
-    TPendingHits* pending;  // the previous pass's hits, added while this group walks
+    PendingHits* pending;  // the previous pass's hits, added while this group walks
 
     void Run()
     {
         if (pass->staysInside)
-            Run<THitMode::Inside>();
+            Run<HitMode::Inside>();
         else
-            Run<THitMode::Checked>();
+            Run<HitMode::Checked>();
     }
 
-    template <THitMode Mode>
+    template <HitMode Mode>
     void Run()
     {
         if (startsExact)
-            RunInterleaved<Mode, THitMode::None>(walkers, hits, *pass, warmUp);
+            RunInterleaved<Mode, HitMode::None>(walkers, hits, *pass, warmUp);
         else
-            RunInterleaved<THitMode::None, THitMode::None>(walkers, hits, *pass, warmUp);
+            RunInterleaved<HitMode::None, HitMode::None>(walkers, hits, *pass, warmUp);
         for (int c = 0; c < ChainCount; ++c)
             guesses[c] = walkers[c].point;
         RunInterleaved<Mode, Mode>(walkers, hits, *pass, stride, pending);
     }
 };
 
-class TFastSweep {
+class FastSweep {
 public:
-    TFastSweep(TChaosModel& model, std::uint64_t& randomState, int threads)
+    FastSweep(TChaosModel& model, std::uint64_t& randomState, int threads)
         : model_(model), randomState_(randomState), hitBuffer_((MaxGroups + 1) * ChainCount * ChainCapacity)
     {
         vertices_ = ChoosableVertices(model);
@@ -317,7 +317,7 @@ public:
     }
 
     // Settles MaxHits when hits were added without looking at the counts.
-    ~TFastSweep()
+    ~FastSweep()
     {
         pending_.Finish();
         if (scanForMaximum_) {
@@ -335,12 +335,11 @@ public:
         if (counted == 0)
             return;
 
-        const TPassContext pass{
-            table_.xy, TFastRemainder(static_cast<std::uint32_t>(std::max(vertices_, 1))),
-            simd::Both(model_.DistanceMultiplier),
-            PassStaysInside(model_.DistanceMultiplier, verticesInside_, model_.WalkX, model_.WalkY)};
+        const PassContext pass{table_.xy, FastRemainder(static_cast<std::uint32_t>(std::max(vertices_, 1))),
+                               simd::Both(model_.DistanceMultiplier),
+                               PassStaysInside(model_.DistanceMultiplier, verticesInside_, model_.WalkX, model_.WalkY)};
         const std::uint64_t startState = randomState_;
-        const simd::TPair startPoint = simd::Pair(model_.WalkX, model_.WalkY);
+        const simd::DoublePair startPoint = simd::Pair(model_.WalkX, model_.WalkY);
         bareIncrements_ = headroom_ >= counted;
         if (bareIncrements_) {
             headroom_ -= counted;
@@ -358,7 +357,7 @@ public:
             if (warmUp > 0 && static_cast<std::int64_t>(g * ChainCount - 1) * warmUp * 2 <= counted)
                 groups = g;
         }
-        TWalker walker{startState, startPoint, 0};
+        Walker walker{startState, startPoint, 0};
         if (groups == 0) {
             RunExact(walker, pass, counted);
         } else {
@@ -414,14 +413,14 @@ private:
     // A group's verified buffers. Bare increments commute, so the four buffers are added in turn,
     // one hit of each: consecutive hits of one walk often fall on the same or neighbouring cells,
     // and the other buffers' increments fill the wait for the previous one.
-    void ApplyGroup(const TSegmentGroup& group)
+    void ApplyGroup(const SegmentGroup& group)
     {
         if (!bareIncrements_) {
             for (int c = 0; c < ChainCount; ++c)
                 Apply(group.hits + c * ChainCapacity, group.walkers[c].hitCount);
             return;
         }
-        TPendingHits hits;
+        PendingHits hits;
         hits.grid = model_.HitGrid.data();
         hits.hits = group.hits;
         for (int c = 0; c < ChainCount; ++c)
@@ -439,7 +438,7 @@ private:
     // The true walk, one step after the other, from `walker` on.
     // Its buffer is the helper's area, which is free by then: the calling thread's areas may hold
     // pending hits.
-    void RunExact(TWalker& walker, const TPassContext& pass, std::int32_t steps)
+    void RunExact(Walker& walker, const PassContext& pass, std::int32_t steps)
     {
         std::int32_t* hits = hitBuffer_.data() + ChainCount * ChainCapacity;
         walker.hitCount = 0;
@@ -451,8 +450,8 @@ private:
     // other one from the pass's start point as its guess, warming up for warmUp steps before it
     // keeps the hits of its group's stride of iterations. The kept ranges tile [0, covered); the
     // few iterations beyond run in one piece at the end.
-    TWalker RunSegmented(const TPassContext& pass, std::uint64_t startState, simd::TPair startPoint,
-                         std::int32_t counted, std::int32_t warmUp, int groupCount)
+    Walker RunSegmented(const PassContext& pass, std::uint64_t startState, simd::DoublePair startPoint,
+                        std::int32_t counted, std::int32_t warmUp, int groupCount)
     {
         if (groupCount > 1 && !helper_) {
             try {
@@ -474,9 +473,9 @@ private:
             firsts[1] = std::int64_t{ChainCount} * strides[0];
         }
 
-        TSegmentGroup groups[MaxGroups];
+        SegmentGroup groups[MaxGroups];
         for (int g = 0; g < groupCount; ++g) {
-            TSegmentGroup& group = groups[g];
+            SegmentGroup& group = groups[g];
             const int area = g == 0 ? group0Area_ : g;
             group.hits = hitBuffer_.data() + static_cast<std::size_t>(area) * ChainCount * ChainCapacity;
             group.pending = g == 0 && bareIncrements_ ? &pending_ : nullptr;
@@ -486,21 +485,21 @@ private:
             group.startsExact = g == 0;
             for (int c = 0; c < ChainCount; ++c) {
                 std::uint64_t first = static_cast<std::uint64_t>(firsts[g] + std::int64_t{c} * strides[g]);
-                group.walkers[c] = TWalker{RandomStateAfter(startState, first), startPoint, 0};
+                group.walkers[c] = Walker{RandomStateAfter(startState, first), startPoint, 0};
             }
         }
 
         // Segment 0 is exact; each later one is exact if its guess met the true point. The first
         // group is checked and added while the helper may still be walking the second.
-        simd::TPair truth = startPoint;
-        auto verifyAndApply = [&](TSegmentGroup& group, std::int64_t first) {
+        simd::DoublePair truth = startPoint;
+        auto verifyAndApply = [&](SegmentGroup& group, std::int64_t first) {
             for (int c = 0; c < ChainCount; ++c) {
-                TWalker& walker = group.walkers[c];
+                Walker& walker = group.walkers[c];
                 std::int32_t* hits = group.hits + c * ChainCapacity;
                 bool exact = group.startsExact && c == 0;
                 if (!exact && !SameBits(group.guesses[c], truth)) {
                     std::uint64_t kept = static_cast<std::uint64_t>(first + std::int64_t{c} * group.stride + warmUp);
-                    walker = TWalker{RandomStateAfter(startState, kept), truth, 0};
+                    walker = Walker{RandomStateAfter(startState, kept), truth, 0};
                     RunSequential(walker, hits, pass, group.stride);
                 }
                 truth = walker.point;
@@ -529,7 +528,7 @@ private:
         }
 
         const std::int64_t covered = warmUp + std::int64_t{ChainCount} * (strides[0] + strides[1]);
-        TWalker tail{RandomStateAfter(startState, static_cast<std::uint64_t>(covered)), truth, 0};
+        Walker tail{RandomStateAfter(startState, static_cast<std::uint64_t>(covered)), truth, 0};
         RunExact(tail, pass, static_cast<std::int32_t>(counted - covered));
         return tail;
     }
@@ -540,8 +539,8 @@ private:
     // one can fill while the other's hits are added; 1 is the helper's, and the whole-pass walk's.
     std::vector<std::int32_t> hitBuffer_;
     int group0Area_ = 0;
-    TPendingHits pending_;
-    TVertexTable table_{};
+    PendingHits pending_;
+    VertexTable table_{};
     std::int32_t vertices_ = 0;
     bool verticesInside_ = false;  // every vertex to choose from lies on a pixel of the picture
     bool draws_ = false;
@@ -561,7 +560,7 @@ void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener&
 {
     {
         // Scoped so that a helper thread is joined, and MaxHits settled, before the final report.
-        TFastSweep sweep(model, randomState, threads);
+        FastSweep sweep(model, randomState, threads);
         const bool reportProgress = model.DistanceTo != model.DistanceFrom;
 
         model.DistanceMultiplier = model.DistanceFrom;
