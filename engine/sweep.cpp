@@ -227,15 +227,7 @@ private:
 void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads)
 {
     FastSweep sweep(model, randomState, threads);
-    const bool reportProgress = model.DistanceTo != model.DistanceFrom;
-    model.DistanceMultiplier = model.DistanceFrom;
-    bool running = model.DistanceMultiplier <= model.DistanceTo;
-    while (running) {
-        sweep.RunPass();
-        if (reportProgress)
-            listener.SweepProgress(ProgressPercent(model, model.DistanceMultiplier));
-        running = NextMultiplier(model);
-    }
+    SweepPasses(model, listener, [&sweep] { sweep.RunPass(); });
     sweep.Finish();
     listener.SweepFinished(model.MaxHits, model.IterationCount);
 }
