@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-class TFastRemainder {
+class FastRemainder {
 public:
-    explicit constexpr TFastRemainder(std::uint32_t n) : divisor_(n)
+    explicit constexpr FastRemainder(std::uint32_t n) : divisor_(n)
     {
         // Granlund and Montgomery: with l = ceil(log2 n) and magic = ceil(2^(31 + l) / n),
         // floor(r * magic / 2^(31 + l)) = floor(r / n) for every r below 2^31, because the rounding

@@ -9,46 +9,46 @@
 
 namespace simd {
 
-using TPair = float64x2_t;  // lane 0, lane 1
+using DoublePair = float64x2_t;  // lane 0, lane 1
 
 // Two consecutive doubles (NEON needs no alignment; the callers keep 16 bytes anyway).
-inline TPair Load(const double* aligned)
+inline DoublePair Load(const double* aligned)
 {
     return vld1q_f64(aligned);
 }
-inline TPair Both(double value)
+inline DoublePair Both(double value)
 {
     return vdupq_n_f64(value);
 }
-inline TPair Pair(double low, double high)
+inline DoublePair Pair(double low, double high)
 {
     return vsetq_lane_f64(high, vdupq_n_f64(low), 1);
 }
-inline double Low(TPair pair)
+inline double Low(DoublePair pair)
 {
     return vgetq_lane_f64(pair, 0);
 }
-inline double High(TPair pair)
+inline double High(DoublePair pair)
 {
     return vgetq_lane_f64(pair, 1);
 }
 
-inline TPair Add(TPair a, TPair b)
+inline DoublePair Add(DoublePair a, DoublePair b)
 {
     return vaddq_f64(a, b);
 }
-inline TPair Sub(TPair a, TPair b)
+inline DoublePair Sub(DoublePair a, DoublePair b)
 {
     return vsubq_f64(a, b);
 }
-inline TPair Mul(TPair a, TPair b)
+inline DoublePair Mul(DoublePair a, DoublePair b)
 {
     return vmulq_f64(a, b);
 }
 
 // 1 when both lanes lie in [0, bound), -0.0 included; 0 otherwise, also for NaN, which fails every
 // comparison.
-inline std::uint32_t BothWithin(TPair pair, double bound)
+inline std::uint32_t BothWithin(DoublePair pair, double bound)
 {
     const uint64x2_t inside = vandq_u64(vcgezq_f64(pair), vcltq_f64(pair, vdupq_n_f64(bound)));
     // All four 32-bit halves set only when both lanes are.
@@ -58,7 +58,7 @@ inline std::uint32_t BothWithin(TPair pair, double bound)
 // trunc(low) * rowLength + trunc(high) for lanes in [0, rowLength); some other value, without
 // undefined behaviour, for any other pair: the conversions saturate (NaN gives 0) and the sum
 // wraps.
-inline std::int32_t TruncatedIndex(TPair pair, std::int16_t rowLength)
+inline std::int32_t TruncatedIndex(DoublePair pair, std::int16_t rowLength)
 {
     const std::uint64_t low = static_cast<std::uint64_t>(vcvtd_s64_f64(vgetq_lane_f64(pair, 0)));
     const std::uint64_t high = static_cast<std::uint64_t>(vcvtd_s64_f64(vgetq_lane_f64(pair, 1)));

@@ -7,62 +7,62 @@
 
 namespace simd {
 
-struct TPair {
-    double low;
-    double high;
+struct DoublePair {
+    double Low;
+    double High;
 };
 
-inline TPair Load(const double* aligned)
+inline DoublePair Load(const double* aligned)
 {
     return {aligned[0], aligned[1]};
 }
-inline TPair Both(double value)
+inline DoublePair Both(double value)
 {
     return {value, value};
 }
-inline TPair Pair(double low, double high)
+inline DoublePair Pair(double low, double high)
 {
     return {low, high};
 }
-inline double Low(TPair pair)
+inline double Low(DoublePair pair)
 {
-    return pair.low;
+    return pair.Low;
 }
-inline double High(TPair pair)
+inline double High(DoublePair pair)
 {
-    return pair.high;
+    return pair.High;
 }
 
-inline TPair Add(TPair a, TPair b)
+inline DoublePair Add(DoublePair a, DoublePair b)
 {
-    return {a.low + b.low, a.high + b.high};
+    return {a.Low + b.Low, a.High + b.High};
 }
-inline TPair Sub(TPair a, TPair b)
+inline DoublePair Sub(DoublePair a, DoublePair b)
 {
-    return {a.low - b.low, a.high - b.high};
+    return {a.Low - b.Low, a.High - b.High};
 }
-inline TPair Mul(TPair a, TPair b)
+inline DoublePair Mul(DoublePair a, DoublePair b)
 {
-    return {a.low * b.low, a.high * b.high};
+    return {a.Low * b.Low, a.High * b.High};
 }
 
 // 1 when both lanes lie in [0, bound), -0.0 included; 0 otherwise, also for NaN.
-inline std::uint32_t BothWithin(TPair pair, double bound)
+inline std::uint32_t BothWithin(DoublePair pair, double bound)
 {
-    const bool low = pair.low >= 0.0 && pair.low < bound;
-    const bool high = pair.high >= 0.0 && pair.high < bound;
+    const bool low = pair.Low >= 0.0 && pair.Low < bound;
+    const bool high = pair.High >= 0.0 && pair.High < bound;
     return low && high ? 1u : 0u;
 }
 
 // trunc(low) * rowLength + trunc(high) for lanes in [0, rowLength); some other value, without
 // undefined behaviour, for any other pair: a lane beyond 32 bits, or NaN, counts as 0.
-inline std::int32_t TruncatedIndex(TPair pair, std::int16_t rowLength)
+inline std::int32_t TruncatedIndex(DoublePair pair, std::int16_t rowLength)
 {
     auto whole = [](double lane) -> std::uint32_t {
         return lane > -2147483649.0 && lane < 2147483648.0 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(lane))
                                                            : 0u;
     };
-    return static_cast<std::int32_t>(whole(pair.low) * static_cast<std::uint32_t>(rowLength) + whole(pair.high));
+    return static_cast<std::int32_t>(whole(pair.Low) * static_cast<std::uint32_t>(rowLength) + whole(pair.High));
 }
 
 // No pause instruction known here: the spinning wait just spins.

@@ -7,11 +7,7 @@ using namespace sweep_rules;
 void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
 {
     const std::int32_t vertices = ChoosableVertices(model);
-    const bool reportProgress = model.DistanceTo != model.DistanceFrom;
-
-    model.DistanceMultiplier = model.DistanceFrom;
-    bool running = model.DistanceMultiplier <= model.DistanceTo;
-    while (running) {
+    SweepPasses(model, listener, [&] {
         for (std::int32_t i = 0; i < IterationsPerPass; ++i) {
             ++model.IterationCount;
             if (model.IterationCount < CountingThreshold)
@@ -29,9 +25,6 @@ void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState,
                     model.MaxHits = count;
             }
         }
-        if (reportProgress)
-            listener.SweepProgress(ProgressPercent(model, model.DistanceMultiplier));
-        running = NextMultiplier(model);
-    }
+    });
     listener.SweepFinished(model.MaxHits, model.IterationCount);
 }

@@ -46,6 +46,23 @@ inline bool NextMultiplier(TChaosModel& model)
     return advanced && model.DistanceMultiplier <= model.DistanceTo;
 }
 
+// The frame of a sweep: one pass at each multiplier from DistanceFrom up to DistanceTo by
+// DistanceStep, each followed by its progress report. `runPass` runs the pass at the model's
+// DistanceMultiplier; the final report is the caller's, once its sweep has settled.
+template <class RunPass>
+void SweepPasses(TChaosModel& model, SweepListener& listener, RunPass&& runPass)
+{
+    const bool reportProgress = model.DistanceTo != model.DistanceFrom;
+    model.DistanceMultiplier = model.DistanceFrom;
+    bool running = model.DistanceMultiplier <= model.DistanceTo;
+    while (running) {
+        runPass();
+        if (reportProgress)
+            listener.SweepProgress(ProgressPercent(model, model.DistanceMultiplier));
+        running = NextMultiplier(model);
+    }
+}
+
 // One hit: the count saturates at CellLimit instead of wrapping; returns the new count.
 inline std::int32_t AddHit(std::int32_t& cell)
 {

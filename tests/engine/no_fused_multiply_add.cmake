@@ -33,9 +33,13 @@ foreach(object IN LISTS object_list)
     list(JOIN mnemonics "," mnemonics)
     message(FATAL_ERROR "${object}: ${count} fused multiply-add instruction(s) (${mnemonics}), e.g.\n${first}")
   endif()
-  # A disassembly without a single multiplication would mean we looked at the wrong thing.
-  if(NOT disassembly MATCHES "mul[sp]d|[\t ]fmul[\t ]")
-    message(FATAL_ERROR "${object}: no floating-point multiplication found; is this the sweep code?")
+  if(disassembly MATCHES "mul[sp]d|[\t ]fmul[\t ]")
+    set(multiplies TRUE)
   endif()
   message(STATUS "${object}: no fused multiply-add")
 endforeach()
+# Objects without a single multiplication among them would mean we looked at the wrong thing (some
+# of the sweep's files, its threads and its counters, have none of their own).
+if(NOT multiplies)
+  message(FATAL_ERROR "no floating-point multiplication found in ${OBJECTS}; is this the sweep code?")
+endif()

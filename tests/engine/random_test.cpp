@@ -92,7 +92,7 @@ TEST(VertexChoice, MultiplyShiftRemainderEqualsTheDivision)
 
     for (std::uint32_t n = 1; n <= 100; ++n) {
         SCOPED_TRACE(n);
-        const TFastRemainder remainder(n);
+        const FastRemainder remainder(n);
         // Both forms: the plain remainder and the doubled one that indexes pairs of doubles.
         auto wrong = [&remainder, n](std::uint32_t r) {
             return remainder.Remainder(r) != r % n ||

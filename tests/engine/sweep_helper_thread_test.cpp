@@ -1,4 +1,4 @@
-// The sweep's second thread on its own: an offered group runs exactly once, on the helper when it
+// The sweep's second thread on its own: an offered job runs exactly once, on the helper when it
 // has started it and on the caller when it has not, its results reach the caller, and the helper
 // quits when told to while it sleeps. The work records in plain memory, so that a missing
 // hand-over also shows as a data race in the ThreadSanitizer build.
@@ -32,7 +32,7 @@ struct ProbeWork {
     std::thread::id ranOn;
     std::vector<int> written;
 
-    void Run()
+    void operator()()
     {
         started.store(true, std::memory_order_relaxed);
         std::this_thread::sleep_for(duration);
@@ -42,7 +42,7 @@ struct ProbeWork {
     }
 };
 
-using Helper = THelperThread<ProbeWork>;
+using Helper = HelperThread;
 
 // Long enough for the helper to stop spinning on its next offer and go to sleep.
 void LetTheHelperFallAsleep()
@@ -65,7 +65,7 @@ void OfferAndFinishAtOnce(Helper& helper, ProbeWork& work)
     helper.Finish();
 }
 
-TEST(SweepHelperThread, FinishWaitsForTheGroupTheHelperHasStartedAndSeesAllItWrote)
+TEST(SweepHelperThread, FinishWaitsForTheJobTheHelperHasStartedAndSeesAllItWrote)
 {
     Helper helper;
     ProbeWork work;
@@ -77,7 +77,7 @@ TEST(SweepHelperThread, FinishWaitsForTheGroupTheHelperHasStartedAndSeesAllItWro
     EXPECT_EQ(work.written, Written);
 }
 
-TEST(SweepHelperThread, RunsOneGroupAfterAnotherOnItsOwnThread)
+TEST(SweepHelperThread, RunsOneJobAfterAnotherOnItsOwnThread)
 {
     Helper helper;
     std::deque<ProbeWork> works(20);
@@ -93,7 +93,7 @@ TEST(SweepHelperThread, RunsOneGroupAfterAnotherOnItsOwnThread)
     EXPECT_NE(works.front().ranOn, std::this_thread::get_id());
 }
 
-TEST(SweepHelperThread, FinishTakesBackAGroupTheSleepingHelperHasNotStarted)
+TEST(SweepHelperThread, FinishTakesBackAJobTheSleepingHelperHasNotStarted)
 {
     Helper helper;
     std::deque<ProbeWork> works;
@@ -114,23 +114,23 @@ TEST(SweepHelperThread, FinishTakesBackAGroupTheSleepingHelperHasNotStarted)
         HandToHelper(helper, next);
         helper.Finish();
     }
-    EXPECT_TRUE(takenBack) << "the helper started every group offered to it while it slept";
+    EXPECT_TRUE(takenBack) << "the helper started every job offered to it while it slept";
     for (const ProbeWork& work : works)
         EXPECT_EQ(work.runs, 1);
 }
 
 // What the helper last saw before it is told to quit while it sleeps.
-enum class History { NothingOffered, ItsOwnGroup, AGroupOfferedAndFinishedAtOnce };
+enum class History { NothingOffered, ItsOwnJob, AJobOfferedAndFinishedAtOnce };
 
 const char* Name(History history)
 {
     switch (history) {
     case History::NothingOffered:
         return "AfterNothingWasOffered";
-    case History::ItsOwnGroup:
-        return "AfterRunningAGroup";
-    case History::AGroupOfferedAndFinishedAtOnce:
-        return "AfterAGroupWasFinishedAtOnce";
+    case History::ItsOwnJob:
+        return "AfterRunningAJob";
+    case History::AJobOfferedAndFinishedAtOnce:
+        return "AfterAJobWasFinishedAtOnce";
     }
     return "";
 }
@@ -143,8 +143,8 @@ void PrintTo(History history, std::ostream* out)
 class SweepHelperThreadQuits : public testing::TestWithParam<History> {};
 
 INSTANTIATE_TEST_SUITE_P(WhileIdle, SweepHelperThreadQuits,
-                         testing::Values(History::NothingOffered, History::ItsOwnGroup,
-                                         History::AGroupOfferedAndFinishedAtOnce),
+                         testing::Values(History::NothingOffered, History::ItsOwnJob,
+                                         History::AJobOfferedAndFinishedAtOnce),
                          [](const testing::TestParamInfo<History>& info) { return std::string(Name(info.param)); });
 
 // The destructor must wake the sleeping helper and join it. One that does not would hang the
@@ -173,11 +173,11 @@ TEST_P(SweepHelperThreadQuits, WhenDestroyedAndRunsNothingMore)
     switch (GetParam()) {
     case History::NothingOffered:
         break;
-    case History::ItsOwnGroup:
+    case History::ItsOwnJob:
         HandToHelper(*helper, work);
         helper->Finish();
         break;
-    case History::AGroupOfferedAndFinishedAtOnce:
+    case History::AJobOfferedAndFinishedAtOnce:
         LetTheHelperFallAsleep();
         OfferAndFinishAtOnce(*helper, work);
         break;
@@ -185,6 +185,24 @@ TEST_P(SweepHelperThreadQuits, WhenDestroyedAndRunsNothingMore)
     LetTheHelperFallAsleep();
     DestroyWithin(std::move(helper), 10s);
     EXPECT_EQ(work.runs, GetParam() == History::NothingOffered ? 0 : 1);
+}
+
+// Any callable will do; one still offered when the helper is destroyed runs once, on either
+// thread, before the helper quits.
+TEST(SweepHelperThread, DestroyedWithAnOfferOpenRunsItOnceAndQuits)
+{
+    auto helper = std::make_unique<Helper>();
+    int runs = 0;
+    std::vector<int> written;
+    auto job = [&runs, &written] {
+        ++runs;
+        written = Written;
+    };
+    LetTheHelperFallAsleep();
+    helper->Offer(job);
+    DestroyWithin(std::move(helper), 10s);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(written, Written);
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+#include "sweep_hit_accumulation.h"
+
+namespace fast_sweep {
+
+namespace {
+
+// Raises the cells listed in `hits` by one each, saturating, and returns the largest new count
+// (at least `largest`).
+std::int32_t AddSaturating(std::int32_t* grid, const std::int32_t* hits, std::ptrdiff_t count, std::int32_t largest)
+{
+    for (std::ptrdiff_t i = 0; i < count; ++i)
+        largest = std::max(largest, AddHit(grid[hits[i]]));
+    return largest;
+}
+
+// The same where no cell can reach the limit: a bare increment, the maximum found later.
+void AddBare(std::int32_t* grid, const std::int32_t* hits, std::ptrdiff_t count)
+{
+    for (std::ptrdiff_t i = 0; i < count; ++i)
+        ++grid[hits[i]];
+}
+
+}  // namespace
+
+void PendingHits::AddRest()
+{
+    if (!Hits)
+        return;
+    const std::ptrdiff_t common = Common();
+    for (std::ptrdiff_t i = Added; i < common; ++i)
+        AddRound(i);
+    for (int c = 0; c < ChainCount; ++c)
+        AddBare(Grid, Hits + c * ChainCapacity + common, Counts[c] - common);
+    Hits = nullptr;
+}
+
+HitAccumulation::HitAccumulation(TChaosModel& model) : model_(model), buffers_(AreaCount * ChainCount * ChainCapacity)
+{
+    // Bare increments need two facts: MaxHits bounds every cell (so that a scan of the grid at the
+    // end finds the MaxHits the plain sweep would have raised), and no cell can pass the 32-bit
+    // limit, which `headroom_` tracks pass by pass.
+    std::int32_t largest = LargestCell();
+    if (largest <= model.MaxHits)
+        headroom_ = std::int64_t{CellLimit} - largest;
+}
+
+void HitAccumulation::BeginPass(std::int32_t counted)
+{
+    bare_ = headroom_ >= counted;
+    if (bare_) {
+        headroom_ -= counted;
+        scanAtFinish_ = true;
+    } else {
+        // A saturating addition must see every earlier hit.
+        pending_.AddRest();
+        headroom_ = 0;
+    }
+}
+
+void HitAccumulation::Apply(const std::int32_t* hits, std::ptrdiff_t count)
+{
+    if (bare_)
+        AddBare(model_.HitGrid.data(), hits, count);
+    else
+        RaiseMaxHits(AddSaturating(model_.HitGrid.data(), hits, count, 0));
+}
+
+// Bare increments commute, so the four buffers are added in turn, one hit of each: consecutive
+// hits of one walk often fall on the same or neighbouring cells, and the other buffers' increments
+// fill the wait for the previous one.
+void HitAccumulation::Apply(const std::int32_t* hits, const Walker (&walkers)[ChainCount], bool ownBuffers)
+{
+    if (!bare_) {
+        for (int c = 0; c < ChainCount; ++c)
+            Apply(hits + c * ChainCapacity, walkers[c].HitCount);
+        return;
+    }
+    PendingHits group;
+    group.Grid = model_.HitGrid.data();
+    group.Hits = hits;
+    for (int c = 0; c < ChainCount; ++c)
+        group.Counts[c] = walkers[c].HitCount;
+    if (ownBuffers) {
+        pending_.AddRest();
+        pending_ = group;
+        callerArea_ = AreaCount - 1 - callerArea_;
+    } else {
+        group.AddRest();
+    }
+}
+
+void HitAccumulation::Finish()
+{
+    pending_.AddRest();
+    if (scanAtFinish_) {
+        scanAtFinish_ = false;
+        RaiseMaxHits(LargestCell());
+    }
+}
+
+std::int32_t HitAccumulation::LargestCell() const
+{
+    return *std::max_element(model_.HitGrid.begin(), model_.HitGrid.end());
+}
+
+void HitAccumulation::RaiseMaxHits(std::int32_t largest)
+{
+    if (largest > model_.MaxHits)
+        model_.MaxHits = largest;
+}
+
+}  // namespace fast_sweep

@@ -1,0 +1,101 @@
+#pragma once
+// How the fast sweep's hits reach the grid. Each walker writes the cell indices of its hits to a
+// buffer, and verified buffers are added to the grid after the walk. While no cell can reach the
+// 32-bit limit this is a bare increment and MaxHits is found once at the end of the sweep; the
+// calling thread's buffers are then added during the next pass's walk, on load and store units the
+// walk leaves idle. Near the limit every hit is added at once with saturation and compared with
+// MaxHits as the plain sweep does.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "chaos_model.h"
+#include "sweep_walker.h"
+
+namespace fast_sweep {
+
+// A verified group's hits of the previous pass, not yet in the grid. The next walker loop adds them
+// on the side, one hit of each buffer per round: the walks keep the arithmetic units busy and
+// leave the load and store units mostly idle, which the increments then use. Only bare increments
+// are deferred, so the order in which hits arrive does not matter.
+struct PendingHits {
+    std::int32_t* Grid = nullptr;
+    const std::int32_t* Hits = nullptr;  // walker c's at c * ChainCapacity; nullptr when none pending
+    std::ptrdiff_t Counts[ChainCount] = {};
+    std::ptrdiff_t Added = 0;  // hits 0 to Added - 1 of every buffer are in the grid
+
+    std::ptrdiff_t Common() const { return *std::min_element(Counts, Counts + ChainCount); }
+    std::ptrdiff_t Rounds() const { return Hits ? Common() - Added : 0; }
+
+    void AddRound(std::ptrdiff_t i)
+    {
+        static_assert(ChainCount == 4, "a round names its four buffers");
+        ++Grid[Hits[i]];
+        ++Grid[Hits[ChainCapacity + i]];
+        ++Grid[Hits[2 * ChainCapacity + i]];
+        ++Grid[Hits[3 * ChainCapacity + i]];
+    }
+
+    // Adds every hit not yet added; nothing is pending afterwards.
+    void AddRest();
+};
+
+// The hit buffers and the grid's side of a sweep: per pass, whether hits go in as bare increments
+// or with saturation; at the end, MaxHits.
+class HitAccumulation {
+public:
+    explicit HitAccumulation(TChaosModel& model);
+
+    HitAccumulation(const HitAccumulation&) = delete;
+    HitAccumulation& operator=(const HitAccumulation&) = delete;
+
+    // Chooses how the hits of a pass of `counted` counted iterations are added.
+    void BeginPass(std::int32_t counted);
+
+    // Buffers for ChainCount walkers, walker c's at c * ChainCapacity. The calling thread's may still
+    // hold the previous pass's pending hits in its other area; the helper's are free whenever a walk
+    // starts, and serve the whole-pass walk too.
+    std::int32_t* CallerBuffers() { return Area(callerArea_); }
+    std::int32_t* HelperBuffers() { return Area(HelperArea); }
+
+    // The pending hits for the calling thread's walk to add on the side, or nullptr where this
+    // pass adds with saturation (which must see every earlier hit first).
+    PendingHits* Pending() { return bare_ ? &pending_ : nullptr; }
+
+    // One walk's `count` hits.
+    void Apply(const std::int32_t* hits, std::ptrdiff_t count);
+
+    // A verified group's buffers, `walkers` saying how many hits each holds. Bare increments of the
+    // calling thread's buffers (`ownBuffers`) wait for the next pass's walk; its next walk then
+    // writes to the other area.
+    void Apply(const std::int32_t* hits, const Walker (&walkers)[ChainCount], bool ownBuffers);
+
+    // Adds whatever still waits and settles MaxHits: the grid and MaxHits are then the plain
+    // sweep's.
+    void Finish();
+
+private:
+    // Three areas of ChainCount buffers: 0 and 2 take turns for the calling thread's group, so that
+    // one can fill while the other's hits wait; 1 is the helper's.
+    static constexpr int AreaCount = 3;
+    static constexpr int HelperArea = 1;
+
+    std::int32_t* Area(int area)
+    {
+        return buffers_.data() + static_cast<std::size_t>(area) * ChainCount * ChainCapacity;
+    }
+    std::int32_t LargestCell() const;
+    void RaiseMaxHits(std::int32_t largest);
+
+    TChaosModel& model_;
+    std::vector<std::int32_t> buffers_;
+    int callerArea_ = 0;
+    PendingHits pending_;
+    std::int64_t headroom_ = 0;  // hits any one cell can still take without reaching the limit
+    bool bare_ = false;          // this pass adds bare increments
+    bool scanAtFinish_ = false;  // some pass did, so MaxHits is found by a scan of the grid
+};
+
+}  // namespace fast_sweep

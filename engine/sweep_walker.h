@@ -1,0 +1,115 @@
+#pragma once
+// The fast sweep's walker: the plain loop's point and generator in registers, one step of the walk
+// with the vertex chosen by a multiply-shift, and a branch-free bounds test and hit.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fast_remainder.h"
+#include "random.h"
+#include "simd.h"
+#include "sweep_rules.h"
+
+namespace fast_sweep {
+
+using namespace sweep_rules;
+
+// Walkers run side by side in one loop (see sweep_segments.h).
+inline constexpr int ChainCount = 4;
+
+// Room for the hits of one pass in one walker's buffer, plus the slot that the branch-free hit
+// writes beyond the last kept one.
+inline constexpr std::size_t ChainCapacity = IterationsPerPass + 1;
+
+// Vertex coordinates as doubles, x and y side by side so that one load fetches a vertex.
+struct alignas(16) VertexTable {
+    double XY[2 * VertexSlots];
+};
+
+struct Walker {
+    std::uint64_t State;
+    simd::DoublePair Point;   // x in the low lane, y in the high lane
+    std::ptrdiff_t HitCount;  // pointer-sized, so that it indexes the buffer without a conversion
+};
+
+// What every step of one pass needs.
+struct PassContext {
+    const double* Vertices;
+    FastRemainder Remainder;
+    simd::DoublePair Multiplier;
+    bool StaysInside;  // every point of the pass is known to lie inside the picture
+};
+
+// What a step does with its point.
+enum class HitMode {
+    None,     // warm-up: the point only moves
+    Checked,  // the cell index of a point inside the picture goes to the walker's buffer
+    Inside,   // the point cannot have left the picture: its cell index goes to the buffer unchecked
+};
+
+// Whether a coordinate lies in the picture's bounds, -0.0 included as the bounds test has it.
+inline bool InsidePicture(double coordinate)
+{
+    return coordinate >= 0.0 && coordinate < PictureEdge;
+}
+
+// A move (v - w) * d + w with 0 <= d <= 1 from a point w inside the picture towards a vertex v on
+// one of its pixels stays inside the picture, rounding included: each rounding is monotonic, so
+// v - w rounds to a value between 0 and v - w's nearest double in the direction of v, the product
+// lies between 0 and that, and the sum between w and v plus one unit in the last place of v, which
+// is below 500 for v <= 499. Without ever leaving, a pass needs no bounds test.
+inline bool PassStaysInside(double multiplier, bool verticesInside, double x, double y)
+{
+    return verticesInside && multiplier >= 0.0 && multiplier <= 1.0 && InsidePicture(x) && InsidePicture(y);
+}
+
+// One counted iteration. The arithmetic is the plain sweep's, lane by lane: vertex minus point,
+// times the multiplier, plus the point, each rounded to double (the pair operations have no
+// extended precision, and the build forbids contraction into fused multiply-adds).
+template <HitMode Mode>
+inline void Step(std::uint64_t& state, simd::DoublePair& point, std::ptrdiff_t& hitCount, std::int32_t* hits,
+                 const PassContext& pass)
+{
+    state = state * RandomMultiplier + RandomIncrement;
+    // The generator's result (bits 32 to 62) times two, the index of the vertex's x in the table.
+    std::uint64_t twiceResult = (state >> 31) & 0xFFFFFFFEu;
+    simd::DoublePair vertex = simd::Load(pass.Vertices + pass.Remainder.TwiceRemainder(twiceResult));
+    point = simd::Add(simd::Mul(simd::Sub(vertex, point), pass.Multiplier), point);
+    if constexpr (Mode == HitMode::None)
+        return;
+
+    std::ptrdiff_t inside = 1;
+    if constexpr (Mode == HitMode::Checked) {
+        // x < 500 and y < 500 and x >= 0 and y >= 0; NaN fails every comparison.
+        inside = simd::BothWithin(point, PictureEdge);
+    }
+    // x * 500 + y, only used for a point inside the picture, whose column and row are 0 to 499.
+    std::int32_t index = simd::TruncatedIndex(point, PictureSize);
+    hits[hitCount] = index;
+    hitCount += inside;
+}
+
+// `steps` steps of one walker. Its state, point and hit count are plain locals whose address is
+// never taken, so the compiler keeps them in registers: the stores of hits cannot alias them.
+template <HitMode Mode>
+inline void RunSequential(Walker& walker, std::int32_t* hits, const PassContext& pass, std::int32_t steps)
+{
+    std::uint64_t state = walker.State;
+    simd::DoublePair point = walker.Point;
+    std::ptrdiff_t count = walker.HitCount;
+    const PassContext local = pass;
+    for (std::int32_t i = 0; i < steps; ++i)
+        Step<Mode>(state, point, count, hits, local);
+    walker = Walker{state, point, count};
+}
+
+// The true walk on its own, from `walker` on.
+inline void RunSequential(Walker& walker, std::int32_t* hits, const PassContext& pass, std::int32_t steps)
+{
+    if (pass.StaysInside)
+        RunSequential<HitMode::Inside>(walker, hits, pass, steps);
+    else
+        RunSequential<HitMode::Checked>(walker, hits, pass, steps);
+}
+
+}  // namespace fast_sweep
