@@ -35,7 +35,8 @@ bool ExportRow(QWidget* parent, const TChaosModel& model, const RowExportSetting
         return false;
     };
     if (!IsRowExportFileName(path))
-        return fail("“" + path.toStdString() + "” cannot be written: a row is exported to a file ending in .mid or .wav");
+        return fail("“" + path.toStdString() +
+                    "” cannot be written: a row is exported to a file ending in .mid or .wav");
     const bool wav = IsWav(path);
     const std::string soundFont = wav ? FindDefaultSoundFont() : std::string();
     if (wav) {
