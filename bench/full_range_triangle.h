@@ -8,8 +8,8 @@
 #include "sweep.h"
 
 struct Vertex {
-    std::int32_t x;
-    std::int32_t y;
+    std::int32_t X;
+    std::int32_t Y;
 };
 inline constexpr Vertex Triangle[] = {{0, 0}, {499, 0}, {250, 499}};
 
@@ -22,7 +22,7 @@ inline constexpr double RangeStep = SliderSetting(DistanceStepSlider, DistanceSt
 inline void PlaceFullRangeTriangle(TChaosModel& model)
 {
     for (const Vertex& v : Triangle)
-        PlaceVertex(model, v.x, v.y);
+        PlaceVertex(model, v.X, v.Y);
     model.DistanceFrom = RangeFrom;
     model.DistanceTo = RangeTo;
     model.DistanceStep = RangeStep;
@@ -31,7 +31,7 @@ inline void PlaceFullRangeTriangle(TChaosModel& model)
 // Counts the passes and shows nothing.
 class SilentListener final : public SweepListener {
 public:
-    void SweepProgress(std::int32_t) override { ++passes; }
+    void SweepProgress(std::int32_t) override { ++Passes; }
     void SweepFinished(double, std::int64_t) override {}
-    std::int64_t passes = 0;
+    std::int64_t Passes = 0;
 };

@@ -59,8 +59,8 @@ double Seconds(clockid_t clock)
 }
 
 struct PaintTime {
-    double elapsed;  // seconds per run
-    double cpu;      // process CPU seconds per run, every thread
+    double Elapsed;  // seconds per run
+    double Cpu;      // process CPU seconds per run, every thread
 };
 
 template <class Work>
@@ -89,8 +89,8 @@ PaintTime CopyTime()
                     benchmark::ClobberMemory();
                 },
                 50);
-            best.elapsed = std::min(best.elapsed, t.elapsed);
-            best.cpu = std::min(best.cpu, t.cpu);
+            best.Elapsed = std::min(best.Elapsed, t.Elapsed);
+            best.Cpu = std::min(best.Cpu, t.Cpu);
         }
         return best;
     }();
@@ -109,13 +109,13 @@ void TimeAgainstCopy(benchmark::State& state, Work&& work)
                 benchmark::ClobberMemory();
             },
             1);
-        total.elapsed += t.elapsed;
-        total.cpu += t.cpu;
+        total.Elapsed += t.Elapsed;
+        total.Cpu += t.Cpu;
     }
     const double runs = double(state.iterations());
-    state.counters["vs_copy"] = total.elapsed / runs / copy.elapsed;
-    state.counters["cpu_vs_copy"] = total.cpu / runs / copy.cpu;
-    state.counters["copy_us"] = copy.elapsed * 1e6;
+    state.counters["vs_copy"] = total.Elapsed / runs / copy.Elapsed;
+    state.counters["cpu_vs_copy"] = total.Cpu / runs / copy.Cpu;
+    state.counters["copy_us"] = copy.Elapsed * 1e6;
 }
 
 void BM_CopyGridIntoImage(benchmark::State& state)

@@ -26,17 +26,17 @@
 namespace {
 
 struct SweepRun {
-    std::unique_ptr<TChaosModel> model = std::make_unique<TChaosModel>();
-    std::uint64_t randomState = RandomStateAtLoad;
-    std::int64_t passes = 0;
+    std::unique_ptr<TChaosModel> Model = std::make_unique<TChaosModel>();
+    std::uint64_t RandomState = RandomStateAtLoad;
+    std::int64_t Passes = 0;
 };
 
 void PrepareAtLoad(SweepRun& run)
 {
     // The model at load, with the range set as the sliders store it.
-    run.model = std::make_unique<TChaosModel>();
-    run.randomState = RandomStateAtLoad;
-    PlaceFullRangeTriangle(*run.model);
+    run.Model = std::make_unique<TChaosModel>();
+    run.RandomState = RandomStateAtLoad;
+    PlaceFullRangeTriangle(*run.Model);
 }
 
 using SweepFunction = void (*)(TChaosModel&, std::uint64_t&, SweepListener&);
@@ -55,12 +55,12 @@ void ProductionTwoThreads(TChaosModel& model, std::uint64_t& randomState, SweepL
 // time of the one-thread variants is the steadier figure; the two-thread sweep only shows its gain
 // on the wall clock.
 struct Times {
-    double wall = std::numeric_limits<double>::infinity();
-    double cpu = std::numeric_limits<double>::infinity();
+    double Wall = std::numeric_limits<double>::infinity();
+    double Cpu = std::numeric_limits<double>::infinity();
     void KeepBest(const Times& other)
     {
-        wall = std::min(wall, other.wall);
-        cpu = std::min(cpu, other.cpu);
+        Wall = std::min(Wall, other.Wall);
+        Cpu = std::min(Cpu, other.Cpu);
     }
 };
 
@@ -89,9 +89,9 @@ Times TimeSweep(SweepRun& run, SweepFunction sweep)
     PrepareAtLoad(run);
     SilentListener listener;
     Stopwatch stopwatch;
-    sweep(*run.model, run.randomState, listener);
+    sweep(*run.Model, run.RandomState, listener);
     Times times = stopwatch.Elapsed();
-    run.passes = listener.passes;
+    run.Passes = listener.Passes;
     return times;
 }
 
@@ -130,8 +130,8 @@ Times TimeFloor(const std::vector<double>& multipliers)
     std::uint64_t state = RandomStateAtLoad;
     for (std::int32_t i = 0; i < IterationsPerPass; ++i) {
         const Vertex& v = Triangle[RandomBelow(state, 3)];
-        vertexX[i] = v.x;
-        vertexY[i] = v.y;
+        vertexX[i] = v.X;
+        vertexY[i] = v.Y;
     }
     benchmark::DoNotOptimize(vertexX.data());
     benchmark::DoNotOptimize(vertexY.data());
@@ -143,12 +143,12 @@ Times TimeFloor(const std::vector<double>& multipliers)
 
 bool SameResult(const SweepRun& a, const SweepRun& b)
 {
-    const TChaosModel& ma = *a.model;
-    const TChaosModel& mb = *b.model;
+    const TChaosModel& ma = *a.Model;
+    const TChaosModel& mb = *b.Model;
     return ma.HitGrid == mb.HitGrid && ma.MaxHits == mb.MaxHits && ma.IterationCount == mb.IterationCount &&
            std::memcmp(&ma.WalkX, &mb.WalkX, sizeof ma.WalkX) == 0 &&
            std::memcmp(&ma.WalkY, &mb.WalkY, sizeof ma.WalkY) == 0 && ma.DistanceMultiplier == mb.DistanceMultiplier &&
-           a.randomState == b.randomState && a.passes == b.passes;
+           a.RandomState == b.RandomState && a.Passes == b.Passes;
 }
 
 }  // namespace
@@ -170,10 +170,10 @@ int RunSweepComparison(int repetitions)
         best[3].KeepBest(TimeFloor(multipliers));
     }
     auto perIteration = [iterations](double seconds) { return seconds / iterations * 1e9; };
-    const double b = perIteration(best[2].wall);
-    const double c = perIteration(best[3].wall);
-    const double bCpu = perIteration(best[2].cpu);
-    const double cCpu = perIteration(best[3].cpu);
+    const double b = perIteration(best[2].Wall);
+    const double c = perIteration(best[3].Wall);
+    const double bCpu = perIteration(best[2].Cpu);
+    const double cCpu = perIteration(best[3].Cpu);
 
     std::printf("Sweep 0.01 to 2.00 by 0.001: %zu passes, %.0f iterations, vertices (0,0) (499,0) (250,499); "
                 "best of %d\n",
@@ -181,8 +181,8 @@ int RunSweepComparison(int repetitions)
     std::printf(
         "                                  wall ns/iteration  a/b    a/c    | processor ns/iteration  a/b    a/c\n");
     for (int threads = 1; threads <= 2; ++threads) {
-        const double a = perIteration(best[threads - 1].wall);
-        const double aCpu = perIteration(best[threads - 1].cpu);
+        const double a = perIteration(best[threads - 1].Wall);
+        const double aCpu = perIteration(best[threads - 1].Cpu);
         std::printf(
             "  (a) production, %d thread%s      %7.3f          %6.3f %6.3f | %7.3f                %6.3f %6.3f\n",
             threads, threads == 1 ? " " : "s", a, a / b, a / c, aCpu, aCpu / bCpu, aCpu / cCpu);
@@ -200,7 +200,7 @@ int RunSweepComparison(int repetitions)
     }
     if (!same)
         return 1;
-    std::printf("  grids, MaxHits %.0f, IterationCount %lld, point and generator identical\n", plain.model->MaxHits,
-                static_cast<long long>(plain.model->IterationCount));
+    std::printf("  grids, MaxHits %.0f, IterationCount %lld, point and generator identical\n", plain.Model->MaxHits,
+                static_cast<long long>(plain.Model->IterationCount));
     return 0;
 }

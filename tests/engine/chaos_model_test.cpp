@@ -107,11 +107,11 @@ TEST(Reset, WithoutArgumentsResetsTheProcessWideModel)
 TEST(VertexPlacement, FillsSlotsInOrderOfTheClicks)
 {
     struct Case {
-        const char* name;
-        std::vector<Vertex> clicks;
-        bool resetAfterFirstTwo;
-        std::int32_t expectedCount;
-        std::vector<Vertex> expectedSlots;
+        const char* Name;
+        std::vector<Vertex> Clicks;
+        bool ResetAfterFirstTwo;
+        std::int32_t ExpectedCount;
+        std::vector<Vertex> ExpectedSlots;
     };
     const std::vector<Case> cases = {
         {"one click", {{10, 20}}, false, 1, {{10, 20}}},
@@ -120,17 +120,17 @@ TEST(VertexPlacement, FillsSlotsInOrderOfTheClicks)
         {"corners", {{0, 0}, {499, 499}, {0, 499}}, false, 3, {{0, 0}, {499, 499}, {0, 499}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         auto model = ModelAtLoad();
-        for (std::size_t i = 0; i < c.clicks.size(); ++i) {
-            if (c.resetAfterFirstTwo && i == 2)
+        for (std::size_t i = 0; i < c.Clicks.size(); ++i) {
+            if (c.ResetAfterFirstTwo && i == 2)
                 ResetChaosGame(*model);
-            EXPECT_TRUE(PlaceVertex(*model, c.clicks[i].x, c.clicks[i].y));
+            EXPECT_TRUE(PlaceVertex(*model, c.Clicks[i].X, c.Clicks[i].Y));
         }
-        EXPECT_EQ(model->VertexCount, c.expectedCount);
-        for (std::size_t k = 0; k < c.expectedSlots.size(); ++k) {
-            EXPECT_EQ(model->VertexX[k], c.expectedSlots[k].x) << "slot " << k;
-            EXPECT_EQ(model->VertexY[k], c.expectedSlots[k].y) << "slot " << k;
+        EXPECT_EQ(model->VertexCount, c.ExpectedCount);
+        for (std::size_t k = 0; k < c.ExpectedSlots.size(); ++k) {
+            EXPECT_EQ(model->VertexX[k], c.ExpectedSlots[k].X) << "slot " << k;
+            EXPECT_EQ(model->VertexY[k], c.ExpectedSlots[k].Y) << "slot " << k;
         }
         // A placement changes nothing but the vertex list.
         EXPECT_EQ(model->WalkX, 250.0);

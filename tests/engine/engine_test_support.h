@@ -18,8 +18,8 @@
 namespace engine_test {
 
 struct Vertex {
-    std::int32_t x;
-    std::int32_t y;
+    std::int32_t X;
+    std::int32_t Y;
 };
 
 inline const std::vector<Vertex> Triangle = {{0, 0}, {499, 0}, {250, 499}};
@@ -33,7 +33,7 @@ inline std::unique_ptr<TChaosModel> ModelAtLoad()
 inline void PlaceAll(TChaosModel& model, const std::vector<Vertex>& vertices)
 {
     for (const Vertex& v : vertices)
-        PlaceVertex(model, v.x, v.y);
+        PlaceVertex(model, v.X, v.Y);
 }
 
 // The three sweep sliders: from and to in hundredths, step in thousandths.
@@ -71,23 +71,23 @@ public:
 
     void SweepProgress(std::int32_t percent) override
     {
-        progress.push_back(percent);
-        passMultipliers.push_back(model_.DistanceMultiplier);
+        Progress.push_back(percent);
+        PassMultipliers.push_back(model_.DistanceMultiplier);
     }
     void SweepFinished(double maxHits, std::int64_t iterationCount) override
     {
-        ++finishedCalls;
-        finishedMaxHits = maxHits;
-        finishedIterations = iterationCount;
-        finishedAfterProgress = progress.size();
+        ++FinishedCalls;
+        FinishedMaxHits = maxHits;
+        FinishedIterations = iterationCount;
+        FinishedAfterProgress = Progress.size();
     }
 
-    std::vector<std::int32_t> progress;
-    std::vector<double> passMultipliers;
-    int finishedCalls = 0;
-    double finishedMaxHits = 0.0;
-    std::int64_t finishedIterations = -1;
-    std::size_t finishedAfterProgress = 0;
+    std::vector<std::int32_t> Progress;
+    std::vector<double> PassMultipliers;
+    int FinishedCalls = 0;
+    double FinishedMaxHits = 0.0;
+    std::int64_t FinishedIterations = -1;
+    std::size_t FinishedAfterProgress = 0;
 
 private:
     const TChaosModel& model_;
@@ -96,8 +96,8 @@ private:
 using SweepFunction = void (*)(TChaosModel&, std::uint64_t&, SweepListener&);
 
 struct NamedSweep {
-    const char* name;
-    SweepFunction run;
+    const char* Name;
+    SweepFunction Run;
 };
 
 // Both sweeps must show every documented behaviour.
@@ -108,7 +108,7 @@ inline const NamedSweep BothSweeps[] = {
 
 inline std::ostream& operator<<(std::ostream& out, const NamedSweep& sweep)
 {
-    return out << sweep.name;
+    return out << sweep.Name;
 }
 
 }  // namespace engine_test

@@ -23,16 +23,16 @@ std::vector<Vertex> ManyVertices(int count)
 const std::vector<Vertex> Seven = {{0, 0}, {499, 0}, {499, 499}, {0, 499}, {250, 250}, {120, 380}, {0, 0}};
 
 struct SweepCase {
-    const char* name;
-    std::vector<Vertex> vertices;
-    double from, to, step;
-    int runs = 1;
+    const char* Name;
+    std::vector<Vertex> Vertices;
+    double From, To, Step;
+    int Runs = 1;
     // Applied before the first run.
-    std::int64_t iterationCount = 0;
-    double walkX = 250.0, walkY = 250.0;
-    bool resetBetweenRuns = false;
+    std::int64_t IterationCount = 0;
+    double WalkX = 250.0, WalkY = 250.0;
+    bool ResetBetweenRuns = false;
     // Written over VertexCount after placing the vertices, as code writing the model directly may.
-    std::int32_t vertexCount = -1;
+    std::int32_t VertexCount = -1;
 };
 
 double Slider(int position, double scale)
@@ -125,42 +125,42 @@ std::vector<SweepCase> Cases()
 }
 
 struct Outcome {
-    std::unique_ptr<TChaosModel> model;
-    std::uint64_t randomState = RandomStateAtLoad;
-    std::vector<std::vector<std::int32_t>> progress;
-    std::vector<std::vector<std::uint64_t>> passMultipliers;
-    std::vector<int> finishedCalls;
-    std::vector<std::uint64_t> finishedMaxHits;
-    std::vector<std::int64_t> finishedIterations;
+    std::unique_ptr<TChaosModel> Model;
+    std::uint64_t RandomState = RandomStateAtLoad;
+    std::vector<std::vector<std::int32_t>> Progress;
+    std::vector<std::vector<std::uint64_t>> PassMultipliers;
+    std::vector<int> FinishedCalls;
+    std::vector<std::uint64_t> FinishedMaxHits;
+    std::vector<std::int64_t> FinishedIterations;
 };
 
 Outcome RunCase(const SweepCase& c, SweepFunction sweep)
 {
     Outcome out;
-    out.model = ModelAtLoad();
-    TChaosModel& model = *out.model;
-    PlaceAll(model, c.vertices);
-    if (c.vertexCount >= 0)
-        model.VertexCount = c.vertexCount;
-    model.DistanceFrom = c.from;
-    model.DistanceTo = c.to;
-    model.DistanceStep = c.step;
-    model.IterationCount = c.iterationCount;
-    model.WalkX = c.walkX;
-    model.WalkY = c.walkY;
-    for (int run = 0; run < c.runs; ++run) {
-        if (run > 0 && c.resetBetweenRuns)
+    out.Model = ModelAtLoad();
+    TChaosModel& model = *out.Model;
+    PlaceAll(model, c.Vertices);
+    if (c.VertexCount >= 0)
+        model.VertexCount = c.VertexCount;
+    model.DistanceFrom = c.From;
+    model.DistanceTo = c.To;
+    model.DistanceStep = c.Step;
+    model.IterationCount = c.IterationCount;
+    model.WalkX = c.WalkX;
+    model.WalkY = c.WalkY;
+    for (int run = 0; run < c.Runs; ++run) {
+        if (run > 0 && c.ResetBetweenRuns)
             ResetChaosGame(model);
         RecordingListener listener(model);
-        sweep(model, out.randomState, listener);
-        out.progress.push_back(listener.progress);
+        sweep(model, out.RandomState, listener);
+        out.Progress.push_back(listener.Progress);
         std::vector<std::uint64_t> multipliers;
-        for (double d : listener.passMultipliers)
+        for (double d : listener.PassMultipliers)
             multipliers.push_back(Bits(d));
-        out.passMultipliers.push_back(multipliers);
-        out.finishedCalls.push_back(listener.finishedCalls);
-        out.finishedMaxHits.push_back(Bits(listener.finishedMaxHits));
-        out.finishedIterations.push_back(listener.finishedIterations);
+        out.PassMultipliers.push_back(multipliers);
+        out.FinishedCalls.push_back(listener.FinishedCalls);
+        out.FinishedMaxHits.push_back(Bits(listener.FinishedMaxHits));
+        out.FinishedIterations.push_back(listener.FinishedIterations);
     }
     return out;
 }
@@ -182,13 +182,13 @@ TEST(FastSweep, GivesTheStraightforwardResultBitForBit)
         {"two threads", ProductionTwoThreads},
     };
     for (const SweepCase& c : Cases()) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         Outcome plain = RunCase(c, RunChaosGameStraightforward);
         for (const NamedSweep& production : productionSweeps) {
-            SCOPED_TRACE(production.name);
-            Outcome fast = RunCase(c, production.run);
-            const TChaosModel& a = *fast.model;
-            const TChaosModel& b = *plain.model;
+            SCOPED_TRACE(production.Name);
+            Outcome fast = RunCase(c, production.Run);
+            const TChaosModel& a = *fast.Model;
+            const TChaosModel& b = *plain.Model;
 
             int differentCells = 0;
             for (std::int32_t i = 0; i < CellCount; ++i)
@@ -199,16 +199,16 @@ TEST(FastSweep, GivesTheStraightforwardResultBitForBit)
             EXPECT_EQ(Bits(a.WalkX), Bits(b.WalkX));
             EXPECT_EQ(Bits(a.WalkY), Bits(b.WalkY));
             EXPECT_EQ(Bits(a.DistanceMultiplier), Bits(b.DistanceMultiplier));
-            EXPECT_EQ(fast.randomState, plain.randomState);
-            EXPECT_EQ(fast.progress, plain.progress);
-            EXPECT_EQ(fast.passMultipliers, plain.passMultipliers);
-            EXPECT_EQ(fast.finishedCalls, plain.finishedCalls);
-            EXPECT_EQ(fast.finishedMaxHits, plain.finishedMaxHits);
-            EXPECT_EQ(fast.finishedIterations, plain.finishedIterations);
+            EXPECT_EQ(fast.RandomState, plain.RandomState);
+            EXPECT_EQ(fast.Progress, plain.Progress);
+            EXPECT_EQ(fast.PassMultipliers, plain.PassMultipliers);
+            EXPECT_EQ(fast.FinishedCalls, plain.FinishedCalls);
+            EXPECT_EQ(fast.FinishedMaxHits, plain.FinishedMaxHits);
+            EXPECT_EQ(fast.FinishedIterations, plain.FinishedIterations);
             // The vertices, settings and display fields are the sweep's to read, not to change.
             EXPECT_EQ(a.VertexX, b.VertexX);
             EXPECT_EQ(a.VertexCount, b.VertexCount);
-            EXPECT_EQ(a.DistanceFrom, c.from);
+            EXPECT_EQ(a.DistanceFrom, c.From);
             EXPECT_EQ(a.ColorMultiplier, 1);
         }
     }
@@ -220,13 +220,13 @@ TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
     // MaxHits (which no sweep produces) must not leak into MaxHits either.
     constexpr std::int32_t limit = std::numeric_limits<std::int32_t>::max();
     struct Case {
-        const char* name;
-        std::vector<Vertex> vertices;
-        int from, to, step;  // slider positions
-        std::vector<Vertex> presetCells;
-        std::int32_t preset;
-        double maxHits;
-        bool reachesLimit;  // the first preset cell ends at the limit, so saturation really happened
+        const char* Name;
+        std::vector<Vertex> Vertices;
+        int From, To, Step;  // slider positions
+        std::vector<Vertex> PresetCells;
+        std::int32_t Preset;
+        double MaxHits;
+        bool ReachesLimit;  // the first preset cell ends at the limit, so saturation really happened
     };
     // Sierpinski's triangle at 0.5 passes through its corner cells again and again; one vertex
     // puts every hit on its own cell once the point has landed there.
@@ -242,14 +242,14 @@ TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
          limit - 250000, limit - 250000.0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         auto prepare = [&c] {
             auto model = ModelAtLoad();
-            PlaceAll(*model, c.vertices);
-            SetRange(*model, c.from, c.to, c.step);
-            for (const Vertex& cell : c.presetCells)
-                model->Cell(cell.x, cell.y) = c.preset;
-            model->MaxHits = c.maxHits;
+            PlaceAll(*model, c.Vertices);
+            SetRange(*model, c.From, c.To, c.Step);
+            for (const Vertex& cell : c.PresetCells)
+                model->Cell(cell.X, cell.Y) = c.Preset;
+            model->MaxHits = c.MaxHits;
             return model;
         };
         auto fastModel = prepare();
@@ -262,8 +262,8 @@ TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
         RunChaosGameStraightforward(*plainModel, plainState, plainListener);
         EXPECT_EQ(fastModel->HitGrid, plainModel->HitGrid);
         EXPECT_EQ(fastModel->MaxHits, plainModel->MaxHits);
-        EXPECT_EQ(fastListener.finishedMaxHits, plainListener.finishedMaxHits);
-        EXPECT_EQ(plainModel->Cell(c.presetCells[0].x, c.presetCells[0].y) == limit, c.reachesLimit);
+        EXPECT_EQ(fastListener.FinishedMaxHits, plainListener.FinishedMaxHits);
+        EXPECT_EQ(plainModel->Cell(c.PresetCells[0].X, c.PresetCells[0].Y) == limit, c.ReachesLimit);
     }
 }
 

@@ -22,18 +22,18 @@ TEST(VertexGenerator, FirstDrawsAfterStartUpAreTheDocumentedNumbers)
 TEST(VertexGenerator, ChosenSlotsAfterStartUpFollowTheDocumentedSequence)
 {
     struct Case {
-        std::int32_t vertices;
-        std::vector<std::int32_t> slots;
+        std::int32_t Vertices;
+        std::vector<std::int32_t> Slots;
     };
     const std::vector<Case> cases = {
         {3, {1, 0, 2, 1, 0, 0, 2, 0}},
         {4, {1, 0, 2, 0, 0, 3, 0, 2}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.vertices);
+        SCOPED_TRACE(c.Vertices);
         std::uint64_t state = RandomStateAtLoad;
-        for (std::int32_t expected : c.slots)
-            EXPECT_EQ(RandomBelow(state, c.vertices), expected);
+        for (std::int32_t expected : c.Slots)
+            EXPECT_EQ(RandomBelow(state, c.Vertices), expected);
     }
 }
 

@@ -23,22 +23,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<int> Written(4096, 7);
+const std::vector<int> WrittenPattern(4096, 7);
 
 struct ProbeWork {
-    std::atomic<bool> started{false};
-    std::chrono::milliseconds duration{0};  // how long it works after announcing its start
-    int runs = 0;
-    std::thread::id ranOn;
-    std::vector<int> written;
+    std::atomic<bool> Started{false};
+    std::chrono::milliseconds Duration{0};  // how long it works after announcing its start
+    int Runs = 0;
+    std::thread::id RanOn;
+    std::vector<int> Written;
 
     void operator()()
     {
-        started.store(true, std::memory_order_relaxed);
-        std::this_thread::sleep_for(duration);
-        ++runs;
-        ranOn = std::this_thread::get_id();
-        written = Written;
+        Started.store(true, std::memory_order_relaxed);
+        std::this_thread::sleep_for(Duration);
+        ++Runs;
+        RanOn = std::this_thread::get_id();
+        Written = WrittenPattern;
     }
 };
 
@@ -54,7 +54,7 @@ void LetTheHelperFallAsleep()
 void HandToHelper(Helper& helper, ProbeWork& work)
 {
     helper.Offer(work);
-    while (!work.started.load(std::memory_order_relaxed))
+    while (!work.Started.load(std::memory_order_relaxed))
         std::this_thread::yield();
 }
 
@@ -69,12 +69,12 @@ TEST(SweepHelperThread, FinishWaitsForTheJobTheHelperHasStartedAndSeesAllItWrote
 {
     Helper helper;
     ProbeWork work;
-    work.duration = 50ms;
+    work.Duration = 50ms;
     HandToHelper(helper, work);
     helper.Finish();
-    EXPECT_EQ(work.runs, 1);
-    EXPECT_NE(work.ranOn, std::this_thread::get_id());
-    EXPECT_EQ(work.written, Written);
+    EXPECT_EQ(work.Runs, 1);
+    EXPECT_NE(work.RanOn, std::this_thread::get_id());
+    EXPECT_EQ(work.Written, WrittenPattern);
 }
 
 TEST(SweepHelperThread, RunsOneJobAfterAnotherOnItsOwnThread)
@@ -86,11 +86,11 @@ TEST(SweepHelperThread, RunsOneJobAfterAnotherOnItsOwnThread)
         helper.Finish();
     }
     for (const ProbeWork& work : works) {
-        EXPECT_EQ(work.runs, 1);
-        EXPECT_EQ(work.ranOn, works.front().ranOn);
-        EXPECT_EQ(work.written, Written);
+        EXPECT_EQ(work.Runs, 1);
+        EXPECT_EQ(work.RanOn, works.front().RanOn);
+        EXPECT_EQ(work.Written, WrittenPattern);
     }
-    EXPECT_NE(works.front().ranOn, std::this_thread::get_id());
+    EXPECT_NE(works.front().RanOn, std::this_thread::get_id());
 }
 
 TEST(SweepHelperThread, FinishTakesBackAJobTheSleepingHelperHasNotStarted)
@@ -104,9 +104,9 @@ TEST(SweepHelperThread, FinishTakesBackAJobTheSleepingHelperHasNotStarted)
         LetTheHelperFallAsleep();
         ProbeWork& offered = works.emplace_back();
         OfferAndFinishAtOnce(helper, offered);
-        EXPECT_EQ(offered.runs, 1);
-        EXPECT_EQ(offered.written, Written);
-        takenBack = offered.ranOn == std::this_thread::get_id();
+        EXPECT_EQ(offered.Runs, 1);
+        EXPECT_EQ(offered.Written, WrittenPattern);
+        takenBack = offered.RanOn == std::this_thread::get_id();
         // The helper wakes up to the offer it lost and must leave it alone; once it has started
         // the next one, it is past the old one.
         LetTheHelperFallAsleep();
@@ -116,7 +116,7 @@ TEST(SweepHelperThread, FinishTakesBackAJobTheSleepingHelperHasNotStarted)
     }
     EXPECT_TRUE(takenBack) << "the helper started every job offered to it while it slept";
     for (const ProbeWork& work : works)
-        EXPECT_EQ(work.runs, 1);
+        EXPECT_EQ(work.Runs, 1);
 }
 
 // What the helper last saw before it is told to quit while it sleeps.
@@ -184,7 +184,7 @@ TEST_P(SweepHelperThreadQuits, WhenDestroyedAndRunsNothingMore)
     }
     LetTheHelperFallAsleep();
     DestroyWithin(std::move(helper), 10s);
-    EXPECT_EQ(work.runs, GetParam() == History::NothingOffered ? 0 : 1);
+    EXPECT_EQ(work.Runs, GetParam() == History::NothingOffered ? 0 : 1);
 }
 
 // Any callable will do; one still offered when the helper is destroyed runs once, on either
@@ -196,13 +196,13 @@ TEST(SweepHelperThread, DestroyedWithAnOfferOpenRunsItOnceAndQuits)
     std::vector<int> written;
     auto job = [&runs, &written] {
         ++runs;
-        written = Written;
+        written = WrittenPattern;
     };
     LetTheHelperFallAsleep();
     helper->Offer(job);
     DestroyWithin(std::move(helper), 10s);
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(written, Written);
+    EXPECT_EQ(written, WrittenPattern);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ using namespace engine_test;
 
 class SweepBehaviour : public testing::TestWithParam<NamedSweep> {
 protected:
-    void Run(TChaosModel& model, RecordingListener& listener) { GetParam().run(model, randomState_, listener); }
+    void Run(TChaosModel& model, RecordingListener& listener) { GetParam().Run(model, randomState_, listener); }
     void Run(TChaosModel& model)
     {
         RecordingListener listener(model);
@@ -34,7 +34,7 @@ private:
 };
 
 INSTANTIATE_TEST_SUITE_P(BothSweeps, SweepBehaviour, testing::ValuesIn(BothSweeps),
-                         [](const testing::TestParamInfo<NamedSweep>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<NamedSweep>& info) { return std::string(info.param.Name); });
 
 TEST_P(SweepBehaviour, FirstRunWithDefaultsCountsAllButTheFirst9999Iterations)
 {
@@ -45,10 +45,10 @@ TEST_P(SweepBehaviour, FirstRunWithDefaultsCountsAllButTheFirst9999Iterations)
 
     EXPECT_EQ(model->IterationCount, 100000);
     EXPECT_EQ(GridSum(*model), 90001);
-    EXPECT_TRUE(listener.progress.empty());
-    EXPECT_EQ(listener.finishedCalls, 1);
-    EXPECT_EQ(listener.finishedIterations, 100000);
-    EXPECT_EQ(listener.finishedMaxHits, model->MaxHits);
+    EXPECT_TRUE(listener.Progress.empty());
+    EXPECT_EQ(listener.FinishedCalls, 1);
+    EXPECT_EQ(listener.FinishedIterations, 100000);
+    EXPECT_EQ(listener.FinishedMaxHits, model->MaxHits);
     EXPECT_EQ(model->MaxHits, LargestCell(*model));
     EXPECT_EQ(Generator(), RandomStateAfter(RandomStateAtLoad, 90001));
 }
@@ -66,7 +66,7 @@ TEST_P(SweepBehaviour, SecondRunContinuesThePointAndTheRandomSequence)
     Run(*model, listener);
 
     EXPECT_EQ(model->IterationCount, 200000);
-    EXPECT_EQ(listener.finishedIterations, 200000);
+    EXPECT_EQ(listener.FinishedIterations, 200000);
     EXPECT_EQ(GridSum(*model), 190001);
     EXPECT_EQ(Generator(), RandomStateAfter(RandomStateAtLoad, 190001));
     EXPECT_FALSE(model->WalkX == pointX && model->WalkY == pointY);
@@ -79,10 +79,10 @@ TEST_P(SweepBehaviour, SecondRunContinuesThePointAndTheRandomSequence)
 TEST_P(SweepBehaviour, FirstCountedIterationsMoveHalfWayToTheChosenVertices)
 {
     struct Case {
-        std::int64_t counted;
-        double x;
-        double y;
-        std::vector<Vertex> hitPixels;
+        std::int64_t Counted;
+        double X;
+        double Y;
+        std::vector<Vertex> HitPixels;
     };
     const std::vector<Case> cases = {
         {1, 374.5, 125.0, {{374, 125}}},
@@ -90,19 +90,19 @@ TEST_P(SweepBehaviour, FirstCountedIterationsMoveHalfWayToTheChosenVertices)
         {3, 218.625, 280.75, {{374, 125}, {187, 62}, {218, 280}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.counted);
+        SCOPED_TRACE(c.Counted);
         Generator() = RandomStateAtLoad;
         auto model = ModelAtLoad();
         PlaceAll(*model, Triangle);
-        CountOnlyTheLast(*model, c.counted);
+        CountOnlyTheLast(*model, c.Counted);
         Run(*model);
-        EXPECT_EQ(model->WalkX, c.x);
-        EXPECT_EQ(model->WalkY, c.y);
-        for (const Vertex& pixel : c.hitPixels)
-            EXPECT_EQ(model->Cell(pixel.x, pixel.y), 1) << pixel.x << ", " << pixel.y;
-        EXPECT_EQ(GridSum(*model), c.counted);
+        EXPECT_EQ(model->WalkX, c.X);
+        EXPECT_EQ(model->WalkY, c.Y);
+        for (const Vertex& pixel : c.HitPixels)
+            EXPECT_EQ(model->Cell(pixel.X, pixel.Y), 1) << pixel.X << ", " << pixel.Y;
+        EXPECT_EQ(GridSum(*model), c.Counted);
         EXPECT_EQ(model->MaxHits, 1.0);
-        EXPECT_EQ(Generator(), RandomStateAfter(RandomStateAtLoad, static_cast<std::uint64_t>(c.counted)));
+        EXPECT_EQ(Generator(), RandomStateAfter(RandomStateAtLoad, static_cast<std::uint64_t>(c.Counted)));
     }
 }
 
@@ -111,31 +111,31 @@ TEST_P(SweepBehaviour, MaximumRisesOnlyWhenACellPassesIt)
     // Without a vertex the point halves towards (0, 0): seven cells get one hit each, then (0, 0)
     // collects every further one.
     struct Case {
-        std::int64_t counted;
-        double maxHits;
+        std::int64_t Counted;
+        double MaxHits;
     };
     const std::vector<Case> cases = {{1, 1.0}, {7, 1.0}, {8, 1.0}, {9, 2.0}, {10, 3.0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.counted);
+        SCOPED_TRACE(c.Counted);
         auto model = ModelAtLoad();
-        CountOnlyTheLast(*model, c.counted);
+        CountOnlyTheLast(*model, c.Counted);
         RecordingListener listener(*model);
         Run(*model, listener);
-        EXPECT_EQ(model->MaxHits, c.maxHits);
-        EXPECT_EQ(listener.finishedMaxHits, c.maxHits);
+        EXPECT_EQ(model->MaxHits, c.MaxHits);
+        EXPECT_EQ(listener.FinishedMaxHits, c.MaxHits);
     }
 }
 
 TEST_P(SweepBehaviour, PassesFollowTheRunningSumOfTheStep)
 {
     struct Case {
-        const char* name;
-        int from, to, step;  // slider positions
-        std::size_t passes;
-        std::vector<std::int32_t> progress;  // empty: only checked to rise from 0 to 99
-        double firstMultiplier;
-        double lastMultiplier;
-        double multiplierAfter;
+        const char* Name;
+        int From, To, Step;  // slider positions
+        std::size_t Passes;
+        std::vector<std::int32_t> Progress;  // empty: only checked to rise from 0 to 99
+        double FirstMultiplier;
+        double LastMultiplier;
+        double MultiplierAfter;
     };
     std::vector<std::int32_t> onePercentPerPass(100);
     std::iota(onePercentPerPass.begin(), onePercentPerPass.end(), 0);
@@ -153,29 +153,29 @@ TEST_P(SweepBehaviour, PassesFollowTheRunningSumOfTheStep)
         {"0.01 to 2.00 by 0.001", 1, 200, 1, 1991, {}, 0.01, 1.9999999999998905, 2.0009999999998906},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         auto model = ModelAtLoad();
         PlaceAll(*model, Triangle);
-        SetRange(*model, c.from, c.to, c.step);
+        SetRange(*model, c.From, c.To, c.Step);
         RecordingListener listener(*model);
         Run(*model, listener);
 
-        ASSERT_EQ(listener.progress.size(), c.passes);
-        EXPECT_EQ(model->IterationCount, static_cast<std::int64_t>(c.passes) * IterationsPerPass);
-        if (!c.progress.empty()) {
-            EXPECT_EQ(listener.progress, c.progress);
+        ASSERT_EQ(listener.Progress.size(), c.Passes);
+        EXPECT_EQ(model->IterationCount, static_cast<std::int64_t>(c.Passes) * IterationsPerPass);
+        if (!c.Progress.empty()) {
+            EXPECT_EQ(listener.Progress, c.Progress);
         } else {
-            EXPECT_EQ(listener.progress.front(), 0);
-            EXPECT_EQ(listener.progress.back(), 99);
-            EXPECT_TRUE(std::is_sorted(listener.progress.begin(), listener.progress.end()));
+            EXPECT_EQ(listener.Progress.front(), 0);
+            EXPECT_EQ(listener.Progress.back(), 99);
+            EXPECT_TRUE(std::is_sorted(listener.Progress.begin(), listener.Progress.end()));
         }
-        EXPECT_EQ(listener.passMultipliers.front(), c.firstMultiplier);
-        EXPECT_EQ(listener.passMultipliers.back(), c.lastMultiplier);
-        EXPECT_EQ(model->DistanceMultiplier, c.multiplierAfter);
+        EXPECT_EQ(listener.PassMultipliers.front(), c.FirstMultiplier);
+        EXPECT_EQ(listener.PassMultipliers.back(), c.LastMultiplier);
+        EXPECT_EQ(model->DistanceMultiplier, c.MultiplierAfter);
         EXPECT_GT(model->DistanceMultiplier, model->DistanceTo);
-        EXPECT_EQ(listener.finishedCalls, 1);
-        EXPECT_EQ(listener.finishedAfterProgress, c.passes);
-        EXPECT_EQ(listener.finishedIterations, model->IterationCount);
+        EXPECT_EQ(listener.FinishedCalls, 1);
+        EXPECT_EQ(listener.FinishedAfterProgress, c.Passes);
+        EXPECT_EQ(listener.FinishedIterations, model->IterationCount);
     }
 }
 
@@ -186,9 +186,9 @@ TEST_P(SweepBehaviour, EqualEndsRunOnePassWithoutProgress)
     SetRange(*model, 120, 120, 7);
     RecordingListener listener(*model);
     Run(*model, listener);
-    EXPECT_TRUE(listener.progress.empty());
+    EXPECT_TRUE(listener.Progress.empty());
     EXPECT_EQ(model->IterationCount, 100000);
-    EXPECT_EQ(listener.finishedCalls, 1);
+    EXPECT_EQ(listener.FinishedCalls, 1);
 }
 
 TEST_P(SweepBehaviour, RangeRunningBackwardsRunsNoPassButStillFinishes)
@@ -200,10 +200,10 @@ TEST_P(SweepBehaviour, RangeRunningBackwardsRunsNoPassButStillFinishes)
     SetRange(*model, 100, 50, 1);
     RecordingListener listener(*model);
     Run(*model, listener);
-    EXPECT_TRUE(listener.progress.empty());
-    EXPECT_EQ(listener.finishedCalls, 1);
-    EXPECT_EQ(listener.finishedIterations, 12345);
-    EXPECT_EQ(listener.finishedMaxHits, 4.0);
+    EXPECT_TRUE(listener.Progress.empty());
+    EXPECT_EQ(listener.FinishedCalls, 1);
+    EXPECT_EQ(listener.FinishedIterations, 12345);
+    EXPECT_EQ(listener.FinishedMaxHits, 4.0);
     EXPECT_EQ(model->IterationCount, 12345);
     EXPECT_EQ(model->WalkX, 250.0);
     EXPECT_EQ(GridSum(*model), 0);
@@ -213,17 +213,17 @@ TEST_P(SweepBehaviour, RangeRunningBackwardsRunsNoPassButStillFinishes)
 TEST_P(SweepBehaviour, WhereTheHitsGoForDegenerateVertexSets)
 {
     struct Hit {
-        std::int32_t x, y, count;
+        std::int32_t X, Y, Count;
     };
     struct Case {
-        const char* name;
-        std::vector<Vertex> vertices;
-        bool resetAfterPlacing;
-        int multiplierPosition;  // hundredths, from = to
-        std::vector<Hit> cells;
-        std::int64_t gridSum;
-        double maxHits;
-        bool draws;
+        const char* Name;
+        std::vector<Vertex> Vertices;
+        bool ResetAfterPlacing;
+        int MultiplierPosition;  // hundredths, from = to
+        std::vector<Hit> Cells;
+        std::int64_t GridSum;
+        double MaxHits;
+        bool Draws;
     };
     const std::vector<Case> cases = {
         {"no vertex halves the point towards (0, 0)",
@@ -260,31 +260,31 @@ TEST_P(SweepBehaviour, WhereTheHitsGoForDegenerateVertexSets)
          false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         Generator() = RandomStateAtLoad;
         auto model = ModelAtLoad();
-        PlaceAll(*model, c.vertices);
-        if (c.resetAfterPlacing)
+        PlaceAll(*model, c.Vertices);
+        if (c.ResetAfterPlacing)
             ResetChaosGame(*model);
-        SetRange(*model, c.multiplierPosition, c.multiplierPosition, 1);
+        SetRange(*model, c.MultiplierPosition, c.MultiplierPosition, 1);
         RecordingListener listener(*model);
         Run(*model, listener);
-        for (const Hit& hit : c.cells)
-            EXPECT_EQ(model->Cell(hit.x, hit.y), hit.count) << hit.x << ", " << hit.y;
-        EXPECT_EQ(GridSum(*model), c.gridSum);
-        EXPECT_EQ(model->MaxHits, c.maxHits);
-        EXPECT_EQ(listener.finishedMaxHits, c.maxHits);
-        EXPECT_EQ(Generator(), c.draws ? RandomStateAfter(RandomStateAtLoad, 90001) : RandomStateAtLoad);
+        for (const Hit& hit : c.Cells)
+            EXPECT_EQ(model->Cell(hit.X, hit.Y), hit.Count) << hit.X << ", " << hit.Y;
+        EXPECT_EQ(GridSum(*model), c.GridSum);
+        EXPECT_EQ(model->MaxHits, c.MaxHits);
+        EXPECT_EQ(listener.FinishedMaxHits, c.MaxHits);
+        EXPECT_EQ(Generator(), c.Draws ? RandomStateAfter(RandomStateAtLoad, 90001) : RandomStateAtLoad);
     }
 }
 
 TEST_P(SweepBehaviour, GridAndMaximumKeepTheirInvariantsAcrossRuns)
 {
     struct Case {
-        const char* name;
-        std::vector<Vertex> vertices;
-        int from, to, step;
-        bool allInside;  // multipliers up to 1 keep the point in the vertices' hull
+        const char* Name;
+        std::vector<Vertex> Vertices;
+        int From, To, Step;
+        bool AllInside;  // multipliers up to 1 keep the point in the vertices' hull
     };
     const std::vector<Case> cases = {
         {"triangle 0.50 to 0.60", Triangle, 50, 60, 5, true},
@@ -293,17 +293,17 @@ TEST_P(SweepBehaviour, GridAndMaximumKeepTheirInvariantsAcrossRuns)
         {"two vertices 1.90 to 2.00", {{100, 100}, {400, 400}}, 190, 200, 5, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         auto model = ModelAtLoad();
-        PlaceAll(*model, c.vertices);
-        SetRange(*model, c.from, c.to, c.step);
+        PlaceAll(*model, c.Vertices);
+        SetRange(*model, c.From, c.To, c.Step);
         auto before = ModelAtLoad();
         for (int run = 0; run < 2; ++run) {
             SCOPED_TRACE(run);
             *before = *model;
             Run(*model);
             const std::int64_t counted = std::max<std::int64_t>(0, model->IterationCount - (CountingThreshold - 1));
-            if (c.allInside) {
+            if (c.AllInside) {
                 EXPECT_EQ(GridSum(*model), counted);
             } else {
                 EXPECT_LE(GridSum(*model), counted);
@@ -333,7 +333,7 @@ TEST_P(SweepBehaviour, ACellSaturatesInsteadOfWrapping)
         Run(*model, listener);
         EXPECT_EQ(model->Cell(100, 100), limit);
         EXPECT_EQ(model->MaxHits, static_cast<double>(limit));
-        EXPECT_EQ(listener.finishedMaxHits, static_cast<double>(limit));
+        EXPECT_EQ(listener.FinishedMaxHits, static_cast<double>(limit));
         EXPECT_EQ(GridSum(*model), limit);
     }
 }
@@ -347,7 +347,7 @@ TEST_P(SweepBehaviour, IterationCountGoesBeyond32BitsWithoutIdleIterations)
     RecordingListener listener(*model);
     Run(*model, listener);
     EXPECT_EQ(model->IterationCount, start + IterationsPerPass);
-    EXPECT_EQ(listener.finishedIterations, start + IterationsPerPass);
+    EXPECT_EQ(listener.FinishedIterations, start + IterationsPerPass);
     EXPECT_EQ(GridSum(*model), IterationsPerPass);
 }
 
@@ -363,9 +363,9 @@ TEST_P(SweepBehaviour, StepThatCannotRaiseTheMultiplierStopsAfterOnePass)
         model->DistanceStep = step;
         RecordingListener listener(*model);
         Run(*model, listener);
-        EXPECT_EQ(listener.progress, std::vector<std::int32_t>{0});
+        EXPECT_EQ(listener.Progress, std::vector<std::int32_t>{0});
         EXPECT_EQ(model->IterationCount, IterationsPerPass);
-        EXPECT_EQ(listener.finishedCalls, 1);
+        EXPECT_EQ(listener.FinishedCalls, 1);
     }
 }
 
@@ -380,7 +380,7 @@ TEST(ProcessWideSweep, RunsOnTheOneModelAndTheOneGenerator)
     EXPECT_EQ(ChaosModel.IterationCount, 100000);
     EXPECT_EQ(GridSum(ChaosModel), 90001);
     EXPECT_EQ(RandomState, RandomStateAfter(RandomStateAtLoad, 90001));
-    EXPECT_EQ(listener.finishedCalls, 1);
+    EXPECT_EQ(listener.FinishedCalls, 1);
     RestoreStateAtLoad();
 }
 
