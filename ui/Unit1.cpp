@@ -82,6 +82,7 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner)
     CreateControls();
     SetTabOrder();
     BindHandlers();
+    BindKeyboardAndAccessibility();
     // The window's first paint: the picture area in the window colour inside its frame.
     PaintBox1->Canvas().Refresh();
     OpenMidiOutput();
@@ -206,6 +207,7 @@ void TForm1::PaintBox1MouseDown(QObject*, Qt::MouseButton button, Qt::KeyboardMo
             std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         };
         PlayScanRow(host);
+        Announce(QStringLiteral("Row %1 played").arg(y));
         if (RunningPlaybacks() == 0 && closeRequested_) {
             closeRequested_ = false;
             // Posted, so the close happens in the event loop once this press has been handled.
@@ -346,6 +348,11 @@ void TForm1::SweepFinished(double maxHits, std::int64_t iterationCount)
     Beep(1000, 50);
     PaintGrid(ChaosModel.ColorScheme, PaintBox1->Canvas());
     ProgressBar1->SetPosition(0);
+    lastRange_ = QStringLiteral("%1 to %2 in steps of %3")
+                     .arg(DistanceText(ChaosModel.DistanceFrom, 2), DistanceText(ChaosModel.DistanceTo, 2),
+                          DistanceText(ChaosModel.DistanceStep, 3));
+    Announce(QStringLiteral("Sweep finished: %1 iterations, maximum %2 hits")
+                 .arg(NumberText(static_cast<double>(iterationCount)), NumberText(maxHits)));
 }
 
 bool TForm1::ReadyToClose()

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "edit_box.h"
@@ -92,6 +93,17 @@ public:
     // every control and read-out, and the picture. The caller makes sure no playback is running.
     void ShowExploration(const Exploration& exploration);
 
+    // F6: the focus into the picture, for exploring it from the keyboard, and back to the control
+    // that had it.
+    void ToggleKeyboardExploration();
+    // What a screen reader is told about the picture: its state in one sentence, and what lies
+    // under the keyboard cursor ("x 120, y 340: 1,234 hits, note 61").
+    QString PictureDescription() const;
+    QString CursorReadOut() const { return cursorReadOut_; }
+    // Tells a screen reader something the user did not cause directly (a sweep's end, a row's).
+    void Announce(const QString& message);
+    QString LastAnnouncement() const;
+
     // Whether a close may go ahead now. When playbacks are running they are asked to end and the
     // window that holds this form is closed once the outermost one has returned.
     bool ReadyToClose();
@@ -103,6 +115,9 @@ private:
     void CreateControls();
     void SetTabOrder();
     void BindHandlers();
+    void BindKeyboardAndAccessibility();
+    void PictureEscape();
+    void CursorMoved(int x, int y);
 
     // A playback lets the event loop run between its columns, where a close request may arrive;
     // the window must outlive the playback, so the request ends the playbacks and is carried out
@@ -111,6 +126,12 @@ private:
     // What the Iterations and Max Hits boxes were last given; Reset shows 0 although MaxHits is 1.
     double shownIterations_ = 0;
     double shownMaxHits_ = 0;
+
+    QPointer<QWidget> focusBeforePicture_;
+    QString cursorReadOut_;
+    QLabel* announcer_ = nullptr;
+    // The range of the last sweep, for the picture's description; empty before the first.
+    QString lastRange_;
 };
 
 // The one main window; null until the entry creates it.

@@ -3,24 +3,40 @@
 #include <QMessageBox>
 #include <QWidget>
 
-QString KeyboardHelpText()
+QString KeyboardHelpText(const PitchDescription& pitch)
 {
-    return QStringLiteral("<h3>Keyboard shortcuts</h3>"
-                          "<table>"
-                          "<tr><td>Ctrl+O</td><td>Open Exploration</td></tr>"
-                          "<tr><td>Ctrl+S</td><td>Save Exploration</td></tr>"
-                          "<tr><td>Ctrl+Shift+S</td><td>Save Exploration As</td></tr>"
-                          "<tr><td>Ctrl+Shift+P</td><td>Save Picture</td></tr>"
-                          "<tr><td>Ctrl+E</td><td>Export Row (MIDI or WAV)</td></tr>"
-                          "<tr><td>Ctrl+Q</td><td>Quit</td></tr>"
-                          "<tr><td>Esc</td><td>Stop the playback of a row</td></tr>"
-                          "<tr><td>F1</td><td>This list</td></tr>"
-                          "<tr><td>Alt+F, Alt+S, Alt+H</td><td>Open the File, Sound and Help menus</td></tr>"
-                          "<tr><td>Tab, Shift+Tab</td><td>Move between the controls</td></tr>"
-                          "<tr><td>Arrow keys, PageUp, PageDown</td><td>Move the slider that has the focus</td></tr>"
-                          "<tr><td>Space</td><td>Press the button that has the focus</td></tr>"
-                          "</table>"
-                          "<p>Left click in the picture: place a vertex. Right click: play the row as notes.</p>");
+    return QStringLiteral(
+               "<h3>Keyboard</h3>"
+               "<table>"
+               "<tr><td>Ctrl+O</td><td>Open Exploration</td></tr>"
+               "<tr><td>Ctrl+S</td><td>Save Exploration</td></tr>"
+               "<tr><td>Ctrl+Shift+S</td><td>Save Exploration As</td></tr>"
+               "<tr><td>Ctrl+Shift+P</td><td>Save Picture</td></tr>"
+               "<tr><td>Ctrl+E</td><td>Export Row (MIDI or WAV)</td></tr>"
+               "<tr><td>Ctrl+Q</td><td>Quit</td></tr>"
+               "<tr><td>Esc</td><td>Stop the playback of a row</td></tr>"
+               "<tr><td>F1</td><td>This help</td></tr>"
+               "<tr><td>Alt+F, Alt+S, Alt+H</td><td>Open the File, Sound and Help menus</td></tr>"
+               "<tr><td>Tab, Shift+Tab</td><td>Move between the controls</td></tr>"
+               "<tr><td>Arrow keys, PageUp, PageDown</td><td>Move the slider that has the focus</td></tr>"
+               "<tr><td>Space</td><td>Press the button that has the focus</td></tr>"
+               "</table>"
+               "<h3>Exploring the picture</h3>"
+               "<p>F6 moves the focus into the picture and back. In the picture a cursor starts in the "
+               "middle: the arrow keys move it one pixel, with Shift ten; Home and End go to the ends of the "
+               "row, PageUp and PageDown ten rows up or down. Each move tells the hits under the cursor and "
+               "their note, and sounds it when Probe is on. Space places a vertex at the cursor, Enter plays "
+               "the cursor's row, Esc stops a playback or, with none running, leaves the picture.</p>"
+               "<h3>How hits become notes</h3>"
+               "<p>A row is played from left to right, one column every Delay milliseconds. A pixel's hit "
+               "count h becomes a note by the logarithm: with M the largest count in the picture, the note "
+               "is %1 + (%2 - %1) &times; log(h) / log(M), rounded down, so a pixel hit once sounds the "
+               "lowest note, %1, and the most hit pixel the highest, %2. %3 A pixel without hits changes "
+               "nothing; a new note starts only where the pitch changes, and without Sustain the note before "
+               "it is released then.</p>")
+        .arg(pitch.Low)
+        .arg(pitch.High)
+        .arg(pitch.ScaleSentence);
 }
 
 QString AboutText()
@@ -40,9 +56,9 @@ QString AboutText()
         .arg(QStringLiteral(CGE_VERSION), QString::fromLatin1(qVersion()));
 }
 
-void ShowKeyboardHelp(QWidget* parent)
+void ShowKeyboardHelp(QWidget* parent, const PitchDescription& pitch)
 {
-    QMessageBox box(QMessageBox::NoIcon, QObject::tr("Keyboard Shortcuts"), KeyboardHelpText(), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::NoIcon, QObject::tr("Keyboard and Sound"), KeyboardHelpText(pitch), QMessageBox::Ok,
                     parent);
     box.setTextFormat(Qt::RichText);
     box.exec();

@@ -131,7 +131,7 @@ void TMainWindow::CreateSoundMenu()
 void TMainWindow::CreateHelpMenu()
 {
     QMenu* help = menuBar()->addMenu(tr("&Help"));
-    ShortcutsAction = help->addAction(tr("&Keyboard Shortcuts"), this, [this] { ShowKeyboardHelp(this); });
+    ShortcutsAction = help->addAction(tr("&Keyboard and Sound"), this, [this] { ShowKeyboardHelp(this); });
     ShortcutsAction->setShortcut(QKeySequence(Qt::Key_F1));
     AboutAction = help->addAction(tr("&About Chaos Game Explorer"), this, [this] { ShowAboutBox(this); });
 }

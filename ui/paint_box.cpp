@@ -1,9 +1,11 @@
 #include "paint_box.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -38,6 +40,10 @@ int PicturePixel(qreal coordinate)
     return static_cast<int>(std::floor(coordinate));
 }
 
+// The keyboard cursor's marker: a square ring around the pixel, black outside and white inside,
+// so that it shows on every colour of every scheme; the pixel itself stays visible.
+constexpr int MarkerRadius = 4;
+
 }  // namespace
 
 TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent)
@@ -45,6 +51,8 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent)
     setFixedSize(PictureSize, PictureSize);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Out of the Tab chain, so the controls' order stays as it is; F6 brings the focus here.
+    setFocusPolicy(Qt::NoFocus);
     canvas_.Changed = [this](int x, int y, int width, int height) { update(x, y, width, height); };
 }
 
@@ -56,6 +64,100 @@ void TPaintBox::paintEvent(QPaintEvent*)
     // lone vertex mark or scan-line pixel was drawn transparent and never seen.
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), PictureImage(canvas_));
+    if (hasFocus()) {
+        const QRect ring = CursorArea();
+        painter.setPen(Qt::black);
+        painter.drawRect(ring.adjusted(0, 0, -1, -1));
+        painter.setPen(Qt::white);
+        painter.drawRect(ring.adjusted(1, 1, -2, -2));
+    }
+}
+
+QRect TPaintBox::CursorArea() const
+{
+    return QRect(cursor_.x() - MarkerRadius, cursor_.y() - MarkerRadius, 2 * MarkerRadius + 1, 2 * MarkerRadius + 1);
+}
+
+void TPaintBox::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update(CursorArea());
+}
+
+void TPaintBox::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update(CursorArea());
+}
+
+bool TPaintBox::event(QEvent* event)
+{
+    // Esc belongs to the picture while it has the focus, before any shortcut of the window.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TPaintBox::MoveCursor(int x, int y)
+{
+    update(CursorArea());
+    cursor_ = QPoint(std::clamp(x, 0, PictureSize - 1), std::clamp(y, 0, PictureSize - 1));
+    update(CursorArea());
+    if (OnMouseMove)
+        RunHandler([&] { OnMouseMove(Qt::NoModifier, cursor_.x(), cursor_.y()); });
+    if (OnCursorMoved)
+        OnCursorMoved(cursor_.x(), cursor_.y());
+}
+
+void TPaintBox::keyPressEvent(QKeyEvent* event)
+{
+    const int step = event->modifiers().testFlag(Qt::ShiftModifier) ? 10 : 1;
+    const int x = cursor_.x(), y = cursor_.y();
+    switch (event->key()) {
+    case Qt::Key_Left:
+        MoveCursor(x - step, y);
+        break;
+    case Qt::Key_Right:
+        MoveCursor(x + step, y);
+        break;
+    case Qt::Key_Up:
+        MoveCursor(x, y - step);
+        break;
+    case Qt::Key_Down:
+        MoveCursor(x, y + step);
+        break;
+    case Qt::Key_Home:
+        MoveCursor(0, y);
+        break;
+    case Qt::Key_End:
+        MoveCursor(PictureSize - 1, y);
+        break;
+    case Qt::Key_PageUp:
+        MoveCursor(x, y - 10);
+        break;
+    case Qt::Key_PageDown:
+        MoveCursor(x, y + 10);
+        break;
+    case Qt::Key_Space:
+        if (OnMouseDown)
+            RunHandler([&] { OnMouseDown(Qt::LeftButton, Qt::NoModifier, x, y); });
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (OnMouseDown)
+            RunHandler([&] { OnMouseDown(Qt::RightButton, Qt::NoModifier, x, y); });
+        break;
+    case Qt::Key_Escape:
+        if (OnEscape)
+            RunHandler(OnEscape);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* event)

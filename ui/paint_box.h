@@ -1,10 +1,15 @@
 #pragma once
 // The 500 x 500 picture: shows the off-screen image in which everything is drawn, so a repaint
 // by the window system never loses it, and reports the mouse in picture pixels.
+//
+// It can also be explored from the keyboard: while it has the focus it shows a cursor, drawn over
+// the picture and never into it, which the arrow keys move. A move, Space and Enter report to the
+// same handlers as a mouse move, a left click and a right click at the cursor.
 
 #include <cstdint>
 #include <functional>
 
+#include <QPoint>
 #include <QWidget>
 
 #include "image_sink.h"
@@ -18,13 +23,29 @@ public:
 
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)> OnMouseDown;
     std::function<void(Qt::KeyboardModifiers shift, int x, int y)> OnMouseMove;
+    // Esc while the picture has the focus.
+    std::function<void()> OnEscape;
+    // After every move of the keyboard cursor, with its position.
+    std::function<void(int x, int y)> OnCursorMoved;
+
+    // The keyboard cursor's pixel; it starts in the middle.
+    QPoint KeyboardCursor() const { return cursor_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void MoveCursor(int x, int y);
+    // The screen area the cursor's marker covers.
+    QRect CursorArea() const;
+
     ImageSink canvas_;
+    QPoint cursor_{PictureSize / 2, PictureSize / 2};
 };
