@@ -74,7 +74,8 @@ void TForm1::BindKeyboardAndAccessibility()
     };
     for (const auto& [control, name] : names)
         control->setAccessibleName(QString::fromUtf8(name));
-    ButtonRun->setAccessibleDescription(QStringLiteral("Runs the chaos game for every distance multiplier of the range"));
+    ButtonRun->setAccessibleDescription(
+        QStringLiteral("Runs the chaos game for every distance multiplier of the range"));
     ButtonReset->setAccessibleDescription(QStringLiteral("Clears the picture, the hits and the vertices"));
     ButtonQuiet->setAccessibleDescription(QStringLiteral("Switches every sounding note off"));
     NameYesNo(RadioGroupSustain, QStringLiteral("Sustain"));
@@ -117,10 +118,12 @@ void TForm1::PictureEscape()
 void TForm1::CursorMoved(int x, int y)
 {
     const std::int32_t hits = HitsAt(x, y);
-    cursorReadOut_ = QStringLiteral("x %1, y %2: %3 hits, note %4")
-                         .arg(x)
-                         .arg(y)
-                         .arg(NumberText(hits), QString::number(NoteForHits(hits, ChaosModel.MaxHits)));
+    // A pixel without hits plays no note.
+    cursorReadOut_ = hits == 0 ? QStringLiteral("x %1, y %2: no hits").arg(x).arg(y)
+                               : QStringLiteral("x %1, y %2: %3 hits, note %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(NumberText(hits), QString::number(NoteForHits(hits, ChaosModel.MaxHits)));
     PaintBox1->setAccessibleName(QStringLiteral("Picture, ") + cursorReadOut_);
     QAccessibleValueChangeEvent changed(PaintBox1, cursorReadOut_);
     QAccessible::updateAccessibility(&changed);
@@ -130,10 +133,10 @@ QString TForm1::PictureDescription() const
 {
     const QString vertices = ChaosModel.VertexCount == 1 ? QStringLiteral("1 vertex")
                                                          : QStringLiteral("%1 vertices").arg(ChaosModel.VertexCount);
-    const QString run = lastRange_.isEmpty() || ChaosModel.IterationCount == 0
-                            ? QStringLiteral("no sweep run yet")
-                            : QStringLiteral("maximum %1 hits after distances %2")
-                                  .arg(NumberText(ChaosModel.MaxHits), lastRange_);
+    const QString run =
+        lastRange_.isEmpty() || ChaosModel.IterationCount == 0
+            ? QStringLiteral("no sweep run yet")
+            : QStringLiteral("maximum %1 hits after distances %2").arg(NumberText(ChaosModel.MaxHits), lastRange_);
     return QStringLiteral("The chaos game picture, 500 by 500 pixels: %1, %2, colour scheme %3.")
         .arg(vertices, run, QString::fromStdString(ChaosModel.ColorScheme));
 }

@@ -60,11 +60,16 @@ TEST_F(KeyboardTest, TheCursorKeysMoveTheCursorAndEachMoveDoesWhatAMouseMoveTher
         Qt::KeyboardModifiers Modifiers;
         QPoint Expected;
     } moves[] = {
-        {Qt::Key_Right, {}, {251, 250}},         {Qt::Key_Down, {}, {251, 251}},
-        {Qt::Key_Left, Qt::ShiftModifier, {241, 251}}, {Qt::Key_Up, Qt::ShiftModifier, {241, 241}},
-        {Qt::Key_PageDown, {}, {241, 251}},      {Qt::Key_PageUp, {}, {241, 241}},
-        {Qt::Key_End, {}, {499, 241}},           {Qt::Key_Right, Qt::ShiftModifier, {499, 241}},
-        {Qt::Key_Home, {}, {0, 241}},            {Qt::Key_Left, {}, {0, 241}},
+        {Qt::Key_Right, {}, {251, 250}},
+        {Qt::Key_Down, {}, {251, 251}},
+        {Qt::Key_Left, Qt::ShiftModifier, {241, 251}},
+        {Qt::Key_Up, Qt::ShiftModifier, {241, 241}},
+        {Qt::Key_PageDown, {}, {241, 251}},
+        {Qt::Key_PageUp, {}, {241, 241}},
+        {Qt::Key_End, {}, {499, 241}},
+        {Qt::Key_Right, Qt::ShiftModifier, {499, 241}},
+        {Qt::Key_Home, {}, {0, 241}},
+        {Qt::Key_Left, {}, {0, 241}},
     };
     for (const auto& move : moves) {
         Key(move.Key, move.Modifiers);
@@ -159,8 +164,9 @@ TEST_F(KeyboardTest, EveryControlHasAnAccessibleNameAndTheEndOfASweepIsAnnounced
     form->TrackBarFrom->SetPosition(62);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form->TrackBarFrom)->text(QAccessible::Name),
               "Distance from, 0.62");
-    EXPECT_EQ(form->LastAnnouncement(),
-              QStringLiteral("Sweep finished: 100,000 iterations, maximum %1 hits").arg(NumberText(ChaosModel.MaxHits)));
+    EXPECT_EQ(
+        form->LastAnnouncement(),
+        QStringLiteral("Sweep finished: 100,000 iterations, maximum %1 hits").arg(NumberText(ChaosModel.MaxHits)));
     EXPECT_TRUE(form->PictureDescription().contains("3 vertices")) << form->PictureDescription().toStdString();
 }
 
