@@ -1,0 +1,281 @@
+#include "movie_encoder.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "chaos_model.h"
+#include "frame_palette.h"
+
+namespace {
+
+std::string Describe(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+struct Choice {
+    const char* Container;
+    const char* Codec;
+    AVPixelFormat Pixels;
+};
+
+Choice ChoiceFor(MovieFormat format)
+{
+    switch (format) {
+    case MovieFormat::Mp4:
+        return {"mp4", "libx264", AV_PIX_FMT_YUV420P};
+    case MovieFormat::Webm:
+        return {"webm", "libvpx-vp9", AV_PIX_FMT_YUV420P};
+    case MovieFormat::Mkv:
+        // The pictures' own bytes in another order: nothing is converted, so nothing is lost.
+        return {"matroska", "ffv1", AV_PIX_FMT_BGR0};
+    case MovieFormat::Gif:
+        break;
+    }
+    return {"gif", "gif", AV_PIX_FMT_PAL8};
+}
+
+// Settings chosen so that encoding keeps up with the sweep on two cores while the picture's fine
+// dots stay visible; the .mkv is lossless anyway.
+void Tune(MovieFormat format, AVCodecContext* codec)
+{
+    switch (format) {
+    case MovieFormat::Mp4:
+        av_opt_set(codec->priv_data, "preset", "veryfast", 0);
+        av_opt_set(codec->priv_data, "crf", "20", 0);
+        break;
+    case MovieFormat::Webm:
+        codec->bit_rate = 0;
+        av_opt_set(codec->priv_data, "crf", "30", 0);
+        av_opt_set(codec->priv_data, "deadline", "realtime", 0);
+        av_opt_set(codec->priv_data, "cpu-used", "8", 0);
+        av_opt_set(codec->priv_data, "row-mt", "1", 0);
+        break;
+    case MovieFormat::Mkv:
+        av_opt_set(codec->priv_data, "level", "3", 0);
+        av_opt_set(codec->priv_data, "slices", "4", 0);
+        break;
+    case MovieFormat::Gif:
+        break;
+    }
+}
+
+}  // namespace
+
+struct MovieEncoder::State {
+    MovieFormat Format = MovieFormat::Mkv;
+    AVFormatContext* Container = nullptr;
+    AVCodecContext* Codec = nullptr;
+    AVStream* Stream = nullptr;
+    AVFrame* Frame = nullptr;
+    AVPacket* Packet = nullptr;
+    SwsContext* Scaler = nullptr;
+    PalettedPicture Paletted;
+    std::int64_t NextPts = 0;
+    bool FileOpen = false;
+
+    ~State()
+    {
+        sws_freeContext(Scaler);
+        av_packet_free(&Packet);
+        av_frame_free(&Frame);
+        avcodec_free_context(&Codec);
+        if (Container) {
+            if (FileOpen)
+                avio_closep(&Container->pb);
+            avformat_free_context(Container);
+        }
+    }
+
+    bool Open(const std::string& file, int fps, const std::string& comment, std::string& error);
+    bool Fill(const TColor* pixels, std::string& error);
+    // Sends `frame` (null to drain) and writes every packet the codec has ready.
+    bool Send(AVFrame* frame, std::string& error);
+};
+
+bool MovieEncoder::State::Open(const std::string& file, int fps, const std::string& comment, std::string& error)
+{
+    const Choice choice = ChoiceFor(Format);
+    const AVCodec* codec = avcodec_find_encoder_by_name(choice.Codec);
+    if (!codec) {
+        error = std::string("this system's FFmpeg has no ") + choice.Codec + " encoder";
+        return false;
+    }
+    int status = avformat_alloc_output_context2(&Container, nullptr, choice.Container, file.c_str());
+    if (status < 0 || !Container) {
+        error = std::string("this system's FFmpeg cannot write ") + choice.Container + " files";
+        return false;
+    }
+    Stream = avformat_new_stream(Container, nullptr);
+    Codec = avcodec_alloc_context3(codec);
+    Frame = av_frame_alloc();
+    Packet = av_packet_alloc();
+    if (!Stream || !Codec || !Frame || !Packet) {
+        error = "out of memory";
+        return false;
+    }
+    Codec->width = PictureSize;
+    Codec->height = PictureSize;
+    Codec->pix_fmt = choice.Pixels;
+    Codec->time_base = AVRational{1, fps};
+    Codec->framerate = AVRational{fps, 1};
+    Codec->thread_count = 0;
+    if (choice.Pixels == AV_PIX_FMT_YUV420P) {
+        // What swscale's default conversion produces, said in the stream so that players undo it.
+        Codec->colorspace = AVCOL_SPC_SMPTE170M;
+        Codec->color_primaries = AVCOL_PRI_SMPTE170M;
+        Codec->color_trc = AVCOL_TRC_SMPTE170M;
+        Codec->color_range = AVCOL_RANGE_MPEG;
+    }
+    if (Container->oformat->flags & AVFMT_GLOBALHEADER)
+        Codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    Tune(Format, Codec);
+    if ((status = avcodec_open2(Codec, codec, nullptr)) < 0) {
+        error = std::string("cannot start the ") + choice.Codec + " encoder: " + Describe(status);
+        return false;
+    }
+    if ((status = avcodec_parameters_from_context(Stream->codecpar, Codec)) < 0) {
+        error = "cannot describe the video stream: " + Describe(status);
+        return false;
+    }
+    Stream->time_base = Codec->time_base;
+    Stream->avg_frame_rate = Codec->framerate;
+
+    Frame->format = Codec->pix_fmt;
+    Frame->width = PictureSize;
+    Frame->height = PictureSize;
+    if ((status = av_frame_get_buffer(Frame, 0)) < 0) {
+        error = "out of memory";
+        return false;
+    }
+    if (choice.Pixels == AV_PIX_FMT_YUV420P) {
+        Scaler = sws_getContext(PictureSize, PictureSize, AV_PIX_FMT_RGB0, PictureSize, PictureSize,
+                                AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!Scaler) {
+            error = "cannot convert the pictures to yuv420p";
+            return false;
+        }
+    }
+
+    if (!comment.empty())
+        av_dict_set(&Container->metadata, "comment", comment.c_str(), 0);
+    if ((status = avio_open(&Container->pb, file.c_str(), AVIO_FLAG_WRITE)) < 0) {
+        error = "cannot open " + file + ": " + Describe(status);
+        return false;
+    }
+    FileOpen = true;
+    if ((status = avformat_write_header(Container, nullptr)) < 0) {
+        error = "cannot write the movie's header: " + Describe(status);
+        return false;
+    }
+    return true;
+}
+
+bool MovieEncoder::State::Fill(const TColor* pixels, std::string& error)
+{
+    int status = av_frame_make_writable(Frame);
+    if (status < 0) {
+        error = "out of memory";
+        return false;
+    }
+    switch (Format) {
+    case MovieFormat::Mp4:
+    case MovieFormat::Webm: {
+        // 0x00BBGGRR in memory order is R, G, B, unused: swscale's rgb0.
+        const std::uint8_t* source[1] = {reinterpret_cast<const std::uint8_t*>(pixels)};
+        const int stride[1] = {PictureSize * 4};
+        sws_scale(Scaler, source, stride, 0, PictureSize, Frame->data, Frame->linesize);
+        break;
+    }
+    case MovieFormat::Mkv:
+        for (std::int32_t y = 0; y < PictureSize; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(Frame->data[0] + std::ptrdiff_t(y) * Frame->linesize[0]);
+            const TColor* from = pixels + std::ptrdiff_t(y) * PictureSize;
+            for (std::int32_t x = 0; x < PictureSize; ++x) {
+                // bgr0 is B, G, R, unused in memory: 0x00RRGGBB as a little-endian word.
+                const TColor c = from[x];
+                row[x] = (c & 0x00FF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu);
+            }
+        }
+        break;
+    case MovieFormat::Gif:
+        ToPalette(pixels, CellCount, Paletted);
+        for (std::int32_t y = 0; y < PictureSize; ++y)
+            std::memcpy(Frame->data[0] + std::ptrdiff_t(y) * Frame->linesize[0],
+                        Paletted.Indices.data() + std::ptrdiff_t(y) * PictureSize, PictureSize);
+        std::memcpy(Frame->data[1], Paletted.Palette.data(), sizeof Paletted.Palette);
+        break;
+    }
+    Frame->pts = NextPts++;
+    return true;
+}
+
+bool MovieEncoder::State::Send(AVFrame* frame, std::string& error)
+{
+    int status = avcodec_send_frame(Codec, frame);
+    if (status < 0) {
+        error = "the encoder refused a picture: " + Describe(status);
+        return false;
+    }
+    while ((status = avcodec_receive_packet(Codec, Packet)) >= 0) {
+        av_packet_rescale_ts(Packet, Codec->time_base, Stream->time_base);
+        Packet->stream_index = Stream->index;
+        status = av_interleaved_write_frame(Container, Packet);
+        if (status < 0) {
+            error = "cannot write the movie: " + Describe(status);
+            return false;
+        }
+    }
+    if (status != AVERROR(EAGAIN) && status != AVERROR_EOF) {
+        error = "the encoder failed: " + Describe(status);
+        return false;
+    }
+    return true;
+}
+
+MovieEncoder::MovieEncoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+MovieEncoder::~MovieEncoder() = default;
+
+std::unique_ptr<MovieEncoder> MovieEncoder::Open(const std::string& file, MovieFormat format, int fps,
+                                                 const std::string& comment, std::string& error)
+{
+    // The libraries' notes (the x264 banner, codec details) are not for the user's terminal;
+    // their errors come back as status codes and reach the user in our messages.
+    av_log_set_level(AV_LOG_ERROR);
+    auto state = std::make_unique<State>();
+    state->Format = format;
+    if (!state->Open(file, fps, comment, error))
+        return nullptr;
+    return std::unique_ptr<MovieEncoder>(new MovieEncoder(std::move(state)));
+}
+
+bool MovieEncoder::Encode(const TColor* pixels, std::string& error)
+{
+    return state_->Fill(pixels, error) && state_->Send(state_->Frame, error);
+}
+
+bool MovieEncoder::Close(std::string& error)
+{
+    if (!state_->Send(nullptr, error))
+        return false;
+    int status = av_write_trailer(state_->Container);
+    if (status < 0) {
+        error = "cannot complete the movie: " + Describe(status);
+        return false;
+    }
+    state_->FileOpen = false;
+    if ((status = avio_closep(&state_->Container->pb)) < 0) {
+        error = "cannot complete the movie: " + Describe(status);
+        return false;
+    }
+    return true;
+}

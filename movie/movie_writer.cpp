@@ -1,0 +1,199 @@
+#include "movie_writer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "atomic_output.h"
+#include "chaos_model.h"
+#include "movie_encoder.h"
+#include "output_target.h"
+
+namespace {
+
+using Picture = std::vector<TColor>;
+
+}  // namespace
+
+// The queue between the painting side and the encoder thread. Pictures' buffers go round: the
+// encoder hands each one back once encoded, so a movie of any length allocates QueueLength + 1.
+struct MovieWriter::Encoder {
+    std::unique_ptr<AtomicOutput> Output;  // null when the caller staged the file
+    std::unique_ptr<MovieEncoder> Codec;
+    std::thread Thread;
+
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::deque<Picture> Queue;
+    std::vector<Picture> Spare;
+    bool Ending = false;
+    bool Failed = false;
+    std::string Error;
+    std::atomic<bool> CancelRequested{false};
+    std::atomic<std::int64_t> Encoded{0};
+
+    ~Encoder()
+    {
+        CancelRequested = true;
+        Stop();
+        Codec.reset();
+        if (Output)
+            Output->Abandon();
+    }
+
+    bool Stopped() const { return Failed || CancelRequested.load(); }
+
+    void Start()
+    {
+        Thread = std::thread([this] { Run(); });
+    }
+
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> hold(Lock);
+            Ending = true;
+        }
+        Changed.notify_all();
+        if (Thread.joinable())
+            Thread.join();
+    }
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> hold(Lock);
+        for (;;) {
+            Changed.wait(hold, [this] { return !Queue.empty() || Ending || CancelRequested.load(); });
+            if (CancelRequested.load() || Queue.empty())
+                return;
+            Picture picture = std::move(Queue.front());
+            Queue.pop_front();
+            hold.unlock();
+            std::string error;
+            const bool encoded = Codec->Encode(picture.data(), error);
+            hold.lock();
+            Spare.push_back(std::move(picture));
+            if (!encoded) {
+                Failed = true;
+                Error = error;
+                Changed.notify_all();
+                return;
+            }
+            ++Encoded;
+            Changed.notify_all();
+        }
+    }
+};
+
+MovieWriter::MovieWriter() : encoder_(std::make_unique<Encoder>()) {}
+
+MovieWriter::~MovieWriter() = default;
+
+bool MovieWriter::Open(const std::string& path, int fps, const std::string& comment, std::string& error)
+{
+    if (std::string problem = MovieRequestProblem(path, fps); !problem.empty()) {
+        error = problem;
+        return false;
+    }
+    OutputTarget target = CheckOutputTarget(path, Staging::NamedFile);
+    if (target.Kind == OutputKind::Refused) {
+        error = target.Reason;
+        return false;
+    }
+    auto output = std::make_unique<AtomicOutput>(std::move(target));
+    std::string staged;
+    if (!output->StageFile(staged, error))
+        return false;
+    if (!OpenStaged(staged, *MovieFormatOf(path), fps, comment, error)) {
+        output->Abandon();
+        return false;
+    }
+    encoder_->Output = std::move(output);
+    return true;
+}
+
+bool MovieWriter::OpenStaged(const std::string& stagedFile, MovieFormat format, int fps, const std::string& comment,
+                             std::string& error)
+{
+    if (encoder_->Codec || encoder_->Ending) {
+        error = "a movie writer writes one movie";
+        return false;
+    }
+    if (fps < MovieMinFps || fps > MovieMaxFps) {
+        error = MovieRequestProblem(".mkv", fps);
+        return false;
+    }
+    encoder_->Codec = MovieEncoder::Open(stagedFile, format, fps, comment, error);
+    if (!encoder_->Codec)
+        return false;
+    encoder_->Start();
+    return true;
+}
+
+bool MovieWriter::AddFrame(const TColor* pixels)
+{
+    Encoder& e = *encoder_;
+    std::unique_lock<std::mutex> hold(e.Lock);
+    e.Changed.wait(hold, [&e] { return e.Queue.size() < QueueLength || e.Stopped(); });
+    if (e.Stopped() || e.Ending || !e.Codec)
+        return false;
+    Picture picture;
+    if (!e.Spare.empty()) {
+        picture = std::move(e.Spare.back());
+        e.Spare.pop_back();
+    }
+    hold.unlock();
+    picture.assign(pixels, pixels + CellCount);
+    hold.lock();
+    e.Queue.push_back(std::move(picture));
+    e.Changed.notify_all();
+    return true;
+}
+
+void MovieWriter::Cancel()
+{
+    {
+        std::lock_guard<std::mutex> hold(encoder_->Lock);
+        encoder_->CancelRequested = true;
+    }
+    encoder_->Changed.notify_all();
+}
+
+bool MovieWriter::Cancelled() const
+{
+    return encoder_->CancelRequested.load();
+}
+
+bool MovieWriter::Finish(std::string& error)
+{
+    Encoder& e = *encoder_;
+    if (!e.Codec) {
+        error = e.Ending ? "the movie is already finished" : "no movie is open";
+        return false;
+    }
+    e.Stop();
+    bool done = false;
+    if (e.CancelRequested.load())
+        error = "the export was cancelled";
+    else if (e.Failed)
+        error = e.Error;
+    else
+        done = e.Codec->Close(error);
+    e.Codec.reset();
+    if (e.Output) {
+        done = done && e.Output->Commit(error);
+        if (!done)
+            e.Output->Abandon();
+        e.Output.reset();
+    }
+    return done;
+}
+
+std::int64_t MovieWriter::FramesEncoded() const
+{
+    return encoder_->Encoded.load();
+}

@@ -1,0 +1,150 @@
+#include "sweep_movie.h"
+
+#include <algorithm>
+
+#include "grid_painter.h"
+#include "image_sink.h"
+#include "sweep_rules.h"
+
+std::optional<MovieMode> MovieModeNamed(const std::string& name)
+{
+    if (name == "alone")
+        return MovieMode::Alone;
+    if (name == "growing")
+        return MovieMode::Growing;
+    return std::nullopt;
+}
+
+std::int64_t SweepPassCount(const TChaosModel& model)
+{
+    TChaosModel settings;
+    settings.DistanceFrom = model.DistanceFrom;
+    settings.DistanceTo = model.DistanceTo;
+    settings.DistanceStep = model.DistanceStep;
+    settings.DistanceMultiplier = model.DistanceFrom;
+    std::int64_t passes = 0;
+    for (bool running = settings.DistanceMultiplier <= settings.DistanceTo; running;
+         running = sweep_rules::NextMultiplier(settings))
+        ++passes;
+    return passes;
+}
+
+SweepMovie::SweepMovie(MovieWriter& writer, MovieMode mode, const TChaosModel& start)
+    : writer_(writer), mode_(mode), scheme_(start.ColorScheme), frame_(std::make_unique<TChaosModel>()),
+      sink_(std::make_unique<ImageSink>())
+{
+    frame_->ColorMultiplier = start.ColorMultiplier;
+    frame_->ColorScheme = start.ColorScheme;
+    if (mode_ == MovieMode::Alone)
+        before_.assign(start.HitGrid.begin(), start.HitGrid.end());
+    painter_ = std::thread([this] { Paint(); });
+}
+
+SweepMovie::~SweepMovie()
+{
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        ending_ = true;
+        stopped_ = true;
+    }
+    changed_.notify_all();
+    painter_.join();
+}
+
+bool SweepMovie::AddPass(const TChaosModel& model)
+{
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return queue_.size() < QueueLength || stopped_; });
+    if (stopped_ || ending_ || writer_.Cancelled())
+        return false;
+    Pass pass;
+    if (!spare_.empty()) {
+        pass.Grid = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    hold.unlock();
+    pass.Grid.assign(model.HitGrid.begin(), model.HitGrid.end());
+    pass.MaxHits = model.MaxHits;
+    hold.lock();
+    queue_.push_back(std::move(pass));
+    changed_.notify_all();
+    return true;
+}
+
+bool SweepMovie::Finish()
+{
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return queue_.empty() || stopped_; });
+    return !stopped_;
+}
+
+void SweepMovie::Paint()
+{
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+        changed_.wait(hold, [this] { return !queue_.empty() || ending_; });
+        if (stopped_ || queue_.empty())
+            return;
+        Pass pass = std::move(queue_.front());
+        hold.unlock();
+        PaintFrame(pass);
+        const bool taken = writer_.AddFrame(sink_->Image().data());
+        hold.lock();
+        // Taken off the queue only now, so that Finish returns once the last frame is with the writer.
+        queue_.pop_front();
+        spare_.push_back(std::move(pass.Grid));
+        if (taken)
+            ++painted_;
+        else
+            stopped_ = true;
+        changed_.notify_all();
+    }
+}
+
+void SweepMovie::PaintFrame(Pass& pass)
+{
+    TChaosModel& frame = *frame_;
+    if (mode_ == MovieMode::Growing) {
+        std::copy(pass.Grid.begin(), pass.Grid.end(), frame.HitGrid.begin());
+        frame.MaxHits = pass.MaxHits;
+    } else {
+        std::int32_t largest = 1;
+        for (std::size_t i = 0; i < pass.Grid.size(); ++i) {
+            const std::int32_t added = pass.Grid[i] - before_[i];
+            frame.HitGrid[i] = added;
+            largest = std::max(largest, added);
+        }
+        frame.MaxHits = largest;
+        // This pass's grid is the next one's "before"; the old one goes back for reuse.
+        std::swap(before_, pass.Grid);
+    }
+    PaintGrid(frame, scheme_, *sink_);
+}
+
+void RecordSweep(TChaosModel& model, std::uint64_t& randomState, SweepMovie& movie, SweepListener& progress)
+{
+    // One pass at a time, each a sweep of a single multiplier: the grid is whole after each.
+    class Quiet final : public SweepListener {
+        void SweepProgress(std::int32_t) override {}
+        void SweepFinished(double, std::int64_t) override {}
+    } quiet;
+    const double from = model.DistanceFrom;
+    const double to = model.DistanceTo;
+    const bool reportProgress = to != from;
+    model.DistanceMultiplier = from;
+    bool running = model.DistanceMultiplier <= to;
+    while (running) {
+        const double multiplier = model.DistanceMultiplier;
+        model.DistanceFrom = multiplier;
+        model.DistanceTo = multiplier;
+        RunChaosGame(model, randomState, quiet);
+        model.DistanceFrom = from;
+        model.DistanceTo = to;
+        model.DistanceMultiplier = multiplier;
+        movie.AddPass(model);
+        if (reportProgress)
+            progress.SweepProgress(sweep_rules::ProgressPercent(model, multiplier));
+        running = sweep_rules::NextMultiplier(model);
+    }
+    progress.SweepFinished(model.MaxHits, model.IterationCount);
+}

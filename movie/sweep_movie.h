@@ -1,0 +1,86 @@
+#pragma once
+// A sweep recorded as a movie: one frame per pass, painted by the painter with the scheme and
+// colour multiplier of the state the sweep starts from. The sweep hands over the grid after each
+// pass; a painter thread of the recorder's own paints it and hands the picture to the writer, so
+// that sweeping, painting and encoding run side by side.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chaos_model.h"
+#include "movie_writer.h"
+#include "sweep.h"
+
+class ImageSink;
+
+enum class MovieMode {
+    Alone,    // each frame shows only its pass's hits, painted with that pass's own maximum
+    Growing,  // each frame shows the grid so far, so the last one is the picture "Run" leaves
+};
+
+// "alone" and "growing", as the renderer's option and the exploration name them.
+std::optional<MovieMode> MovieModeNamed(const std::string& name);
+
+// The passes a sweep of `model`'s range runs: the movie's frame count.
+std::int64_t SweepPassCount(const TChaosModel& model);
+
+class SweepMovie {
+public:
+    // `start` is the state before the first pass: its grid is what the first "alone" frame's pass
+    // added to, its scheme and colour multiplier paint every frame. `writer` is open and outlives
+    // the recorder.
+    SweepMovie(MovieWriter& writer, MovieMode mode, const TChaosModel& start);
+    // Waits for the painter; frames not yet painted are dropped.
+    ~SweepMovie();
+    SweepMovie(const SweepMovie&) = delete;
+    SweepMovie& operator=(const SweepMovie&) = delete;
+
+    // The model at the end of a pass. Copies its grid and returns, waiting only while the painter
+    // is QueueLength passes behind. False once the writer has stopped (cancelled or failed).
+    bool AddPass(const TChaosModel& model);
+
+    // Waits until every pass handed over is painted and queued for the writer. False when the
+    // writer stopped before.
+    bool Finish();
+
+    std::int64_t FramesPainted() const { return painted_.load(); }
+
+    static constexpr int QueueLength = 3;
+
+private:
+    struct Pass {
+        std::vector<std::int32_t> Grid;
+        double MaxHits = 1.0;
+    };
+    void Paint();
+    void PaintFrame(Pass& pass);
+
+    MovieWriter& writer_;
+    const MovieMode mode_;
+    std::string scheme_;
+    std::unique_ptr<TChaosModel> frame_;  // the model each frame is painted from
+    std::unique_ptr<ImageSink> sink_;     // and the picture it is painted into
+    std::vector<std::int32_t> before_;    // Alone: the grid before the pass being painted
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Pass> queue_;
+    std::vector<std::vector<std::int32_t>> spare_;
+    bool ending_ = false;
+    bool stopped_ = false;  // the writer refused a frame
+    std::atomic<std::int64_t> painted_{0};
+    std::thread painter_;
+};
+
+// Runs "Run"'s sweep on `model` and `randomState` (the caller's copies: the window's state stays
+// as it is) and records every pass into `movie`; `progress` gets the sweep's reports. The result
+// on `model` is the one RunChaosGame gives. Then Finish the movie, and the writer.
+void RecordSweep(TChaosModel& model, std::uint64_t& randomState, SweepMovie& movie, SweepListener& progress);

@@ -1,0 +1,25 @@
+#pragma once
+// Reads a movie back with FFmpeg's decoders, independently of the writer: its frames, as pictures
+// where they are RGB, and its comment tag.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "color.h"
+
+struct DecodedMovie {
+    bool Opened = false;
+    std::string Problem;
+    std::string Codec;    // the decoder's name: "ffv1", "h264", "vp9", "gif"
+    std::string Comment;  // the container's comment tag
+    double FramesPerSecond = 0;
+    std::int64_t FrameCount = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    // Every frame as 0x00BBGGRR, row-major, when the decoder gives packed RGB (FFV1) or a palette
+    // (GIF); empty otherwise.
+    std::vector<std::vector<TColor>> Pictures;
+};
+
+DecodedMovie DecodeMovie(const std::string& path);
