@@ -14,6 +14,7 @@
 #include "exploration_picture.h"
 #include "grid_painter.h"
 #include "image_sink.h"
+#include "movie_output.h"
 #include "output_files.h"
 #include "random.h"
 #include "render_options.h"
@@ -166,9 +167,24 @@ int main(int argc, char** argv)
         picture.SetPixel(x, y, ColorBlack);
     }
     const bool longSweep = std::lround(ChaosModel.DistanceTo * 100) - std::lround(ChaosModel.DistanceFrom * 100) >= 10;
-    ProgressOnTerminal progress(isatty(STDERR_FILENO) && longSweep);
+    ProgressOnTerminal progress(isatty(STDERR_FILENO) && (longSweep || options.MoviePath));
+    std::string error;
     for (std::int32_t run = 0; run < options.Runs; ++run) {
-        RunChaosGame(progress);
+        if (options.MoviePath && run == options.Runs - 1) {
+            // The movie records the last run, and says as its comment what that run starts from.
+            saved->Model = ChaosModel;
+            saved->Generator = RandomState;
+            if (run > 0) {
+                saved->View.ShownIterations = double(ChaosModel.IterationCount);
+                saved->View.ShownMaxHits = ChaosModel.MaxHits;
+            }
+            if (!RecordMovieRun(options, outputs, *saved, progress, error)) {
+                progress.SweepFinished(0, 0);
+                return Fail(error);
+            }
+        } else {
+            RunChaosGame(progress);
+        }
         PaintGrid(ChaosModel.ColorScheme, picture);
     }
     saved->Model = ChaosModel;
@@ -179,7 +195,6 @@ int main(int argc, char** argv)
     }
 
     // Every output is produced before any is put in place, so that a failure leaves none.
-    std::string error;
     if (outputs.Has("--png")) {
         const std::string png = PictureBytesWithExploration(picture, *saved);
         if (png.empty())

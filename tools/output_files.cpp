@@ -5,18 +5,16 @@
 
 bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
 {
-    // FluidSynth writes its WAV to a file name; the other outputs are produced whole.
-    const std::pair<const char*, const std::optional<std::string>*> requested[] = {{"--png", &options.PngPath},
-                                                                                   {"--grid", &options.GridPath},
-                                                                                   {"--save", &options.SavePath},
-                                                                                   {"--midi", &options.MidiPath},
-                                                                                   {"--wav", &options.WavPath}};
+    // FluidSynth and FFmpeg write to a file name; the other outputs are produced whole.
+    const std::pair<const char*, const std::optional<std::string>*> requested[] = {
+        {"--png", &options.PngPath},   {"--grid", &options.GridPath}, {"--save", &options.SavePath},
+        {"--midi", &options.MidiPath}, {"--wav", &options.WavPath},   {"--movie", &options.MoviePath}};
     outputs_.clear();
     for (const auto& [option, path] : requested) {
         if (!*path)
             continue;
-        OutputTarget target =
-            CheckOutputTarget(**path, option == std::string_view("--wav") ? Staging::NamedFile : Staging::Bytes);
+        const bool named = option == std::string_view("--wav") || option == std::string_view("--movie");
+        OutputTarget target = CheckOutputTarget(**path, named ? Staging::NamedFile : Staging::Bytes);
         if (target.Kind == OutputKind::Refused) {
             refusal = std::string(option) + ": " + target.Reason;
             return false;

@@ -8,7 +8,9 @@
 #include "chaos_model.h"
 #include "color_schemes.h"
 #include "exploration_file.h"
+#include "movie_format.h"
 #include "slider_scales.h"
+#include "sweep_movie.h"
 
 std::optional<std::int64_t> ParseFixedPoint(const std::string& text, int decimals)
 {
@@ -104,7 +106,7 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
 
     std::vector<std::string> vertices;
     std::string from, to, step, runs = "1", multiplier, row, delay, instrument, scheme, open, png, grid, save, midi,
-                                wav;
+                                wav, movie, movieMode, fps;
     bool sustain = false, noSustain = false;
     RenderOptions options;
 
@@ -134,6 +136,14 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
         ->type_name("FILE");
     app.add_option("--save", save, "save the exploration as it stands after the runs, for the window or --open")
         ->type_name("FILE");
+    app.add_option("--movie", movie,
+                   "record the last run's sweep as a 500 x 500 movie, one frame per multiplier, by extension: .mp4 "
+                   "(H.264), .webm (VP9), .mkv (FFV1, lossless), .gif; the exploration before it as its comment")
+        ->type_name("FILE");
+    app.add_option("--movie-mode", movieMode,
+                   "alone: each frame shows only its multiplier's hits; growing: the hits so far (default alone)")
+        ->type_name("MODE");
+    app.add_option("--fps", fps, "frames per second of the movie, 1 to 60 (default 30)")->type_name("N");
     app.add_option("--row", row, "play row Y (0 to 499) of the picture after the sweeps, as a right click does")
         ->type_name("Y");
     app.add_option("--delay", delay, "milliseconds per column of the playback, 10 to 500 (default 130)")
@@ -206,6 +216,24 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             options.MidiPath = midi;
         if (app.count("--wav") > 0)
             options.WavPath = wav;
+        if (app.count("--movie") > 0) {
+            if (movie.empty())
+                throw BadArgument{"--movie: the file name is empty"};
+            if (!MovieFormatOf(movie))
+                throw BadArgument{"--movie: " + MovieRequestProblem(movie, MovieDefaultFps)};
+            if (options.Runs == 0)
+                throw BadArgument{"--movie records a run: it needs --runs 1 or more"};
+            options.MoviePath = movie;
+        }
+        if (app.count("--movie-mode") > 0) {
+            if (!MovieModeNamed(movieMode))
+                throw BadArgument{"--movie-mode takes alone or growing, not '" + movieMode + "'"};
+            options.MovieModeName = movieMode;
+        }
+        if (app.count("--fps") > 0)
+            options.MovieFps = ParseWhole("--fps", fps, MovieMinFps, MovieMaxFps);
+        if ((app.count("--movie-mode") > 0 || app.count("--fps") > 0) && !options.MoviePath)
+            throw BadArgument{"--movie-mode and --fps need --movie FILE"};
         bool playbackOutput = options.MidiPath || options.WavPath;
         if (options.Row && !playbackOutput)
             throw BadArgument{"--row needs --midi FILE or --wav FILE to write the playback to"};

@@ -24,6 +24,10 @@ struct RenderOptions {
     std::optional<std::string> PngPath;
     std::optional<std::string> GridPath;
     std::optional<std::string> SavePath;
+    // A movie of the last run's sweep, one frame per pass; the mode is "alone" or "growing".
+    std::optional<std::string> MoviePath;
+    std::string MovieModeName = "alone";
+    std::int32_t MovieFps = 30;
     // Playback of one row, offline, with the sound settings that are also saved.
     std::optional<std::int32_t> Row;
     std::optional<std::int32_t> DelayMs;

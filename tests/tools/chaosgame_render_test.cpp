@@ -122,9 +122,11 @@ TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
 {
     ProcessResult result = RunProcess(Tool, {"--help"});
     EXPECT_EQ(result.Status, 0);
-    for (const char* option : {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier",
-                               "--png", "--grid", "--row", "--delay", "--instrument", "--sustain", "--midi", "--wav",
-                               "--soundfont", "--open", "--save", "--no-sustain"}) {
+    for (const char* option :
+         {"--vertex",           "--from",  "--to",         "--step",      "--runs",  "--scheme",
+          "--color-multiplier", "--png",   "--grid",       "--row",       "--delay", "--instrument",
+          "--sustain",          "--midi",  "--wav",        "--soundfont", "--open",  "--save",
+          "--no-sustain",       "--movie", "--movie-mode", "--fps"}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(result.Out.find("Log White to Black"), std::string::npos);
