@@ -51,8 +51,8 @@ std::vector<Box> MedianCut(std::vector<Shade>& shades)
 {
     std::vector<Box> boxes{Measure(shades, 0, shades.size())};
     while (boxes.size() < 256) {
-        auto widest = std::max_element(boxes.begin(), boxes.end(),
-                                       [](const Box& a, const Box& b) { return a.Width < b.Width; });
+        auto widest =
+            std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.Width < b.Width; });
         if (widest->Width == 0)
             break;
         const Box box = *widest;

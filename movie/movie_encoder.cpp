@@ -157,8 +157,8 @@ bool MovieEncoder::State::Open(const std::string& file, int fps, const std::stri
         return false;
     }
     if (choice.Pixels == AV_PIX_FMT_YUV420P) {
-        Scaler = sws_getContext(PictureSize, PictureSize, AV_PIX_FMT_RGB0, PictureSize, PictureSize,
-                                AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        Scaler = sws_getContext(PictureSize, PictureSize, AV_PIX_FMT_RGB0, PictureSize, PictureSize, AV_PIX_FMT_YUV420P,
+                                SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!Scaler) {
             error = "cannot convert the pictures to yuv420p";
             return false;

@@ -30,7 +30,10 @@ std::int64_t SweepPassCount(const TChaosModel& model)
 }
 
 SweepMovie::SweepMovie(MovieWriter& writer, MovieMode mode, const TChaosModel& start)
-    : writer_(writer), mode_(mode), scheme_(start.ColorScheme), frame_(std::make_unique<TChaosModel>()),
+    : writer_(writer),
+      mode_(mode),
+      scheme_(start.ColorScheme),
+      frame_(std::make_unique<TChaosModel>()),
       sink_(std::make_unique<ImageSink>())
 {
     frame_->ColorMultiplier = start.ColorMultiplier;

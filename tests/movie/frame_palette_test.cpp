@@ -52,8 +52,9 @@ TEST(FramePalette, MoreColoursAreCutToNearby256)
     int worst = 0;
     for (std::size_t i = 0; i < picture.size(); ++i) {
         const TColor shown = Shown(p, i);
-        worst = std::max({worst, std::abs(RedOf(shown) - RedOf(picture[i])),
-                          std::abs(GreenOf(shown) - GreenOf(picture[i])), std::abs(BlueOf(shown) - BlueOf(picture[i]))});
+        worst =
+            std::max({worst, std::abs(RedOf(shown) - RedOf(picture[i])), std::abs(GreenOf(shown) - GreenOf(picture[i])),
+                      std::abs(BlueOf(shown) - BlueOf(picture[i]))});
         if (picture[i] == ColorWindowBackground) {
             ASSERT_EQ(shown, ColorWindowBackground) << "the colour of most pixels has an entry of its own";
         }

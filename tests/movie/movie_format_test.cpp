@@ -14,10 +14,10 @@ struct Request {
 TEST(MovieRequest, ExtensionAndFrameRateDecideBeforeAnyWork)
 {
     const Request cases[] = {
-        {"sweep.mp4", 30, true},     {"sweep.webm", 1, true},     {"sweep.mkv", 60, true},
-        {"SWEEP.GIF", 30, true},     {"a.b/sweep.Mkv", 30, true}, {"sweep.avi", 30, false},
-        {"sweep", 30, false},        {"movie.mp4/sweep", 30, false}, {"sweep.mp4.part", 30, false},
-        {".mp4x", 30, false},        {"sweep.mp4", 0, false},     {"sweep.mp4", 61, false},
+        {"sweep.mp4", 30, true},   {"sweep.webm", 1, true},        {"sweep.mkv", 60, true},
+        {"SWEEP.GIF", 30, true},   {"a.b/sweep.Mkv", 30, true},    {"sweep.avi", 30, false},
+        {"sweep", 30, false},      {"movie.mp4/sweep", 30, false}, {"sweep.mp4.part", 30, false},
+        {".mp4x", 30, false},      {"sweep.mp4", 0, false},        {"sweep.mp4", 61, false},
         {"sweep.mp4", -30, false},
     };
     for (const Request& c : cases) {
@@ -43,11 +43,9 @@ TEST(MovieRequest, FrameCountIsThePassCount)
         std::int64_t Passes;
     };
     const Range cases[] = {
-        {0.5, 0.5, 0.001, 1},
-        {0.01, 2.00, 0.001, 1991},
-        {0.5, 0.6, 0.05, 2},  // 0.5 + 0.05 + 0.05 lands just above 0.6, and the sweep stops
-        {0.6, 0.5, 0.001, 0},
-        {0.5, 0.6, 0.0, 1},  // a step that does not advance ends the sweep after its pass
+        {0.5, 0.5, 0.001, 1}, {0.01, 2.00, 0.001, 1991},
+        {0.5, 0.6, 0.05, 2},                       // 0.5 + 0.05 + 0.05 lands just above 0.6, and the sweep stops
+        {0.6, 0.5, 0.001, 0}, {0.5, 0.6, 0.0, 1},  // a step that does not advance ends the sweep after its pass
     };
     for (const Range& c : cases) {
         TChaosModel model;

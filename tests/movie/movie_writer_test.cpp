@@ -21,7 +21,8 @@ std::vector<TColor> TestPicture(int n)
     for (std::int32_t y = 0; y < PictureSize; ++y)
         for (std::int32_t x = 0; x < PictureSize; ++x)
             if ((x + 3 * y + 17 * n) % 29 < 4)
-                picture[std::size_t(y * PictureSize + x)] = RgbColor(std::uint8_t(40 * n), 0, std::uint8_t(255 - x / 2));
+                picture[std::size_t(y * PictureSize + x)] =
+                    RgbColor(std::uint8_t(40 * n), 0, std::uint8_t(255 - x / 2));
     for (std::int32_t i = 0; i < PictureSize; ++i)
         picture[std::size_t(i)] = ColorBlack;
     return picture;

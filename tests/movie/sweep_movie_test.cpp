@@ -33,8 +33,7 @@ class ReferenceFrames final : public SweepListener {
 public:
     ReferenceFrames(TChaosModel& model, MovieMode mode)
         : model_(model), mode_(mode), before_(std::make_unique<TChaosModel>(model))
-    {
-    }
+    {}
     void SweepProgress(std::int32_t) override
     {
         if (mode_ == MovieMode::Growing) {
