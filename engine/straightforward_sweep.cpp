@@ -7,6 +7,7 @@ using namespace sweep_rules;
 void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
 {
     const std::int32_t vertices = ChoosableVertices(model);
+    const bool eachPass = listener.WantsEachPass();
     SweepPasses(model, listener, [&] {
         for (std::int32_t i = 0; i < IterationsPerPass; ++i) {
             ++model.IterationCount;
@@ -25,6 +26,8 @@ void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState,
                     model.MaxHits = count;
             }
         }
+        if (eachPass)
+            listener.PassFinished(model);
     });
     listener.SweepFinished(model.MaxHits, model.IterationCount);
 }

@@ -92,6 +92,9 @@ public:
             randomState_ = RandomStateAfter(start.State, static_cast<std::uint64_t>(counted));
     }
 
+    // Adds the hits still waiting and settles MaxHits, so that the model is the plain sweep's.
+    void SettlePass() { hits_.Settle(); }
+
     // Ends the helper thread and settles the grid and MaxHits.
     void Finish()
     {
@@ -227,7 +230,15 @@ private:
 void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads)
 {
     FastSweep sweep(model, randomState, threads);
-    SweepPasses(model, listener, [&sweep] { sweep.RunPass(); });
+    if (listener.WantsEachPass()) {
+        SweepPasses(model, listener, [&] {
+            sweep.RunPass();
+            sweep.SettlePass();
+            listener.PassFinished(model);
+        });
+    } else {
+        SweepPasses(model, listener, [&sweep] { sweep.RunPass(); });
+    }
     sweep.Finish();
     listener.SweepFinished(model.MaxHits, model.IterationCount);
 }

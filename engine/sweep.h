@@ -17,6 +17,14 @@ public:
     virtual void SweepProgress(std::int32_t percent) = 0;
     // Once at the very end of every sweep, also when no pass ran.
     virtual void SweepFinished(double maxHits, std::int64_t iterationCount) = 0;
+
+    // Whether the listener needs the grid whole at the end of every pass, as a movie of the sweep
+    // does. Asked once, as the sweep starts; the fast sweep then settles each pass's hits before
+    // the next pass, which costs it the overlap of the two.
+    virtual bool WantsEachPass() const { return false; }
+    // Then, after each pass and before its progress report: `model` holds the grid, MaxHits, point
+    // and counters exactly as the plain sweep has them at that point.
+    virtual void PassFinished(const TChaosModel& model) { (void)model; }
 };
 
 // The sweep on `ChaosModel` and `RandomState`.

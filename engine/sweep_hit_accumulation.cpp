@@ -89,6 +89,15 @@ void HitAccumulation::Apply(const std::int32_t* hits, const Walker (&walkers)[Ch
     }
 }
 
+// Counts only grow, and bare passes start with every cell at most MaxHits, so the largest cell is
+// the MaxHits the plain sweep has raised to by now.
+void HitAccumulation::Settle()
+{
+    pending_.AddRest();
+    if (scanAtFinish_)
+        RaiseMaxHits(LargestCell());
+}
+
 void HitAccumulation::Finish()
 {
     pending_.AddRest();

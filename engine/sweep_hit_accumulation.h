@@ -73,7 +73,8 @@ public:
     void Apply(const std::int32_t* hits, const Walker (&walkers)[ChainCount], bool ownBuffers);
 
     // Adds whatever still waits and settles MaxHits: the grid and MaxHits are then the plain
-    // sweep's.
+    // sweep's. Settle may come after any pass; Finish comes once, at the end.
+    void Settle();
     void Finish();
 
 private:

@@ -124,30 +124,29 @@ void SweepMovie::PaintFrame(Pass& pass)
     PaintGrid(frame, scheme_, *sink_);
 }
 
+namespace {
+
+// Hands each pass's grid to the recorder; reports go on to the caller's listener.
+class RecordingListener final : public SweepListener {
+public:
+    RecordingListener(SweepMovie& movie, SweepListener& progress) : movie_(movie), progress_(progress) {}
+    void SweepProgress(std::int32_t percent) override { progress_.SweepProgress(percent); }
+    void SweepFinished(double maxHits, std::int64_t iterationCount) override
+    {
+        progress_.SweepFinished(maxHits, iterationCount);
+    }
+    bool WantsEachPass() const override { return true; }
+    void PassFinished(const TChaosModel& model) override { movie_.AddPass(model); }
+
+private:
+    SweepMovie& movie_;
+    SweepListener& progress_;
+};
+
+}  // namespace
+
 void RecordSweep(TChaosModel& model, std::uint64_t& randomState, SweepMovie& movie, SweepListener& progress)
 {
-    // One pass at a time, each a sweep of a single multiplier: the grid is whole after each.
-    class Quiet final : public SweepListener {
-        void SweepProgress(std::int32_t) override {}
-        void SweepFinished(double, std::int64_t) override {}
-    } quiet;
-    const double from = model.DistanceFrom;
-    const double to = model.DistanceTo;
-    const bool reportProgress = to != from;
-    model.DistanceMultiplier = from;
-    bool running = model.DistanceMultiplier <= to;
-    while (running) {
-        const double multiplier = model.DistanceMultiplier;
-        model.DistanceFrom = multiplier;
-        model.DistanceTo = multiplier;
-        RunChaosGame(model, randomState, quiet);
-        model.DistanceFrom = from;
-        model.DistanceTo = to;
-        model.DistanceMultiplier = multiplier;
-        movie.AddPass(model);
-        if (reportProgress)
-            progress.SweepProgress(sweep_rules::ProgressPercent(model, multiplier));
-        running = sweep_rules::NextMultiplier(model);
-    }
-    progress.SweepFinished(model.MaxHits, model.IterationCount);
+    RecordingListener recording(movie, progress);
+    RunChaosGame(model, randomState, recording);
 }

@@ -267,4 +267,94 @@ TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
     }
 }
 
+// What a listener that asks for every pass sees at each pass end, in the order of the passes.
+class EachPassListener final : public SweepListener {
+public:
+    struct PassState {
+        std::uint64_t GridHash;
+        std::uint64_t MaxHits;
+        std::int64_t IterationCount;
+        std::uint64_t WalkX, WalkY, Multiplier;
+        std::size_t ProgressBefore;  // progress reports already made: PassFinished comes first
+        bool operator==(const PassState&) const = default;
+    };
+
+    void SweepProgress(std::int32_t) override { ++progress_; }
+    void SweepFinished(double, std::int64_t) override {}
+    bool WantsEachPass() const override { return true; }
+    void PassFinished(const TChaosModel& model) override
+    {
+        std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the counts
+        for (std::int32_t cell : model.HitGrid)
+            hash = (hash ^ std::uint32_t(cell)) * 1099511628211ull;
+        Passes.push_back({hash, Bits(model.MaxHits), model.IterationCount, Bits(model.WalkX), Bits(model.WalkY),
+                          Bits(model.DistanceMultiplier), progress_});
+    }
+
+    std::vector<PassState> Passes;
+
+private:
+    std::size_t progress_ = 0;
+};
+
+// Equal to the last bit, a point that is not a number included.
+bool Same(const TChaosModel& a, const TChaosModel& b)
+{
+    if (Bits(a.WalkX) != Bits(b.WalkX) || Bits(a.WalkY) != Bits(b.WalkY))
+        return false;
+    auto x = std::make_unique<TChaosModel>(a);
+    auto y = std::make_unique<TChaosModel>(b);
+    x->WalkX = y->WalkX = x->WalkY = y->WalkY = 0.0;
+    return *x == *y;
+}
+
+TEST(FastSweep, EachPassIsDeliveredWholeAsThePlainSweepHasIt)
+{
+    const NamedSweep sweeps[] = {
+        {"one thread", ProductionOneThread},
+        {"two threads", ProductionTwoThreads},
+    };
+    for (const SweepCase& c : Cases()) {
+        SCOPED_TRACE(c.Name);
+        auto run = [&c](SweepFunction sweep, bool eachPass, EachPassListener& each) {
+            auto model = ModelAtLoad();
+            PlaceAll(*model, c.Vertices);
+            if (c.VertexCount >= 0)
+                model->VertexCount = c.VertexCount;
+            model->DistanceFrom = c.From;
+            model->DistanceTo = c.To;
+            model->DistanceStep = c.Step;
+            model->IterationCount = c.IterationCount;
+            model->WalkX = c.WalkX;
+            model->WalkY = c.WalkY;
+            std::uint64_t state = RandomStateAtLoad;
+            RecordingListener quiet(*model);
+            for (int r = 0; r < c.Runs; ++r) {
+                if (r > 0 && c.ResetBetweenRuns)
+                    ResetChaosGame(*model);
+                if (eachPass)
+                    sweep(*model, state, each);
+                else
+                    sweep(*model, state, quiet);
+            }
+            return std::pair{std::move(model), state};
+        };
+        EachPassListener plain, unused;
+        const auto [plainModel, plainState] = run(RunChaosGameStraightforward, true, plain);
+        ASSERT_FALSE(plain.Passes.empty());
+        for (const NamedSweep& sweep : sweeps) {
+            SCOPED_TRACE(sweep.Name);
+            EachPassListener fast;
+            const auto [fastModel, fastState] = run(sweep.Run, true, fast);
+            EXPECT_TRUE(fast.Passes == plain.Passes);
+            EXPECT_TRUE(Same(*fastModel, *plainModel));
+            EXPECT_EQ(fastState, plainState);
+            // Asking for each pass changes nothing in the result.
+            const auto [usual, usualState] = run(sweep.Run, false, unused);
+            EXPECT_TRUE(Same(*usual, *fastModel));
+            EXPECT_EQ(usualState, fastState);
+        }
+    }
+}
+
 }  // namespace

@@ -27,35 +27,35 @@ Picture Painted(const TChaosModel& model)
     return {sink->Image().begin(), sink->Image().end()};
 }
 
-// The frames as their definition gives them, from the plain sweep: its grid is whole after every
-// pass, when it reports progress.
+// The frames as their definition gives them, from the plain sweep's grid after every pass.
 class ReferenceFrames final : public SweepListener {
 public:
-    ReferenceFrames(TChaosModel& model, MovieMode mode)
-        : model_(model), mode_(mode), before_(std::make_unique<TChaosModel>(model))
+    ReferenceFrames(const TChaosModel& start, MovieMode mode)
+        : mode_(mode), before_(std::make_unique<TChaosModel>(start))
     {}
-    void SweepProgress(std::int32_t) override
+    void SweepProgress(std::int32_t) override {}
+    void SweepFinished(double, std::int64_t) override {}
+    bool WantsEachPass() const override { return true; }
+    void PassFinished(const TChaosModel& model) override
     {
         if (mode_ == MovieMode::Growing) {
-            Frames.push_back(Painted(model_));
+            Frames.push_back(Painted(model));
             return;
         }
-        auto alone = std::make_unique<TChaosModel>(model_);
+        auto alone = std::make_unique<TChaosModel>(model);
         std::int32_t largest = 0;
         for (std::int32_t i = 0; i < CellCount; ++i) {
-            alone->HitGrid[i] = model_.HitGrid[i] - before_->HitGrid[i];
+            alone->HitGrid[i] = model.HitGrid[i] - before_->HitGrid[i];
             largest = std::max(largest, alone->HitGrid[i]);
         }
         alone->MaxHits = std::max(1, largest);
         Frames.push_back(Painted(*alone));
-        before_->HitGrid = model_.HitGrid;
+        before_->HitGrid = model.HitGrid;
     }
-    void SweepFinished(double, std::int64_t) override {}
 
     std::vector<Picture> Frames;
 
 private:
-    TChaosModel& model_;
     MovieMode mode_;
     std::unique_ptr<TChaosModel> before_;
 };
@@ -95,7 +95,7 @@ TEST_P(SweepMovieTest, LosslessFramesAreThePaintersPicturesOfEachPass)
 
     auto plain = std::make_unique<TChaosModel>(*start);
     std::uint64_t plainGenerator = startGenerator;
-    ReferenceFrames reference(*plain, r.Mode);
+    ReferenceFrames reference(*start, r.Mode);
     RunChaosGameStraightforward(*plain, plainGenerator, reference);
     ASSERT_EQ(std::int64_t(reference.Frames.size()), SweepPassCount(*start));
 
