@@ -1,6 +1,8 @@
 #include "movie_encoder.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -44,28 +46,28 @@ Choice ChoiceFor(MovieFormat format)
 }
 
 // Settings chosen so that encoding keeps up with the sweep on two cores while the picture's fine
-// dots stay visible; the .mkv is lossless anyway.
-void Tune(MovieFormat format, AVCodecContext* codec)
+// dots stay visible; the .mkv is lossless anyway. Empty when all were taken, else the refused one.
+std::string Tune(MovieFormat format, AVCodecContext* codec)
 {
+    std::vector<std::pair<const char*, const char*>> options;
     switch (format) {
     case MovieFormat::Mp4:
-        av_opt_set(codec->priv_data, "preset", "veryfast", 0);
-        av_opt_set(codec->priv_data, "crf", "20", 0);
+        options = {{"preset", "veryfast"}, {"crf", "20"}};
         break;
     case MovieFormat::Webm:
-        codec->bit_rate = 0;
-        av_opt_set(codec->priv_data, "crf", "30", 0);
-        av_opt_set(codec->priv_data, "deadline", "realtime", 0);
-        av_opt_set(codec->priv_data, "cpu-used", "8", 0);
-        av_opt_set(codec->priv_data, "row-mt", "1", 0);
+        options = {{"b", "0"}, {"crf", "30"}, {"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"}};
         break;
     case MovieFormat::Mkv:
-        av_opt_set(codec->priv_data, "level", "3", 0);
-        av_opt_set(codec->priv_data, "slices", "4", 0);
+        // Version 3 cuts a picture into slices that the encoder's threads share.
+        options = {{"level", "3"}, {"slices", "4"}};
         break;
     case MovieFormat::Gif:
         break;
     }
+    for (auto [name, value] : options)
+        if (av_opt_set(codec, name, value, AV_OPT_SEARCH_CHILDREN) < 0)
+            return std::string(name) + "=" + value;
+    return {};
 }
 
 }  // namespace
@@ -137,7 +139,10 @@ bool MovieEncoder::State::Open(const std::string& file, int fps, const std::stri
     }
     if (Container->oformat->flags & AVFMT_GLOBALHEADER)
         Codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    Tune(Format, Codec);
+    if (std::string refused = Tune(Format, Codec); !refused.empty()) {
+        error = std::string("the ") + choice.Codec + " encoder does not take " + refused;
+        return false;
+    }
     if ((status = avcodec_open2(Codec, codec, nullptr)) < 0) {
         error = std::string("cannot start the ") + choice.Codec + " encoder: " + Describe(status);
         return false;
