@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "midi_devices.h"
+#include "synth_choice.h"
 
 constinit TSoundState SoundState;
 
@@ -78,4 +79,5 @@ void RestoreSoundStateAtLoad()
 {
     delete SoundState.MidiOut;
     SoundState = TSoundState{};
+    ForgetSynthChoices();
 }

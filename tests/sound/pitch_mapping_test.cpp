@@ -141,9 +141,19 @@ TEST(PitchMapping, ScalesAndKeysAreFoundByTheirNames)
         std::optional<std::int32_t> Key;
     };
     const Case cases[] = {
-        {"C", 0},          {"c", 0},         {"C#", 1},        {"c#", 1},          {"F#", 6},
-        {"a#", 10},        {"B", 11},        {"H", std::nullopt}, {"Db", std::nullopt}, {"C##", std::nullopt},
-        {"", std::nullopt}, {" C", std::nullopt}, {"#", std::nullopt},
+        {"C", 0},
+        {"c", 0},
+        {"C#", 1},
+        {"c#", 1},
+        {"F#", 6},
+        {"a#", 10},
+        {"B", 11},
+        {"H", std::nullopt},
+        {"Db", std::nullopt},
+        {"C##", std::nullopt},
+        {"", std::nullopt},
+        {" C", std::nullopt},
+        {"#", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseKeyName(c.Name), c.Key) << '"' << c.Name << '"';
