@@ -94,10 +94,9 @@ bool ChooseSoundFont(TSoundState& state, const std::string& path, std::string& e
         std::lock_guard lock(TheChoices().Mutex);
         TheChoices().Status = {SoundFontLoad::Loading, path, {}};
     }
-    const bool started =
-        synth->ChangeSoundFont(path, [path, finished](bool loaded, const std::string& loadError) {
-            Finish({loaded ? SoundFontLoad::Loaded : SoundFontLoad::Failed, path, loadError}, finished);
-        });
+    const bool started = synth->ChangeSoundFont(path, [path, finished](bool loaded, const std::string& loadError) {
+        Finish({loaded ? SoundFontLoad::Loaded : SoundFontLoad::Failed, path, loadError}, finished);
+    });
     if (!started) {
         std::lock_guard lock(TheChoices().Mutex);
         TheChoices().Status = {};

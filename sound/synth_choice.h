@@ -56,8 +56,7 @@ std::string ChosenSoundFont();
 // or failed to load (Failed, the old SoundFont kept); then `finished` is told. When another
 // output plays, the file is taken for the next built-in synthesizer at once (Loaded). False
 // also while an earlier SoundFont is still loading. Never blocks.
-bool ChooseSoundFont(TSoundState& state, const std::string& path, std::string& error,
-                     SoundFontFinished finished = {});
+bool ChooseSoundFont(TSoundState& state, const std::string& path, std::string& error, SoundFontFinished finished = {});
 bool ChooseSoundFont(const std::string& path, std::string& error, SoundFontFinished finished = {});
 // Where the last choice stands; cheap enough to poll from a timer.
 SoundFontStatus SoundFontLoadStatus();
