@@ -192,17 +192,23 @@ bool SynthPort::ChangeSoundFont(const std::string& soundFont, SoundFontChanged f
 {
     if (!IsReady() || changing_.exchange(true))
         return false;
-    // The start-up load or the last change has ended (or is returning): this join is short.
-    if (loader_.joinable())
+    // The start-up load or the last change has ended (or is returning): this join is short. Asked
+    // from the last change's own `finished`, that thread has nothing left to do but return.
+    if (loader_.joinable() && loader_.get_id() == std::this_thread::get_id())
+        loader_.detach();
+    else if (loader_.joinable())
         loader_.join();
     loader_ = std::thread([this, soundFont, finished = std::move(finished)] {
-        LoadChangedSoundFont(soundFont, finished);
+        const std::string error = LoadChangedSoundFont(soundFont);
+        // Free for the next change before anyone is told, so that one chosen at once is taken.
         changing_.store(false);
+        if (finished)
+            finished(error.empty(), error);
     });
     return true;
 }
 
-void SynthPort::LoadChangedSoundFont(const std::string& soundFont, const SoundFontChanged& finished)
+std::string SynthPort::LoadChangedSoundFont(const std::string& soundFont)
 {
     QuietFluidSynthLog();
     delete retired_.exchange(nullptr);
@@ -228,8 +234,7 @@ void SynthPort::LoadChangedSoundFont(const std::string& soundFont, const SoundFo
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         delete retired_.exchange(nullptr);
     }
-    if (finished)
-        finished(error.empty(), error);
+    return error;
 }
 
 void SynthPort::Resume()

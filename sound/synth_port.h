@@ -79,7 +79,8 @@ private:
     void CatchUp();
     void Apply(std::uint32_t packedMessage);
     void TakeOverChangedEngine();
-    void LoadChangedSoundFont(const std::string& soundFont, const SoundFontChanged& finished);
+    // Empty when loaded, otherwise why not.
+    std::string LoadChangedSoundFont(const std::string& soundFont);
 
     const Options options_;
     // Written by the loader before ready_ is raised, used only by the rendering thread afterwards.

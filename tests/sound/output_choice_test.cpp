@@ -244,6 +244,16 @@ TEST_F(BuiltInSynthTest, ANewSoundFontTakesOverWithTheInstrumentWhileTheOldPlays
     EXPECT_EQ(ChosenSoundFont(), other);
     EXPECT_EQ(synth_->SoundFont(), other);
     EXPECT_EQ(BuiltInSynthOptions().SoundFont, other);
+    // Told it has loaded, the synthesizer takes the next choice at once.
+    bool chosenInTheCallback = false;
+    ASSERT_TRUE(ChooseSoundFont(DebianDefaultSoundFont, error, [&](const SoundFontStatus&) {
+        std::string inner;
+        chosenInTheCallback = ChooseSoundFont(other, inner);
+    })) << error;
+    RenderWhileLoading();
+    EXPECT_TRUE(chosenInTheCallback);
+    ASSERT_EQ(RenderWhileLoading().State, SoundFontLoad::Loaded);
+    EXPECT_EQ(synth_->SoundFont(), other);
 
     // The new synthesizer plays program 73 as one that was told so itself, not its program 0.
     AllNotesOff();
