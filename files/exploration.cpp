@@ -165,6 +165,27 @@ double SliderValue(const Fields& f, const char* key, const char* what, const Sli
     return value;
 }
 
+PitchMapping ReadPitch(const Fields& pitch)
+{
+    PitchMapping mapping;
+    mapping.LowestNote = std::int32_t(pitch.Whole("low", "lowest note", 0, HighestMidiNote - 1));
+    mapping.HighestNote = std::int32_t(pitch.Whole("high", "highest note", 1, HighestMidiNote));
+    if (!ValidPitchRange(mapping.LowestNote, mapping.HighestNote))
+        Fail("its lowest note " + std::to_string(mapping.LowestNote) + " is not below its highest note " +
+             std::to_string(mapping.HighestNote) + ".");
+    const std::string scale = pitch.Text("scale", "scale");
+    const ScaleEntry* entry = FindScale(scale);
+    if (entry == nullptr)
+        Fail("its scale \"" + scale + "\" is not one of the seven scales.");
+    mapping.Scale = entry->Scale;
+    const std::string key = pitch.Text("key", "key");
+    const std::optional<std::int32_t> pitchClass = ParseKeyName(key);
+    if (!pitchClass)
+        Fail("its key \"" + key + "\" is not one of C, C#, D, D#, E, F, F#, G, G#, A, A# and B.");
+    mapping.Key = *pitchClass;
+    return mapping;
+}
+
 std::int32_t LargestCount(const TChaosModel& model)
 {
     return *std::max_element(model.HitGrid.begin(), model.HitGrid.end());
@@ -202,6 +223,13 @@ std::string WriteExploration(const Exploration& e)
           {"probe", e.Sound.Probe}}},
         {"grid", {{"encoding", "zlib+base64"}, {"layout", "int32le x-major"}, {"data", CompressedGrid(m)}}},
     };
+    // A file with the default notes stays as it always was, for readers that know no pitch.
+    if (e.Sound.Pitch != PitchMapping{}) {
+        doc["sound"]["pitch"] = {{"low", e.Sound.Pitch.LowestNote},
+                                 {"high", e.Sound.Pitch.HighestNote},
+                                 {"scale", ScaleOf(e.Sound.Pitch.Scale).Key},
+                                 {"key", KeyNames[std::size_t(e.Sound.Pitch.Key)]}};
+    }
     return doc.dump(2) + "\n";
 }
 
@@ -294,6 +322,8 @@ ExplorationReadResult ReadExploration(std::string_view text)
         e->Sound.ScanDelay = std::int32_t(sound.Whole("delay", "delay", MidiDelaySlider.Min, MidiDelaySlider.Max));
         e->Sound.Sustain = sound.Flag("sustain", "sustain setting");
         e->Sound.Probe = sound.Flag("probe", "probe setting");
+        if (sound.Has("pitch"))
+            e->Sound.Pitch = ReadPitch(sound.Object("pitch", "pitch settings"));
 
         const Fields grid = top.Object("grid", "hit grid");
         if (grid.Text("encoding", "grid encoding") != "zlib+base64")

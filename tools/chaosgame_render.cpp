@@ -74,6 +74,20 @@ std::unique_ptr<Exploration> StartUpExploration()
     return e;
 }
 
+// The notes the command line asks for, over those of the exploration it starts from.
+PitchMapping PitchWith(const RenderOptions& options, PitchMapping pitch)
+{
+    if (options.LowNote)
+        pitch.LowestNote = *options.LowNote;
+    if (options.HighNote)
+        pitch.HighestNote = *options.HighNote;
+    if (options.Scale)
+        pitch.Scale = *options.Scale;
+    if (options.Key)
+        pitch.Key = *options.Key;
+    return pitch;
+}
+
 // The settings the command line gives, over those of the state it starts from.
 void ApplySettings(const RenderOptions& options, TChaosModel& model, Exploration& saved)
 {
@@ -95,6 +109,7 @@ void ApplySettings(const RenderOptions& options, TChaosModel& model, Exploration
         saved.Sound.Instrument = *options.Instrument;
     if (options.Sustain)
         saved.Sound.Sustain = *options.Sustain;
+    saved.Sound.Pitch = PitchWith(options, saved.Sound.Pitch);
 }
 
 // Refused before any work: the command line asks for something that cannot be done.
@@ -137,6 +152,13 @@ int main(int argc, char** argv)
         return Refuse("--vertex: " + *options.OpenPath + " has " + std::to_string(saved->Model.VertexCount) +
                       " vertices, and " + std::to_string(options.Vertices.size()) + " more make more than " +
                       std::to_string(VertexSlots));
+    }
+    if (const PitchMapping pitch = PitchWith(options, saved->Sound.Pitch);
+        !ValidPitchRange(pitch.LowestNote, pitch.HighestNote)) {
+        return Refuse((options.LowNote ? "--low " : "--high ") +
+                      std::to_string(options.LowNote ? pitch.LowestNote : pitch.HighestNote) + ": the lowest note " +
+                      std::to_string(pitch.LowestNote) + " must be below the highest note " +
+                      std::to_string(pitch.HighestNote));
     }
     RequestedOutputs outputs;
     if (std::string refusal; !outputs.Check(options, refusal))
@@ -195,7 +217,7 @@ int main(int argc, char** argv)
         const ExplorationSound& sound = saved->Sound;
         std::string midi;
         if (!RowAsStandardMidiFile(ChaosModel, *options.Row, sound.ScanDelay, sound.Instrument, sound.Sustain, midi,
-                                   error))
+                                   error, sound.Pitch))
             return Fail("cannot write the playback: " + error);
         if (outputs.Has("--midi") && !outputs.Stage("--midi", midi, error))
             return Fail(error);

@@ -82,6 +82,22 @@ std::pair<std::int32_t, std::int32_t> ParseVertex(const std::string& text)
     return {parse(text.substr(0, comma)), parse(text.substr(comma + 1))};
 }
 
+std::string ScaleList()
+{
+    std::string list;
+    for (const ScaleEntry& scale : Scales)
+        list += std::string(list.empty() ? "" : ", ") + std::string(scale.Key);
+    return list;
+}
+
+std::string KeyList()
+{
+    std::string list;
+    for (const std::string_view key : KeyNames)
+        list += std::string(list.empty() ? "" : " ") + std::string(key);
+    return list;
+}
+
 std::string SchemeList()
 {
     std::string list;
@@ -104,7 +120,7 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
 
     std::vector<std::string> vertices;
     std::string from, to, step, runs = "1", multiplier, row, delay, instrument, scheme, open, png, grid, save, midi,
-                                wav;
+                                wav, low, high, scaleName, keyName;
     bool sustain = false, noSustain = false;
     RenderOptions options;
 
@@ -142,15 +158,22 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
         ->type_name("P");
     app.add_flag("--sustain", sustain, "let every note of the playback ring on");
     app.add_flag("--no-sustain", noSustain, "end every note of the playback at its column's end (the default)");
+    app.add_option("--low", low, "lowest note of the playback, a MIDI note from 0 to 126 (default 35)")->type_name("L");
+    app.add_option("--high", high, "highest note of the playback, a MIDI note from 1 to 127 above L (default 82)")
+        ->type_name("H");
+    app.add_option("--scale", scaleName, "scale the notes are put on (default chromatic), one of: " + ScaleList())
+        ->type_name("NAME");
+    app.add_option("--key", keyName, "key of the scale (default C), one of: " + KeyList() + " (any case)")
+        ->type_name("NAME");
     app.add_option("--midi", midi, "write the playback as a Standard MIDI File (format 0)")->type_name("FILE");
     app.add_option("--wav", wav, "render the playback through the built-in synthesizer to a 44.1 kHz stereo WAV")
         ->type_name("FILE");
     app.add_option("--soundfont", options.SoundFont,
                    "the SoundFont for --wav (default: the system's General MIDI SoundFont)")
         ->type_name("FILE");
-    app.footer("Each setting left out (distances, scheme, colour multiplier, delay, instrument, sustain) keeps the\n"
-               "value of the exploration --open names, or else the default shown. --delay, --instrument and\n"
-               "--sustain are saved with the exploration and used by --row.\n"
+    app.footer("Each setting left out (distances, scheme, colour multiplier, delay, instrument, sustain, the notes)\n"
+               "keeps the value of the exploration --open names, or else the default shown. --delay, --instrument,\n"
+               "--sustain, --low, --high, --scale and --key are saved with the exploration and used by --row.\n"
                "A FILE of - is standard output (the JSON line then goes to standard error). A file is replaced\n"
                "only once everything was produced, so a run that fails leaves no output; a FIFO or a device\n"
                "is written straight through.");
@@ -192,6 +215,24 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             options.DelayMs = ParseWhole("--delay", delay, MidiDelaySlider.Min, MidiDelaySlider.Max);
         if (app.count("--instrument") > 0)
             options.Instrument = ParseWhole("--instrument", instrument, InstrumentSlider.Min, InstrumentSlider.Max);
+        if (app.count("--low") > 0)
+            options.LowNote = ParseWhole("--low", low, 0, HighestMidiNote - 1);
+        if (app.count("--high") > 0)
+            options.HighNote = ParseWhole("--high", high, 1, HighestMidiNote);
+        if (options.LowNote && options.HighNote && !ValidPitchRange(*options.LowNote, *options.HighNote)) {
+            throw BadArgument{"--low " + low + " and --high " + high + ": the lowest note must be below the highest"};
+        }
+        if (app.count("--scale") > 0) {
+            const ScaleEntry* entry = FindScale(scaleName);
+            if (entry == nullptr)
+                throw BadArgument{"--scale: '" + scaleName + "' is not a scale; the scales are " + ScaleList()};
+            options.Scale = entry->Scale;
+        }
+        if (app.count("--key") > 0) {
+            options.Key = ParseKeyName(keyName);
+            if (!options.Key)
+                throw BadArgument{"--key: '" + keyName + "' is not a key; the keys are " + KeyList()};
+        }
         if (sustain && noSustain)
             throw BadArgument{"--sustain and --no-sustain contradict each other"};
         if (sustain || noSustain)
@@ -211,9 +252,11 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             throw BadArgument{"--row needs --midi FILE or --wav FILE to write the playback to"};
         if (!options.Row && playbackOutput)
             throw BadArgument{"--midi and --wav need --row Y, the row to play"};
-        bool soundSettings = options.DelayMs || options.Instrument || options.Sustain;
+        bool soundSettings = options.DelayMs || options.Instrument || options.Sustain || options.LowNote ||
+                             options.HighNote || options.Scale || options.Key;
         if (!options.Row && !options.SavePath && soundSettings)
-            throw BadArgument{"--delay, --instrument, --sustain and --no-sustain need --row Y or --save FILE"};
+            throw BadArgument{"--delay, --instrument, --sustain, --no-sustain, --low, --high, --scale and --key need "
+                              "--row Y or --save FILE"};
         if (app.count("--soundfont") > 0 && !options.WavPath)
             throw BadArgument{"--soundfont needs --wav FILE"};
         if (app.count("--soundfont") > 0 && options.SoundFont.empty())

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "pitch_mapping.h"
+
 struct RenderOptions {
     // A saved exploration to start from instead of the window's start-up state.
     std::optional<std::string> OpenPath;
@@ -29,6 +31,10 @@ struct RenderOptions {
     std::optional<std::int32_t> DelayMs;
     std::optional<std::int32_t> Instrument;
     std::optional<bool> Sustain;
+    std::optional<std::int32_t> LowNote;
+    std::optional<std::int32_t> HighNote;
+    std::optional<MusicalScale> Scale;
+    std::optional<std::int32_t> Key;  // pitch class, 0 (C) to 11 (B)
     std::optional<std::string> MidiPath;
     std::optional<std::string> WavPath;
     std::string SoundFont;  // empty: the system's General MIDI SoundFont

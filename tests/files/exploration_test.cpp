@@ -49,7 +49,11 @@ std::unique_ptr<Exploration> SweptExploration()
     QuietListener quiet;
     RunChaosGame(m, generator, quiet);
     e->Generator = generator;
-    e->Sound = {.Instrument = 73, .ScanDelay = 44, .Sustain = true, .Probe = true};
+    e->Sound = {.Instrument = 73,
+                .ScanDelay = 44,
+                .Sustain = true,
+                .Probe = true,
+                .Pitch = {.LowestNote = 48, .HighestNote = 84, .Scale = MusicalScale::MajorPentatonic, .Key = 3}};
     e->View = {.ColorItem = 4, .ShownIterations = double(m.IterationCount), .ShownMaxHits = m.MaxHits};
     return e;
 }
@@ -114,6 +118,24 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
         {"an unknown scheme", edited([](json& d) { d["color"]["scheme"] = "Purple"; }), "\"Purple\" is not one of"},
         {"an instrument of 128", edited([](json& d) { d["sound"]["instrument"] = 128; }), "instrument is 128"},
         {"a delay of 5", edited([](json& d) { d["sound"]["delay"] = 5; }), "delay is 5, outside 10 to 500"},
+        {"a pitch group that is not a group", edited([](json& d) { d["sound"]["pitch"] = 5; }),
+         "pitch settings is not a group of settings"},
+        {"a pitch group without its scale", edited([](json& d) { d["sound"]["pitch"].erase("scale"); }),
+         "has no scale"},
+        {"a lowest note of -1", edited([](json& d) { d["sound"]["pitch"]["low"] = -1; }),
+         "lowest note is -1, outside 0 to 126"},
+        {"a highest note of 128", edited([](json& d) { d["sound"]["pitch"]["high"] = 128; }),
+         "highest note is 128, outside 1 to 127"},
+        {"a lowest note above the highest", edited([](json& d) { d["sound"]["pitch"]["low"] = 90; }),
+         "lowest note 90 is not below its highest note 84"},
+        {"equal lowest and highest notes", edited([](json& d) { d["sound"]["pitch"]["low"] = 84; }),
+         "lowest note 84 is not below"},
+        {"an unknown scale", edited([](json& d) { d["sound"]["pitch"]["scale"] = "dorian"; }),
+         "scale \"dorian\" is not one of the seven scales"},
+        {"a scale by its menu caption", edited([](json& d) { d["sound"]["pitch"]["scale"] = "Major pentatonic"; }),
+         "scale \"Major pentatonic\""},
+        {"an unknown key", edited([](json& d) { d["sound"]["pitch"]["key"] = "H"; }), "key \"H\" is not one of C,"},
+        {"a key that is not text", edited([](json& d) { d["sound"]["pitch"]["key"] = 3; }), "key is not text"},
         {"a generator beyond 64 bits", edited([](json& d) { d["generator"] = "18446744073709551616"; }),
          "generator state is not a whole number"},
         {"a negative iteration count", edited([](json& d) { d["iterationCount"] = -5; }), "iteration count is -5"},
@@ -135,6 +157,25 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
         EXPECT_FALSE(read.Value);
         EXPECT_NE(read.Problem.find(c.Sentence), std::string::npos) << read.Problem;
     }
+}
+
+TEST(ExplorationFile, ThePitchGroupIsWrittenOnlyAwayFromTheDefaultAndItsKeyIsReadInAnyCase)
+{
+    auto e = SweptExploration();
+    e->Sound.Pitch = PitchMapping{};
+    json doc = json::parse(WriteExploration(*e));
+    EXPECT_FALSE(doc["sound"].contains("pitch"));
+    ExplorationReadResult read = ReadExploration(doc.dump());
+    ASSERT_TRUE(read.Value) << read.Problem;
+    EXPECT_EQ(read.Value->Sound.Pitch, PitchMapping{});
+
+    e->Sound.Pitch = {.LowestNote = 0, .HighestNote = 127, .Scale = MusicalScale::Blues, .Key = 10};
+    doc = json::parse(WriteExploration(*e));
+    EXPECT_EQ(doc["sound"]["pitch"], json::parse(R"({"low": 0, "high": 127, "scale": "blues", "key": "A#"})"));
+    doc["sound"]["pitch"]["key"] = "a#";
+    read = ReadExploration(doc.dump());
+    ASSERT_TRUE(read.Value) << read.Problem;
+    EXPECT_EQ(read.Value->Sound.Pitch, e->Sound.Pitch);
 }
 
 TEST(ExplorationFile, NegativeCountsInTheGridAreRefused)

@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "chaos_model.h"
 #include "grid_painter.h"
 #include "image_sink.h"
+#include "paint_arithmetic.h"
 #include "quiet_listener.h"
 #include "render_options.h"
 #include "run_process.h"
@@ -94,6 +97,18 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
         {{"--row", "5", "--midi", "x.mid", "--delay", "501"}, "--delay"},
         {{"--row", "5", "--midi", "x.mid", "--instrument", "128"}, "--instrument"},
         {{"--instrument", "3"}, "--row Y or --save FILE"},
+        {{"--row", "5", "--midi", "x.mid", "--low", "-1"}, "--low"},
+        {{"--row", "5", "--midi", "x.mid", "--low", "127"}, "--low"},
+        {{"--row", "5", "--midi", "x.mid", "--high", "128"}, "--high"},
+        {{"--row", "5", "--midi", "x.mid", "--high", "0"}, "--high"},
+        {{"--row", "5", "--midi", "x.mid", "--low", "60", "--high", "60"}, "--low 60 and --high 60"},
+        {{"--row", "5", "--midi", "x.mid", "--high", "30"}, "--high 30: the lowest note 35"},
+        {{"--row", "5", "--midi", "x.mid", "--low", "90"}, "--low 90: the lowest note 90 must be below"},
+        {{"--row", "5", "--midi", "x.mid", "--scale", "Major"}, "--scale: 'Major' is not a scale"},
+        {{"--row", "5", "--midi", "x.mid", "--scale", "dorian"}, "--scale: 'dorian'"},
+        {{"--row", "5", "--midi", "x.mid", "--key", "H"}, "--key: 'H' is not a key"},
+        {{"--row", "5", "--midi", "x.mid", "--key", "Db"}, "--key: 'Db'"},
+        {{"--scale", "blues"}, "--row Y or --save FILE"},
         {{"--sustain", "--no-sustain"}, "contradict"},
         {{"--open", ""}, "--open: the file name is empty"},
         {{"--png", "/nonexistent-folder/picture.png"}, "/nonexistent-folder/picture.png"},
@@ -122,9 +137,11 @@ TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
 {
     ProcessResult result = RunProcess(Tool, {"--help"});
     EXPECT_EQ(result.Status, 0);
-    for (const char* option : {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier",
-                               "--png", "--grid", "--row", "--delay", "--instrument", "--sustain", "--midi", "--wav",
-                               "--soundfont", "--open", "--save", "--no-sustain"}) {
+    for (const char* option :
+         {"--vertex", "--from",      "--to",  "--step",  "--runs",       "--scheme",    "--color-multiplier",
+          "--png",    "--grid",      "--row", "--delay", "--instrument", "--sustain",   "--low",
+          "--high",   "--scale",     "--key", "--midi",  "--wav",        "--soundfont", "--open",
+          "--save",   "--no-sustain"}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(result.Out.find("Log White to Black"), std::string::npos);
@@ -181,6 +198,69 @@ TEST_F(RenderTool, DefaultsRunTheSingleMultiplierOneHalf)
     // No vertex: every counted point heads for (0, 0).
     EXPECT_EQ(result.Out, "{\"maxHits\":89994,\"iterationCount\":100000}\n");
     EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// The keys of the note-ons of a format-0 file as chaosgame-render writes it: one track, no running
+// status, only the tempo and end-of-track meta events.
+std::vector<int> NoteOnKeys(const std::string& midi)
+{
+    std::vector<int> keys;
+    std::size_t at = 22;  // header (14) and track header (8)
+    while (at < midi.size()) {
+        while (std::uint8_t(midi[at++]) & 0x80) {  // delta time
+        }
+        const std::uint8_t status = std::uint8_t(midi[at]);
+        if (status == 0xFF) {
+            at += 3 + std::uint8_t(midi[at + 2]);
+            continue;
+        }
+        if ((status & 0xF0) == 0x90)
+            keys.push_back(std::uint8_t(midi[at + 1]));
+        at += (status & 0xF0) == 0xC0 ? 2 : 3;
+    }
+    return keys;
+}
+
+TEST_F(RenderTool, APlaybackOnAnotherRangeAndScaleSoundsItsNotes)
+{
+    ProcessResult mapped =
+        RunProcess(Tool, {"--vertex", "0,0",     "--vertex", "499,0", "--vertex", "250,499",       "--row",
+                          "250",      "--delay", "10",       "--low", "48",       "--high",        "72",
+                          "--scale",  "blues",   "--key",    "d",     "--midi",   In("mapped.mid")});
+    ASSERT_EQ(mapped.Status, 0) << mapped.Err;
+    ASSERT_EQ(PlayRowOfTheTriangle("--midi", In("default.mid")).Status, 0);
+
+    // The row in process, and its notes: ln-scaled from 48 to 72, then down to D blues (D F G G#
+    // A C) but not below 48, which is C; a note-on at every change of note.
+    test_support::QuietListener listener;
+    for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {250, 499}})
+        PlaceVertex(x, y);
+    RunChaosGame(listener);
+    const auto onDBlues = [](int note) {
+        const std::array<int, 6> pitchClasses = {2, 5, 7, 8, 9, 0};
+        while (std::find(pitchClasses.begin(), pitchClasses.end(), note % 12) == pitchClasses.end())
+            --note;
+        return note;
+    };
+    std::vector<int> expected, defaults;
+    int last = 0, lastDefault = 0;
+    for (std::int32_t x = 0; x < PictureSize; ++x) {
+        const std::int32_t hits = ChaosModel.Cell(x, 250);
+        if (hits == 0)
+            continue;
+        const std::int32_t a = ScaledLog(double(hits)), b = ScaledLog(ChaosModel.MaxHits);
+        const int note = onDBlues(std::clamp(a * 24 / b + 48, 48, 72));
+        if (note != last)
+            expected.push_back(note);
+        last = note;
+        const int defaultNote = std::clamp(a * 47 / b + 35, 35, 82);
+        if (defaultNote != lastDefault)
+            defaults.push_back(defaultNote);
+        lastDefault = defaultNote;
+    }
+    ASSERT_GT(expected.size(), 3u);
+    EXPECT_EQ(NoteOnKeys(ReadAll(In("mapped.mid"))), expected);
+    EXPECT_EQ(NoteOnKeys(ReadAll(In("default.mid"))), defaults);
 }
 
 TEST_F(RenderTool, PlaybackIsWrittenAsAStandardMidiFile)
