@@ -13,6 +13,7 @@
 #include "base64.h"
 #include "color_schemes.h"
 #include "slider_scales.h"
+#include "vertex_rules.h"
 
 namespace {
 
@@ -186,6 +187,46 @@ PitchMapping ReadPitch(const Fields& pitch)
     return mapping;
 }
 
+std::string RuleKeys()
+{
+    std::string keys;
+    for (const VertexRuleInfo& info : VertexRules)
+        keys += (keys.empty() ? "" : ", ") + std::string(info.Key);
+    return keys;
+}
+
+// The restricted chaos game's rule and last two vertices, optional: absent, they are the values at
+// load. The last two may lie beyond the vertex count (a vertex taken back after a run), never
+// beyond the slots.
+void ReadVertexRule(const Fields& top, TChaosModel& m)
+{
+    if (top.Has("rule")) {
+        const std::string key = top.Text("rule", "vertex rule");
+        const VertexRuleInfo* rule = FindVertexRule(key);
+        if (rule == nullptr)
+            Fail("its vertex rule \"" + key + "\" is not one of the rules (" + RuleKeys() + ").");
+        m.Rule = rule->Rule;
+    }
+    if (top.Has("lastVertices")) {
+        const json& last = top.Get("lastVertices", "last two vertices");
+        if (!last.is_array() || last.size() != 2 || !last[0].is_number_integer() || !last[1].is_number_integer())
+            Fail("its last two vertices are not a pair of whole numbers.");
+        // An unsigned number beyond 64-bit signed range would wrap to a negative one.
+        auto slot = [](const json& v) {
+            return v.is_number_unsigned() ? std::int64_t(std::min<std::uint64_t>(v.get<std::uint64_t>(), VertexSlots))
+                                          : v.get<std::int64_t>();
+        };
+        for (const json& index : last)
+            if (slot(index) < -1 || slot(index) >= VertexSlots)
+                Fail("its last two vertices " + last.dump() + " are not slots 0 to " + std::to_string(VertexSlots - 1) +
+                     " (or -1 for none).");
+        m.LastVertex = last[0].get<std::int32_t>();
+        m.VertexBeforeLast = last[1].get<std::int32_t>();
+        if (m.LastVertex == -1 && m.VertexBeforeLast != -1)
+            Fail("its last two vertices " + last.dump() + " have a vertex before the last one but no last one.");
+    }
+}
+
 std::int32_t LargestCount(const TChaosModel& model)
 {
     return *std::max_element(model.HitGrid.begin(), model.HitGrid.end());
@@ -216,6 +257,8 @@ std::string WriteExploration(const Exploration& e)
           {"multiplier", m.DistanceMultiplier}}},
         {"color", {{"scheme", m.ColorScheme}, {"item", e.View.ColorItem}, {"multiplier", m.ColorMultiplier}}},
         {"readouts", {{"iterations", e.View.ShownIterations}, {"maxHits", e.View.ShownMaxHits}}},
+        {"rule", VertexRuleEntry(m.Rule).Key},
+        {"lastVertices", {m.LastVertex, m.VertexBeforeLast}},
         {"sound",
          {{"instrument", e.Sound.Instrument},
           {"delay", e.Sound.ScanDelay},
@@ -315,6 +358,8 @@ ExplorationReadResult ReadExploration(std::string_view text)
         for (double shown : {e->View.ShownIterations, e->View.ShownMaxHits})
             if (shown < 0 || shown != std::floor(shown))
                 Fail("its read-outs are not whole numbers of at least 0.");
+
+        ReadVertexRule(top, m);
 
         const Fields sound = top.Object("sound", "sound settings");
         e->Sound.Instrument =

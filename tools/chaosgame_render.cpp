@@ -21,6 +21,7 @@
 #include "slider_scales.h"
 #include "sweep.h"
 #include "synth_port.h"
+#include "vertex_presets.h"
 #include "wav_render.h"
 
 namespace {
@@ -91,6 +92,14 @@ PitchMapping PitchWith(const RenderOptions& options, PitchMapping pitch)
 // The settings the command line gives, over those of the state it starts from.
 void ApplySettings(const RenderOptions& options, TChaosModel& model, Exploration& saved)
 {
+    if (options.Preset) {
+        ApplyVertexPreset(model, *FindVertexPreset(*options.Preset));
+        // As Reset leaves them.
+        saved.View.ShownIterations = 0;
+        saved.View.ShownMaxHits = 0;
+    }
+    if (options.Rule)
+        model.Rule = *options.Rule;
     if (options.FromPosition)
         model.DistanceFrom = SliderSetting(DistanceFromSlider, *options.FromPosition);
     if (options.ToPosition)
@@ -148,10 +157,12 @@ int main(int argc, char** argv)
             return Refuse("--open: " + read.Problem);
         saved = std::move(read.Value);
     }
-    if (std::size_t(saved->Model.VertexCount) + options.Vertices.size() > std::size_t(VertexSlots)) {
-        return Refuse("--vertex: " + *options.OpenPath + " has " + std::to_string(saved->Model.VertexCount) +
-                      " vertices, and " + std::to_string(options.Vertices.size()) + " more make more than " +
-                      std::to_string(VertexSlots));
+    const std::size_t startVertices =
+        options.Preset ? FindVertexPreset(*options.Preset)->Vertices.size() : std::size_t(saved->Model.VertexCount);
+    if (startVertices + options.Vertices.size() > std::size_t(VertexSlots)) {
+        return Refuse("--vertex: " + (options.Preset ? "the preset " + *options.Preset : *options.OpenPath) + " has " +
+                      std::to_string(startVertices) + " vertices, and " + std::to_string(options.Vertices.size()) +
+                      " more make more than " + std::to_string(VertexSlots));
     }
     if (const PitchMapping pitch = PitchWith(options, saved->Sound.Pitch);
         !ValidPitchRange(pitch.LowestNote, pitch.HighestNote)) {

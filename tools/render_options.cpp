@@ -9,6 +9,7 @@
 #include "color_schemes.h"
 #include "exploration_file.h"
 #include "slider_scales.h"
+#include "vertex_presets.h"
 
 std::optional<std::int64_t> ParseFixedPoint(const std::string& text, int decimals)
 {
@@ -106,6 +107,22 @@ std::string SchemeList()
     return list;
 }
 
+std::string PresetList()
+{
+    std::string list;
+    for (const VertexPreset& preset : VertexPresets())
+        list += "\n  " + preset.Key + " (" + preset.Caption + ")";
+    return list;
+}
+
+std::string RuleList()
+{
+    std::string list;
+    for (const VertexRuleInfo& rule : VertexRules)
+        list += "\n  " + std::string(rule.Key) + " (" + std::string(rule.Caption) + ")";
+    return list;
+}
+
 }  // namespace
 
 RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
@@ -120,7 +137,7 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
 
     std::vector<std::string> vertices;
     std::string from, to, step, runs = "1", multiplier, row, delay, instrument, scheme, open, png, grid, save, midi,
-                                wav, low, high, scaleName, keyName;
+                                wav, low, high, scaleName, keyName, preset, rule;
     bool sustain = false, noSustain = false;
     RenderOptions options;
 
@@ -128,6 +145,14 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
                    "start from a saved exploration (" + std::string(ExplorationFileExtension) +
                        ", or a PNG picture this program saved) instead of the window's start-up state")
         ->type_name("FILE");
+    app.add_option("--preset", preset,
+                   "start from a vertex preset as the window's Vertices menu does: a reset, the preset's vertices, "
+                   "From and To at its distance (--from and --to still override it); after --open, before "
+                   "--vertex. One of:" +
+                       PresetList())
+        ->type_name("NAME");
+    app.add_option("--rule", rule, "the vertex rule of the restricted chaos game (default any), one of:" + RuleList())
+        ->type_name("NAME");
     app.add_option("--vertex", vertices,
                    "a vertex at pixel X,Y (0 to 499 each), after those of --open; repeat for up to 100 vertices")
         ->type_name("X,Y")
@@ -171,9 +196,10 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
     app.add_option("--soundfont", options.SoundFont,
                    "the SoundFont for --wav (default: the system's General MIDI SoundFont)")
         ->type_name("FILE");
-    app.footer("Each setting left out (distances, scheme, colour multiplier, delay, instrument, sustain, the notes)\n"
-               "keeps the value of the exploration --open names, or else the default shown. --delay, --instrument,\n"
-               "--sustain, --low, --high, --scale and --key are saved with the exploration and used by --row.\n"
+    app.footer("Each setting left out (distances, rule, scheme, colour multiplier, delay, instrument, sustain, the\n"
+               "notes) keeps the value of the exploration --open names, or else the default shown. --delay,\n"
+               "--instrument, --sustain, --low, --high, --scale and --key are saved with the exploration and used\n"
+               "by --row.\n"
                "A FILE of - is standard output (the JSON line then goes to standard error). A file is replaced\n"
                "only once everything was produced, so a run that fails leaves no output; a FIFO or a device\n"
                "is written straight through.");
@@ -186,6 +212,17 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             if (open.empty())
                 throw BadArgument{"--open: the file name is empty"};
             options.OpenPath = open;
+        }
+        if (app.count("--preset") > 0) {
+            if (FindVertexPreset(preset) == nullptr)
+                throw BadArgument{"--preset: '" + preset + "' is not a vertex preset; the presets are:" + PresetList()};
+            options.Preset = preset;
+        }
+        if (app.count("--rule") > 0) {
+            const VertexRuleInfo* found = FindVertexRule(rule);
+            if (found == nullptr)
+                throw BadArgument{"--rule: '" + rule + "' is not a vertex rule; the rules are:" + RuleList()};
+            options.Rule = found->Rule;
         }
         for (const auto& text : vertices)
             options.Vertices.push_back(ParseVertex(text));

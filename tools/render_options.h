@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "pitch_mapping.h"
+#include "vertex_rules.h"
 
 struct RenderOptions {
     // A saved exploration to start from instead of the window's start-up state.
     std::optional<std::string> OpenPath;
-    // Added after the opened exploration's vertices.
+    // A vertex preset's key: Reset, its vertices, From and To at its distance; after --open.
+    std::optional<std::string> Preset;
+    // Added after the opened exploration's (or the preset's) vertices.
     std::vector<std::pair<std::int32_t, std::int32_t>> Vertices;
+    std::optional<VertexRule> Rule;
     // Each setting left out keeps the opened exploration's, or the window's start-up value.
     // Slider positions, as the window's sliders hold them: hundredths and thousandths.
     std::optional<std::int32_t> FromPosition;

@@ -14,6 +14,7 @@
 #include "base64.h"
 #include "exploration.h"
 #include "quiet_listener.h"
+#include "random.h"
 #include "sweep.h"
 
 namespace {
@@ -74,6 +75,56 @@ TEST(ExplorationFile, WhatIsWrittenIsReadBackBitForBit)
     RunChaosGame(read.Value->Model, b, quiet);
     EXPECT_TRUE(read.Value->Model == saved->Model);
     EXPECT_EQ(a, b);
+}
+
+TEST(ExplorationFile, ARestrictedExplorationReopenedContinuesExactly)
+{
+    // Every rule: saved after a run (the last two vertices set), then after a vertex was taken back
+    // (the last one may then lie beyond the count); each reopened copy runs on exactly as the
+    // saved one, on one thread and on two.
+    for (const VertexRuleInfo& rule : VertexRules) {
+        SCOPED_TRACE(rule.Key);
+        auto saved = std::make_unique<Exploration>();
+        TChaosModel& m = saved->Model;
+        for (auto [x, y] : {std::pair{250, 5}, {483, 174}, {394, 448}, {105, 448}, {16, 174}})
+            PlaceVertex(m, x, y);
+        m.Rule = rule.Rule;
+        m.DistanceFrom = m.DistanceTo = 62 / 100.0;
+        m.ColorScheme = "Blue to Red";
+        std::uint64_t generator = RandomStateAtLoad;
+        QuietListener quiet;
+        RunChaosGame(m, generator, quiet);
+        saved->Generator = generator;
+        for (bool undone : {false, true}) {
+            SCOPED_TRACE(undone ? "after an undo" : "after a run");
+            if (undone)
+                UndoLastVertex(m);
+            const ExplorationReadResult read = ReadExploration(WriteExploration(*saved));
+            ASSERT_TRUE(read.Value) << read.Problem;
+            EXPECT_TRUE(*read.Value == *saved);
+            for (int threads : {1, 2}) {
+                auto original = std::make_unique<Exploration>(*saved);
+                auto reopened = std::make_unique<Exploration>(*read.Value);
+                RunChaosGame(original->Model, original->Generator, quiet, threads);
+                RunChaosGame(reopened->Model, reopened->Generator, quiet, threads);
+                EXPECT_TRUE(*reopened == *original) << threads << " thread(s)";
+            }
+        }
+    }
+}
+
+TEST(ExplorationFile, WithoutTheRuleFieldsTheRuleIsAnyAndNoVertexWasChosen)
+{
+    auto saved = SweptExploration();
+    json doc = json::parse(WriteExploration(*saved));
+    EXPECT_EQ(doc["rule"], "any");
+    doc.erase("rule");
+    doc.erase("lastVertices");
+    const ExplorationReadResult read = ReadExploration(doc.dump());
+    ASSERT_TRUE(read.Value) << read.Problem;
+    EXPECT_EQ(read.Value->Model.Rule, VertexRule::Any);
+    EXPECT_EQ(read.Value->Model.LastVertex, -1);
+    EXPECT_EQ(read.Value->Model.VertexBeforeLast, -1);
 }
 
 TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
@@ -149,6 +200,29 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
         {"a MaxHits that does not match the grid",
          edited([](json& d) { d["maxHits"] = d["maxHits"].get<double>() + 1; }),
          "does not match the grid's largest count"},
+        {"an unknown rule", edited([](json& d) { d["rule"] = "not-twice"; }),
+         "vertex rule \"not-twice\" is not one of the rules (any, not-same, not-next"},
+        {"a rule that is not text", edited([](json& d) { d["rule"] = 2; }), "vertex rule is not text"},
+        {"a last vertex beyond the slots", edited([](json& d) {
+             d["lastVertices"] = {100, 2};
+         }),
+         "last two vertices [100,2] are not slots 0 to 99"},
+        {"a vertex before the last below -1", edited([](json& d) {
+             d["lastVertices"] = {3, -2};
+         }),
+         "are not slots 0 to 99"},
+        {"a huge last vertex", edited([](json& d) {
+             d["lastVertices"] = {18446744073709551615ull, 0};
+         }),
+         "are not slots 0 to 99"},
+        {"a vertex before the last without a last one", edited([](json& d) {
+             d["lastVertices"] = {-1, 2};
+         }),
+         "have a vertex before the last one but no last one"},
+        {"three last vertices", edited([](json& d) {
+             d["lastVertices"] = {1, 2, 3};
+         }),
+         "last two vertices are not a pair of whole numbers"},
         {"a point at infinity", edited([](json& d) { d["point"]["x"] = "inf"; }), "current point's x is not a number"},
     };
     for (const Case& c : cases) {

@@ -24,6 +24,7 @@
 #include "scratch_folder.h"
 #include "sound_font.h"
 #include "sweep.h"
+#include "vertex_presets.h"
 
 namespace fs = std::filesystem;
 
@@ -83,6 +84,12 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
         {{"--vertex", "1,2,3"}, "--vertex"},
         {{"--vertex", "1, 2"}, "--vertex"},
         {hundredAndOne, "at most 100"},
+        {[&] {
+             std::vector<std::string> arguments = {"--preset", "carpet"};
+             arguments.insert(arguments.end(), hundredAndOne.begin() + 2 * 8, hundredAndOne.end());
+             return arguments;
+         }(),
+         "the preset carpet has 8 vertices, and 93 more make more than 100"},
         {{"--runs", "0"}, "--runs"},
         {{"--runs", "many"}, "--runs"},
         {{"--color-multiplier", "1001"}, "--color-multiplier"},
@@ -114,6 +121,12 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
         {{"--png", "/nonexistent-folder/picture.png"}, "/nonexistent-folder/picture.png"},
         {{"--grid", "/"}, "folder"},
         {{"--soundfont", "x.sf2"}, "--soundfont needs --wav"},
+        // An unknown name is answered with the list of known ones.
+        {{"--preset", "Pentagon"}, "--preset: 'Pentagon' is not a vertex preset"},
+        {{"--preset", "nonagon-centre"}, "hexagon-centre (Hexagon with centre (0.67))"},
+        {{"--preset", ""}, "carpet (Square with edge midpoints (0.67))"},
+        {{"--rule", "not-twice"}, "--rule: 'not-twice' is not a vertex rule"},
+        {{"--rule", "Any"}, "not-neighbour-after-repeat (Not a neighbour after a repeat)"},
         {{"--row", "5", "--midi", "x.mid", "--soundfont", "x.sf2"}, "--soundfont needs --wav"},
     };
     for (const auto& c : cases) {
@@ -138,13 +151,17 @@ TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
     ProcessResult result = RunProcess(Tool, {"--help"});
     EXPECT_EQ(result.Status, 0);
     for (const char* option :
-         {"--vertex", "--from",      "--to",  "--step",  "--runs",       "--scheme",    "--color-multiplier",
-          "--png",    "--grid",      "--row", "--delay", "--instrument", "--sustain",   "--low",
-          "--high",   "--scale",     "--key", "--midi",  "--wav",        "--soundfont", "--open",
-          "--save",   "--no-sustain"}) {
+         {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier", "--png", "--grid", "--row",
+          "--delay", "--instrument", "--sustain", "--low", "--high", "--scale", "--key", "--midi", "--wav", "--soundfont",
+          "--open", "--save", "--no-sustain", "--preset", "--rule"}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(result.Out.find("Log White to Black"), std::string::npos);
+    for (const VertexPreset& preset : VertexPresets())
+        EXPECT_NE(result.Out.find(preset.Key + " (" + preset.Caption + ")"), std::string::npos) << preset.Key;
+    for (const VertexRuleInfo& rule : VertexRules)
+        EXPECT_NE(result.Out.find(std::string(rule.Key) + " (" + std::string(rule.Caption) + ")"), std::string::npos)
+            << rule.Key;
 }
 
 TEST_F(RenderTool, PictureGridAndFiguresEqualTheEngineAndPainterInProcess)
@@ -189,6 +206,44 @@ TEST_F(RenderTool, PictureGridAndFiguresEqualTheEngineAndPainterInProcess)
         }
     }
     EXPECT_EQ(differing, 0);
+}
+
+TEST_F(RenderTool, PresetAndRuleApplyAfterTheOpenedExplorationAndBeforeTheVertices)
+{
+    ProcessResult first =
+        RunProcess(Tool, {"--vertex", "0,0", "--vertex", "499,0", "--vertex", "250,499", "--save", In("triangle.cge")});
+    ASSERT_EQ(first.Status, 0) << first.Err;
+    ProcessResult result =
+        RunProcess(Tool, {"--open", In("triangle.cge"), "--preset", "pentagon", "--rule", "not-neighbour", "--vertex",
+                          "250,250", "--to", "0.64", "--step", "0.01", "--grid", In("g.bin"), "--save", In("p.cge")});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+
+    // In process: the triangle's run, then the preset resets everything but the generator, the rule,
+    // one more vertex, --to over the preset's distance; the step stays as given.
+    test_support::QuietListener listener;
+    for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {250, 499}})
+        PlaceVertex(x, y);
+    RunChaosGame(listener);
+    ApplyVertexPreset(ChaosModel, *FindVertexPreset("pentagon"));
+    ChaosModel.Rule = VertexRule::NotNeighbour;
+    PlaceVertex(250, 250);
+    ChaosModel.DistanceTo = 64 / 100.0;
+    ChaosModel.DistanceStep = 10 / 1000.0;
+    EXPECT_EQ(ChaosModel.DistanceFrom, 0.62);
+    RunChaosGame(listener);
+
+    char line[128];
+    std::snprintf(line, sizeof line, "{\"maxHits\":%.0f,\"iterationCount\":%lld}\n", ChaosModel.MaxHits,
+                  static_cast<long long>(ChaosModel.IterationCount));
+    EXPECT_EQ(result.Out, line);
+    EXPECT_EQ(ChaosModel.IterationCount, 300000);
+    std::string grid = ReadAll(In("g.bin"));
+    ASSERT_EQ(grid.size(), std::size_t(CellCount) * 4);
+    EXPECT_EQ(0, std::memcmp(grid.data(), ChaosModel.HitGrid.data(), grid.size()));  // little-endian host
+
+    const std::string saved = ReadAll(In("p.cge"));
+    EXPECT_NE(saved.find("\"rule\": \"not-neighbour\""), std::string::npos);
+    EXPECT_NE(saved.find("\"vertexCount\": 6"), std::string::npos);
 }
 
 TEST_F(RenderTool, DefaultsRunTheSingleMultiplierOneHalf)
