@@ -5,6 +5,9 @@
 //   (c) the floor of any one-walk-at-a-time sweep: the two dependent updates w = (v - w) * d + w
 //       alone, over a precomputed vertex sequence.
 // (a) and (b) must fill identical grids; the figures are ns per iteration and the ratios a/b, a/c.
+// Then the restricted chaos game over the same range: a square under "not the same vertex twice"
+// and a pentagon under "not a neighbour of the last one", the production sweep against the
+// plain one and against the unrestricted triangle's production figure.
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +25,7 @@
 #include "full_range_triangle.h"
 #include "random.h"
 #include "sweep.h"
+#include "vertex_presets.h"
 
 namespace {
 
@@ -31,12 +35,25 @@ struct SweepRun {
     std::int64_t Passes = 0;
 };
 
-void PrepareAtLoad(SweepRun& run)
+// A restricted rule on the vertices of a preset.
+struct RuleCase {
+    const char* Name;
+    const char* Preset;
+    VertexRule Rule;
+};
+
+void PrepareAtLoad(SweepRun& run, const RuleCase* restricted = nullptr)
 {
     // The model at load, with the range set as the sliders store it.
     run.Model = std::make_unique<TChaosModel>();
     run.RandomState = RandomStateAtLoad;
     PlaceFullRangeTriangle(*run.Model);
+    if (restricted) {
+        ResetChaosGame(*run.Model);
+        for (const PresetVertex& v : FindVertexPreset(restricted->Preset)->Vertices)
+            PlaceVertex(*run.Model, v.X, v.Y);
+        run.Model->Rule = restricted->Rule;
+    }
 }
 
 using SweepFunction = void (*)(TChaosModel&, std::uint64_t&, SweepListener&);
@@ -84,9 +101,9 @@ private:
     double cpuStart_ = ProcessSeconds();
 };
 
-Times TimeSweep(SweepRun& run, SweepFunction sweep)
+Times TimeSweep(SweepRun& run, SweepFunction sweep, const RuleCase* restricted = nullptr)
 {
-    PrepareAtLoad(run);
+    PrepareAtLoad(run, restricted);
     SilentListener listener;
     Stopwatch stopwatch;
     sweep(*run.Model, run.RandomState, listener);
@@ -148,7 +165,8 @@ bool SameResult(const SweepRun& a, const SweepRun& b)
     return ma.HitGrid == mb.HitGrid && ma.MaxHits == mb.MaxHits && ma.IterationCount == mb.IterationCount &&
            std::memcmp(&ma.WalkX, &mb.WalkX, sizeof ma.WalkX) == 0 &&
            std::memcmp(&ma.WalkY, &mb.WalkY, sizeof ma.WalkY) == 0 && ma.DistanceMultiplier == mb.DistanceMultiplier &&
-           a.RandomState == b.RandomState && a.Passes == b.Passes;
+           a.RandomState == b.RandomState && a.Passes == b.Passes && ma.LastVertex == mb.LastVertex &&
+           ma.VertexBeforeLast == mb.VertexBeforeLast;
 }
 
 }  // namespace
@@ -202,5 +220,41 @@ int RunSweepComparison(int repetitions)
         return 1;
     std::printf("  grids, MaxHits %.0f, IterationCount %lld, point and generator identical\n", plain.Model->MaxHits,
                 static_cast<long long>(plain.Model->IterationCount));
-    return 0;
+
+    // The restricted rules; t is the unrestricted triangle's production figure on as many threads.
+    const RuleCase ruleCases[] = {
+        {"not-same, square", "square", VertexRule::NotSame},
+        {"not-neighbour, pentagon", "pentagon", VertexRule::NotNeighbour},
+    };
+    std::printf("Restricted rules over the same range; t = the triangle's (a) on as many threads\n");
+    std::printf(
+        "                                  wall ns/iteration  /t     a/b    | processor ns/iteration  /t     a/b\n");
+    for (const RuleCase& rule : ruleCases) {
+        Times ruleBest[3];
+        SweepRun ruleFast[2];
+        SweepRun rulePlain;
+        for (int r = 0; r < repetitions; ++r) {
+            ruleBest[0].KeepBest(TimeSweep(ruleFast[0], ProductionOneThread, &rule));
+            ruleBest[1].KeepBest(TimeSweep(ruleFast[1], ProductionTwoThreads, &rule));
+            ruleBest[2].KeepBest(TimeSweep(rulePlain, RunChaosGameStraightforward, &rule));
+        }
+        const double rb = perIteration(ruleBest[2].Wall);
+        const double rbCpu = perIteration(ruleBest[2].Cpu);
+        for (int threads = 1; threads <= 2; ++threads) {
+            const double a = perIteration(ruleBest[threads - 1].Wall);
+            const double aCpu = perIteration(ruleBest[threads - 1].Cpu);
+            const double t = perIteration(best[threads - 1].Wall);
+            const double tCpu = perIteration(best[threads - 1].Cpu);
+            std::printf("  %-24s %d thread%s %7.3f          %6.3f %6.3f | %7.3f                %6.3f %6.3f\n",
+                        rule.Name, threads, threads == 1 ? " " : "s", a, a / t, a / rb, aCpu, aCpu / tCpu,
+                        aCpu / rbCpu);
+            if (!SameResult(ruleFast[threads - 1], rulePlain)) {
+                std::printf("MISMATCH: %s on %d thread(s) differs from the straightforward sweep\n", rule.Name,
+                            threads);
+                same = false;
+            }
+        }
+        std::printf("  %-24s plain     %7.3f                        | %7.3f\n", rule.Name, rb, rbCpu);
+    }
+    return same ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "chaos_model.h"
 
+#include <algorithm>
+
 #include "random.h"
 
 constinit TChaosModel ChaosModel;
@@ -11,6 +13,8 @@ void ResetChaosGame(TChaosModel& model)
     model.MaxHits = 1.0;
     model.IterationCount = 0;
     model.VertexCount = 0;
+    model.LastVertex = -1;
+    model.VertexBeforeLast = -1;
     model.HitGrid.fill(0);
 }
 
@@ -34,6 +38,20 @@ bool PlaceVertex(TChaosModel& model, std::int32_t x, std::int32_t y)
 bool PlaceVertex(std::int32_t x, std::int32_t y)
 {
     return PlaceVertex(ChaosModel, x, y);
+}
+
+bool UndoLastVertex(TChaosModel& model)
+{
+    // A count beyond the slots (written directly) reads as full, as the sweep reads it.
+    if (model.VertexCount <= 0)
+        return false;
+    model.VertexCount = std::min(model.VertexCount, VertexSlots) - 1;
+    return true;
+}
+
+bool UndoLastVertex()
+{
+    return UndoLastVertex(ChaosModel);
 }
 
 void RestoreStateAtLoad()

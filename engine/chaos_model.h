@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "vertex_rules.h"
+
 inline constexpr std::int32_t PictureSize = 500;  // the picture is PictureSize x PictureSize pixels
 inline constexpr std::int32_t CellCount = PictureSize * PictureSize;
 inline constexpr std::int32_t VertexSlots = 100;
@@ -27,6 +29,11 @@ struct TChaosModel {
     double DistanceMultiplier = 0.0;
     std::int32_t ColorMultiplier = 1;
     std::string ColorScheme;  // empty at load; start-up sets "Blue to Red"
+    VertexRule Rule = VertexRule::Any;
+    // The last two vertices chosen, as slot indices: LastVertex the last, VertexBeforeLast the one
+    // before; -1 until chosen. Kept under every rule, so that a change of rule is well defined.
+    std::int32_t LastVertex = -1;
+    std::int32_t VertexBeforeLast = -1;
 
     std::int32_t& Cell(std::int32_t x, std::int32_t y) { return HitGrid[x * PictureSize + y]; }
     std::int32_t Cell(std::int32_t x, std::int32_t y) const { return HitGrid[x * PictureSize + y]; }
@@ -37,8 +44,9 @@ struct TChaosModel {
 // The one instance. Constant-initialised, so start-up code in any unit may write it.
 extern constinit TChaosModel ChaosModel;
 
-// "Reset": current point back to the centre, statistics cleared, vertex list emptied, every cell 0.
-// Leaves the vertex slots' contents, the settings and the generator as they are.
+// "Reset": current point back to the centre, statistics cleared, vertex list emptied, the last two
+// vertices forgotten, every cell 0. Leaves the vertex slots' contents, the settings (the rule
+// among them) and the generator as they are.
 void ResetChaosGame();
 void ResetChaosGame(TChaosModel& model);
 
@@ -46,6 +54,11 @@ void ResetChaosGame(TChaosModel& model);
 // VertexSlots slots are taken.
 bool PlaceVertex(std::int32_t x, std::int32_t y);
 bool PlaceVertex(TChaosModel& model, std::int32_t x, std::int32_t y);
+
+// Takes back the last vertex placed: VertexCount goes down by one, its slot keeps its coordinates
+// (as slots do after a reset). Returns false, and changes nothing, when there is no vertex.
+bool UndoLastVertex();
+bool UndoLastVertex(TChaosModel& model);
 
 // Puts `ChaosModel` and the vertex generator back to their values at load. For tests and tools only.
 void RestoreStateAtLoad();

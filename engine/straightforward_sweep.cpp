@@ -14,6 +14,10 @@ void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState,
             if (model.IterationCount < CountingThreshold)
                 continue;
             std::int32_t k = RandomBelow(randomState, vertices);
+            while (VertexForbidden(model.Rule, k, model.LastVertex, model.VertexBeforeLast, vertices))
+                k = RandomBelow(randomState, vertices);
+            model.VertexBeforeLast = model.LastVertex;
+            model.LastVertex = k;
             model.WalkX =
                 (static_cast<double>(model.VertexX[k]) - model.WalkX) * model.DistanceMultiplier + model.WalkX;
             model.WalkY =

@@ -13,6 +13,7 @@
 #include "sweep_hit_accumulation.h"
 #include "sweep_rules.h"
 #include "sweep_segments.h"
+#include "sweep_vertex_list.h"
 #include "sweep_walker.h"
 
 // The fast sweep gives bit for bit the result of RunChaosGameStraightforward. The ideas, one file
@@ -36,6 +37,11 @@
 // 4. The helper thread (sweep_helper_thread.h): a second core walks one group of segments; the
 //    calling thread takes it back when the helper has not started it, so the result never depends
 //    on timing.
+//
+// 5. Restricting rules (sweep_vertex_list.h): with redraws a segment's place in the generator's
+//    sequence depends on every earlier choice, so the pass's choices are made first, several
+//    stretches side by side, and the walkers read them instead of drawing. Rule Any keeps the
+//    drawing walkers; only the last two choices are worked out after the pass.
 //
 // This file puts them together: per pass, the plan of its segments, the walk, the verification.
 
@@ -61,6 +67,9 @@ public:
                               model.VertexY[k] >= 0 && model.VertexY[k] < PictureSize;
         }
         maxGroups_ = std::clamp(threads, 1, MaxGroups);
+        if (VertexRuleRestricts(model.Rule, vertices_))
+            list_ =
+                std::make_unique<VertexList>(model.Rule, vertices_, VertexList::DrawsPerChoice(model.Rule, vertices_));
     }
 
     // The pass at the model's DistanceMultiplier.
@@ -72,10 +81,15 @@ public:
         if (counted == 0)
             return;
 
+        const std::uint64_t startState = randomState_;
+        const std::uint8_t* listed = nullptr;
+        if (list_)
+            listed = list_->Make(counted, randomState_, model_.LastVertex, model_.VertexBeforeLast);
         const PassContext pass{table_.XY, FastRemainder(static_cast<std::uint32_t>(std::max(vertices_, 1))),
                                simd::Both(model_.DistanceMultiplier),
-                               PassStaysInside(model_.DistanceMultiplier, verticesInside_, model_.WalkX, model_.WalkY)};
-        const Walker start{randomState_, simd::Pair(model_.WalkX, model_.WalkY), 0};
+                               PassStaysInside(model_.DistanceMultiplier, verticesInside_, model_.WalkX, model_.WalkY),
+                               listed};
+        const Walker start{listed ? 0 : startState, simd::Pair(model_.WalkX, model_.WalkY), 0};
         hits_.BeginPass(counted);
 
         const std::int32_t warmUp = WarmUpSteps(model_.DistanceMultiplier, vertices_);
@@ -88,8 +102,11 @@ public:
 
         model_.WalkX = simd::Low(end.Point);
         model_.WalkY = simd::High(end.Point);
-        if (draws_)
-            randomState_ = RandomStateAfter(start.State, static_cast<std::uint64_t>(counted));
+        if (!listed) {
+            KeepLastChoices(startState, counted);
+            if (draws_)
+                randomState_ = RandomStateAfter(startState, static_cast<std::uint64_t>(counted));
+        }
     }
 
     // Adds the hits still waiting and settles MaxHits, so that the model is the plain sweep's.
@@ -110,6 +127,19 @@ private:
 
     using Clock = std::chrono::steady_clock;
 
+    // The last two vertices chosen, where the walkers drew `counted` times from `startState`.
+    void KeepLastChoices(std::uint64_t startState, std::int32_t counted)
+    {
+        auto choiceAfter = [this, startState](std::int32_t draws) {
+            if (!draws_)
+                return 0;  // no vertex: every move goes to slot 0 without a draw
+            std::uint64_t state = RandomStateAfter(startState, static_cast<std::uint64_t>(draws - 1));
+            return RandomBelow(state, vertices_);
+        };
+        model_.VertexBeforeLast = counted >= 2 ? choiceAfter(counted - 1) : model_.LastVertex;
+        model_.LastVertex = choiceAfter(counted);
+    }
+
     // The true walk, one step after the other, from `walker` on.
     void RunExact(Walker& walker, const PassContext& pass, std::int32_t steps)
     {
@@ -126,7 +156,7 @@ private:
         const SegmentPlan plan = Plan(groups, pass, start, counted, warmUp, groupCount);
         simd::DoublePair truth = start.Point;
         Run(plan, groups, truth);
-        Walker tail{RandomStateAfter(start.State, static_cast<std::uint64_t>(plan.Covered())), truth, 0};
+        Walker tail{StateAfter(pass, start.State, static_cast<std::uint64_t>(plan.Covered())), truth, 0};
         RunExact(tail, pass, static_cast<std::int32_t>(counted - plan.Covered()));
         return tail;
     }
@@ -223,6 +253,7 @@ private:
     std::int64_t callerShare_ = 500;  // per mille, see Rebalance
     int slowHelperPasses_ = 0;
     std::unique_ptr<HelperThread> helper_;
+    std::unique_ptr<VertexList> list_;  // under a rule that restricts the choice
 };
 
 }  // namespace

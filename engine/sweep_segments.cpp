@@ -15,7 +15,7 @@ namespace {
 // alias them. Walker c writes its hits at c * ChainCapacity from `hits`, an offset that the store
 // instruction carries, so no register holds a pointer per walker. The first walker may record
 // differently from the others (it alone is exact during the first group's warm-up).
-template <HitMode FirstMode, HitMode OtherMode>
+template <HitMode FirstMode, HitMode OtherMode, VertexSource Source>
 void RunInterleaved(Walker (&walkers)[ChainCount], std::int32_t* hits, const PassContext& pass, std::int32_t steps,
                     PendingHits* pending = nullptr)
 {
@@ -28,10 +28,10 @@ void RunInterleaved(Walker (&walkers)[ChainCount], std::int32_t* hits, const Pas
     std::ptrdiff_t count2 = walkers[2].HitCount, count3 = walkers[3].HitCount;
     const PassContext local = pass;
     auto stepAll = [&] {
-        Step<FirstMode>(state0, point0, count0, hits, local);
-        Step<OtherMode>(state1, point1, count1, hits + ChainCapacity, local);
-        Step<OtherMode>(state2, point2, count2, hits + 2 * ChainCapacity, local);
-        Step<OtherMode>(state3, point3, count3, hits + 3 * ChainCapacity, local);
+        Step<FirstMode, Source>(state0, point0, count0, hits, local);
+        Step<OtherMode, Source>(state1, point1, count1, hits + ChainCapacity, local);
+        Step<OtherMode, Source>(state2, point2, count2, hits + 2 * ChainCapacity, local);
+        Step<OtherMode, Source>(state3, point3, count3, hits + 3 * ChainCapacity, local);
     };
     std::int32_t i = 0;
     if (pending) {
@@ -51,16 +51,16 @@ void RunInterleaved(Walker (&walkers)[ChainCount], std::int32_t* hits, const Pas
     walkers[3] = Walker{state3, point3, count3};
 }
 
-template <HitMode Mode>
+template <HitMode Mode, VertexSource Source>
 void Walk(SegmentGroup& group)
 {
     if (group.StartsExact)
-        RunInterleaved<Mode, HitMode::None>(group.Walkers, group.Hits, *group.Pass, group.WarmUp);
+        RunInterleaved<Mode, HitMode::None, Source>(group.Walkers, group.Hits, *group.Pass, group.WarmUp);
     else
-        RunInterleaved<HitMode::None, HitMode::None>(group.Walkers, group.Hits, *group.Pass, group.WarmUp);
+        RunInterleaved<HitMode::None, HitMode::None, Source>(group.Walkers, group.Hits, *group.Pass, group.WarmUp);
     for (int c = 0; c < ChainCount; ++c)
         group.Guesses[c] = group.Walkers[c].Point;
-    RunInterleaved<Mode, Mode>(group.Walkers, group.Hits, *group.Pass, group.Stride, group.Pending);
+    RunInterleaved<Mode, Mode, Source>(group.Walkers, group.Hits, *group.Pass, group.Stride, group.Pending);
 }
 
 bool SameBits(simd::DoublePair a, simd::DoublePair b)
@@ -125,16 +125,22 @@ void SegmentGroup::Prepare(const SegmentPlan& plan, int g, const PassContext& pa
     StartsExact = g == 0;
     for (int c = 0; c < ChainCount; ++c) {
         std::uint64_t first = static_cast<std::uint64_t>(First + std::int64_t{c} * Stride);
-        Walkers[c] = Walker{RandomStateAfter(start.State, first), start.Point, 0};
+        Walkers[c] = Walker{StateAfter(pass, start.State, first), start.Point, 0};
     }
 }
 
 void SegmentGroup::Run()
 {
-    if (Pass->StaysInside)
-        Walk<HitMode::Inside>(*this);
-    else
-        Walk<HitMode::Checked>(*this);
+    if (Pass->Listed) {
+        if (Pass->StaysInside)
+            Walk<HitMode::Inside, VertexSource::Listed>(*this);
+        else
+            Walk<HitMode::Checked, VertexSource::Listed>(*this);
+    } else if (Pass->StaysInside) {
+        Walk<HitMode::Inside, VertexSource::Drawn>(*this);
+    } else {
+        Walk<HitMode::Checked, VertexSource::Drawn>(*this);
+    }
 }
 
 void SegmentGroup::Verify(simd::DoublePair& truth)
@@ -144,7 +150,7 @@ void SegmentGroup::Verify(simd::DoublePair& truth)
         const bool exact = StartsExact && c == 0;
         if (!exact && !SameBits(Guesses[c], truth)) {
             std::uint64_t kept = static_cast<std::uint64_t>(First + std::int64_t{c} * Stride + WarmUp);
-            walker = Walker{RandomStateAfter(StartState, kept), truth, 0};
+            walker = Walker{StateAfter(*Pass, StartState, kept), truth, 0};
             RunSequential(walker, Hits + c * ChainCapacity, *Pass, Stride);
         }
         truth = walker.Point;

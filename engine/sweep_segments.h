@@ -52,7 +52,7 @@ struct SegmentGroup {
     std::int32_t* Hits = nullptr;          // walker c's buffer starts at c * ChainCapacity
     const PassContext* Pass = nullptr;
     PendingHits* Pending = nullptr;  // the previous pass's hits, added while this group walks
-    std::uint64_t StartState = 0;    // the generator at the pass's start
+    std::uint64_t StartState = 0;    // the walkers' State at the pass's start
     std::int64_t First = 0;
     std::int32_t WarmUp = 0;
     std::int32_t Stride = 0;

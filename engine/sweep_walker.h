@@ -38,7 +38,20 @@ struct PassContext {
     FastRemainder Remainder;
     simd::DoublePair Multiplier;
     bool StaysInside;  // every point of the pass is known to lie inside the picture
+    // Under a restricting rule, the pass's vertex choices made beforehand (sweep_vertex_list.h),
+    // each as the index of its x in the vertex table; a walker's State is then its position in
+    // this list instead of a generator state. nullptr when the walkers draw for themselves.
+    const std::uint8_t* Listed = nullptr;
 };
+
+// Where a step takes its vertex from: the generator, or the list made beforehand.
+enum class VertexSource { Drawn, Listed };
+
+// A walker's State `steps` steps further on.
+inline std::uint64_t StateAfter(const PassContext& pass, std::uint64_t state, std::uint64_t steps)
+{
+    return pass.Listed ? state + steps : RandomStateAfter(state, steps);
+}
 
 // What a step does with its point.
 enum class HitMode {
@@ -66,14 +79,20 @@ inline bool PassStaysInside(double multiplier, bool verticesInside, double x, do
 // One counted iteration. The arithmetic is the plain sweep's, lane by lane: vertex minus point,
 // times the multiplier, plus the point, each rounded to double (the pair operations have no
 // extended precision, and the build forbids contraction into fused multiply-adds).
-template <HitMode Mode>
+template <HitMode Mode, VertexSource Source = VertexSource::Drawn>
 inline void Step(std::uint64_t& state, simd::DoublePair& point, std::ptrdiff_t& hitCount, std::int32_t* hits,
                  const PassContext& pass)
 {
-    state = state * RandomMultiplier + RandomIncrement;
-    // The generator's result (bits 32 to 62) times two, the index of the vertex's x in the table.
-    std::uint64_t twiceResult = (state >> 31) & 0xFFFFFFFEu;
-    simd::DoublePair vertex = simd::Load(pass.Vertices + pass.Remainder.TwiceRemainder(twiceResult));
+    std::uint64_t twiceIndex;
+    if constexpr (Source == VertexSource::Drawn) {
+        state = state * RandomMultiplier + RandomIncrement;
+        // The generator's result (bits 32 to 62) times two, the index of the vertex's x in the table.
+        std::uint64_t twiceResult = (state >> 31) & 0xFFFFFFFEu;
+        twiceIndex = pass.Remainder.TwiceRemainder(twiceResult);
+    } else {
+        twiceIndex = pass.Listed[state++];
+    }
+    simd::DoublePair vertex = simd::Load(pass.Vertices + twiceIndex);
     point = simd::Add(simd::Mul(simd::Sub(vertex, point), pass.Multiplier), point);
     if constexpr (Mode == HitMode::None)
         return;
@@ -91,7 +110,7 @@ inline void Step(std::uint64_t& state, simd::DoublePair& point, std::ptrdiff_t& 
 
 // `steps` steps of one walker. Its state, point and hit count are plain locals whose address is
 // never taken, so the compiler keeps them in registers: the stores of hits cannot alias them.
-template <HitMode Mode>
+template <HitMode Mode, VertexSource Source>
 inline void RunSequential(Walker& walker, std::int32_t* hits, const PassContext& pass, std::int32_t steps)
 {
     std::uint64_t state = walker.State;
@@ -99,17 +118,23 @@ inline void RunSequential(Walker& walker, std::int32_t* hits, const PassContext&
     std::ptrdiff_t count = walker.HitCount;
     const PassContext local = pass;
     for (std::int32_t i = 0; i < steps; ++i)
-        Step<Mode>(state, point, count, hits, local);
+        Step<Mode, Source>(state, point, count, hits, local);
     walker = Walker{state, point, count};
 }
 
 // The true walk on its own, from `walker` on.
 inline void RunSequential(Walker& walker, std::int32_t* hits, const PassContext& pass, std::int32_t steps)
 {
-    if (pass.StaysInside)
-        RunSequential<HitMode::Inside>(walker, hits, pass, steps);
-    else
-        RunSequential<HitMode::Checked>(walker, hits, pass, steps);
+    if (pass.Listed) {
+        if (pass.StaysInside)
+            RunSequential<HitMode::Inside, VertexSource::Listed>(walker, hits, pass, steps);
+        else
+            RunSequential<HitMode::Checked, VertexSource::Listed>(walker, hits, pass, steps);
+    } else if (pass.StaysInside) {
+        RunSequential<HitMode::Inside, VertexSource::Drawn>(walker, hits, pass, steps);
+    } else {
+        RunSequential<HitMode::Checked, VertexSource::Drawn>(walker, hits, pass, steps);
+    }
 }
 
 }  // namespace fast_sweep

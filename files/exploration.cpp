@@ -13,6 +13,7 @@
 #include "base64.h"
 #include "color_schemes.h"
 #include "slider_scales.h"
+#include "vertex_rules.h"
 
 namespace {
 
@@ -165,6 +166,67 @@ double SliderValue(const Fields& f, const char* key, const char* what, const Sli
     return value;
 }
 
+PitchMapping ReadPitch(const Fields& pitch)
+{
+    PitchMapping mapping;
+    mapping.LowestNote = std::int32_t(pitch.Whole("low", "lowest note", 0, HighestMidiNote - 1));
+    mapping.HighestNote = std::int32_t(pitch.Whole("high", "highest note", 1, HighestMidiNote));
+    if (!ValidPitchRange(mapping.LowestNote, mapping.HighestNote))
+        Fail("its lowest note " + std::to_string(mapping.LowestNote) + " is not below its highest note " +
+             std::to_string(mapping.HighestNote) + ".");
+    const std::string scale = pitch.Text("scale", "scale");
+    const ScaleEntry* entry = FindScale(scale);
+    if (entry == nullptr)
+        Fail("its scale \"" + scale + "\" is not one of the seven scales.");
+    mapping.Scale = entry->Scale;
+    const std::string key = pitch.Text("key", "key");
+    const std::optional<std::int32_t> pitchClass = ParseKeyName(key);
+    if (!pitchClass)
+        Fail("its key \"" + key + "\" is not one of C, C#, D, D#, E, F, F#, G, G#, A, A# and B.");
+    mapping.Key = *pitchClass;
+    return mapping;
+}
+
+std::string RuleKeys()
+{
+    std::string keys;
+    for (const VertexRuleInfo& info : VertexRules)
+        keys += (keys.empty() ? "" : ", ") + std::string(info.Key);
+    return keys;
+}
+
+// The restricted chaos game's rule and last two vertices, optional: absent, they are the values at
+// load. The last two may lie beyond the vertex count (a vertex taken back after a run), never
+// beyond the slots.
+void ReadVertexRule(const Fields& top, TChaosModel& m)
+{
+    if (top.Has("rule")) {
+        const std::string key = top.Text("rule", "vertex rule");
+        const VertexRuleInfo* rule = FindVertexRule(key);
+        if (rule == nullptr)
+            Fail("its vertex rule \"" + key + "\" is not one of the rules (" + RuleKeys() + ").");
+        m.Rule = rule->Rule;
+    }
+    if (top.Has("lastVertices")) {
+        const json& last = top.Get("lastVertices", "last two vertices");
+        if (!last.is_array() || last.size() != 2 || !last[0].is_number_integer() || !last[1].is_number_integer())
+            Fail("its last two vertices are not a pair of whole numbers.");
+        // An unsigned number beyond 64-bit signed range would wrap to a negative one.
+        auto slot = [](const json& v) {
+            return v.is_number_unsigned() ? std::int64_t(std::min<std::uint64_t>(v.get<std::uint64_t>(), VertexSlots))
+                                          : v.get<std::int64_t>();
+        };
+        for (const json& index : last)
+            if (slot(index) < -1 || slot(index) >= VertexSlots)
+                Fail("its last two vertices " + last.dump() + " are not slots 0 to " + std::to_string(VertexSlots - 1) +
+                     " (or -1 for none).");
+        m.LastVertex = last[0].get<std::int32_t>();
+        m.VertexBeforeLast = last[1].get<std::int32_t>();
+        if (m.LastVertex == -1 && m.VertexBeforeLast != -1)
+            Fail("its last two vertices " + last.dump() + " have a vertex before the last one but no last one.");
+    }
+}
+
 std::int32_t LargestCount(const TChaosModel& model)
 {
     return *std::max_element(model.HitGrid.begin(), model.HitGrid.end());
@@ -195,6 +257,8 @@ std::string WriteExploration(const Exploration& e)
           {"multiplier", m.DistanceMultiplier}}},
         {"color", {{"scheme", m.ColorScheme}, {"item", e.View.ColorItem}, {"multiplier", m.ColorMultiplier}}},
         {"readouts", {{"iterations", e.View.ShownIterations}, {"maxHits", e.View.ShownMaxHits}}},
+        {"rule", VertexRuleEntry(m.Rule).Key},
+        {"lastVertices", {m.LastVertex, m.VertexBeforeLast}},
         {"sound",
          {{"instrument", e.Sound.Instrument},
           {"delay", e.Sound.ScanDelay},
@@ -202,6 +266,13 @@ std::string WriteExploration(const Exploration& e)
           {"probe", e.Sound.Probe}}},
         {"grid", {{"encoding", "zlib+base64"}, {"layout", "int32le x-major"}, {"data", CompressedGrid(m)}}},
     };
+    // A file with the default notes stays as it always was, for readers that know no pitch.
+    if (e.Sound.Pitch != PitchMapping{}) {
+        doc["sound"]["pitch"] = {{"low", e.Sound.Pitch.LowestNote},
+                                 {"high", e.Sound.Pitch.HighestNote},
+                                 {"scale", ScaleOf(e.Sound.Pitch.Scale).Key},
+                                 {"key", KeyNames[std::size_t(e.Sound.Pitch.Key)]}};
+    }
     return doc.dump(2) + "\n";
 }
 
@@ -288,12 +359,16 @@ ExplorationReadResult ReadExploration(std::string_view text)
             if (shown < 0 || shown != std::floor(shown))
                 Fail("its read-outs are not whole numbers of at least 0.");
 
+        ReadVertexRule(top, m);
+
         const Fields sound = top.Object("sound", "sound settings");
         e->Sound.Instrument =
             std::int32_t(sound.Whole("instrument", "instrument", InstrumentSlider.Min, InstrumentSlider.Max));
         e->Sound.ScanDelay = std::int32_t(sound.Whole("delay", "delay", MidiDelaySlider.Min, MidiDelaySlider.Max));
         e->Sound.Sustain = sound.Flag("sustain", "sustain setting");
         e->Sound.Probe = sound.Flag("probe", "probe setting");
+        if (sound.Has("pitch"))
+            e->Sound.Pitch = ReadPitch(sound.Object("pitch", "pitch settings"));
 
         const Fields grid = top.Object("grid", "hit grid");
         if (grid.Text("encoding", "grid encoding") != "zlib+base64")

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "chaos_model.h"
+#include "pitch_mapping.h"
 
 // The sound settings that travel with an exploration.
 struct ExplorationSound {
@@ -17,6 +18,7 @@ struct ExplorationSound {
     std::int32_t ScanDelay = 130;
     bool Sustain = false;
     bool Probe = false;
+    PitchMapping Pitch;  // written only when it is not the default
 
     bool operator==(const ExplorationSound&) const = default;
 };

@@ -4,6 +4,7 @@
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -147,6 +148,32 @@ std::vector<OutputPortName> OutputPortNames()
     return ports;
 }
 
+// Opens the first port, in the order of OutputPortNames, whose name `wanted` accepts.
+std::unique_ptr<MidiPort> OpenFirstPort(const std::function<bool(const std::string&)>& wanted)
+{
+    for (const OutputPortName& port : OutputPortNames()) {
+        if (!wanted(port.Name))
+            continue;
+        QuietCerr quiet;
+        // The port gets a client of its own, which lives as long as the port.
+        auto client = OpenClient(port.Api);
+        if (!client)
+            return nullptr;
+        // Port numbers are per client; look the name up again in case the list has changed.
+        const unsigned int ownCount = client->getPortCount();
+        for (unsigned int own = 0; own < ownCount; ++own) {
+            if (client->getPortName(own) != port.Name)
+                continue;
+            client->openPort(own, ClientName);
+            if (client->isPortOpen())
+                return std::make_unique<ExternalMidiPort>(std::move(client));
+            break;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::vector<std::string> ListMidiOutputPorts()
@@ -177,27 +204,12 @@ bool MidiPortNameMatches(const std::string& name, const std::string& part)
 
 std::unique_ptr<MidiPort> OpenExternalMidiPort(const std::string& nameContains)
 {
-    for (const OutputPortName& port : OutputPortNames()) {
-        if (!MidiPortNameMatches(port.Name, nameContains))
-            continue;
-        QuietCerr quiet;
-        // The port gets a client of its own, which lives as long as the port.
-        auto client = OpenClient(port.Api);
-        if (!client)
-            return nullptr;
-        // Port numbers are per client; look the name up again in case the list has changed.
-        const unsigned int ownCount = client->getPortCount();
-        for (unsigned int own = 0; own < ownCount; ++own) {
-            if (client->getPortName(own) != port.Name)
-                continue;
-            client->openPort(own, ClientName);
-            if (client->isPortOpen())
-                return std::make_unique<ExternalMidiPort>(std::move(client));
-            break;
-        }
-        return nullptr;
-    }
-    return nullptr;
+    return OpenFirstPort([&](const std::string& name) { return MidiPortNameMatches(name, nameContains); });
+}
+
+std::unique_ptr<MidiPort> OpenExternalMidiPortNamed(const std::string& name)
+{
+    return OpenFirstPort([&](const std::string& listed) { return listed == name; });
 }
 
 MidiPortFactory ExternalMidiPortFactory(std::string nameContains)

@@ -23,5 +23,9 @@ bool MidiPortNameMatches(const std::string& name, const std::string& part);
 // `nameContains`. Null when none does or it cannot be opened.
 std::unique_ptr<MidiPort> OpenExternalMidiPort(const std::string& nameContains);
 
+// Opens the port whose name is exactly `name`, as ListMidiOutputPorts gives it. Null when there
+// is none now or it cannot be opened.
+std::unique_ptr<MidiPort> OpenExternalMidiPortNamed(const std::string& name);
+
 // A factory for SetMidiDevice that opens OpenExternalMidiPort(nameContains).
 MidiPortFactory ExternalMidiPortFactory(std::string nameContains);

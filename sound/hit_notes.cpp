@@ -19,28 +19,43 @@ void NoteStep(TSoundState& state, const TChaosModel& model, std::int32_t hits, N
     if (hits == 0)
         return;
     state.LastNote = state.CurrentNote;
-    state.CurrentNote = NoteForHits(hits, model.MaxHits);
+    state.CurrentNote = NoteForHits(hits, model.MaxHits, state.Pitch);
     if (state.CurrentNote != state.LastNote)
         SendNoteOn(state, state.CurrentNote);
 }
 
 }  // namespace
 
-std::int32_t NoteForHits(std::int32_t hits, double maxHits)
+namespace {
+
+std::int32_t NoteInRange(std::int32_t hits, double maxHits, std::int32_t low, std::int32_t high)
 {
     // Outside the documented domain (hits from 1 to maxHits, maxHits above 1) the note is pinned
-    // to the scale: a maximum of 1 (no log range at all) or a count below 1 gives the lowest
+    // to the range: a maximum of 1 (no log range at all) or a count below 1 gives the lowest
     // note, a count above the maximum the highest.
     if (!(maxHits > 1.0) || hits < 1)
-        return LowestNote;
+        return low;
     const std::int32_t b = ScaledLog(maxHits);
     if (b <= 0)
-        return LowestNote;
+        return low;
     const std::int32_t a = ScaledLog(double(hits));
     // The same log scale as the "Log Blue to Red" colours. a <= 2148 (ln of the largest count x
-    // 100), so a x 47 stays far inside 32 bits; an infinite maximum gives b = 0, handled above.
-    const std::int32_t note = a * 47 / b + LowestNote;
-    return std::clamp(note, LowestNote, HighestNote);
+    // 100) and high - low <= 127, so the product stays far inside 32 bits; an infinite maximum
+    // gives b = 0, handled above.
+    const std::int32_t note = a * (high - low) / b + low;
+    return std::clamp(note, low, high);
+}
+
+}  // namespace
+
+std::int32_t NoteForHits(std::int32_t hits, double maxHits, const PitchMapping& mapping)
+{
+    return NoteOnScale(NoteInRange(hits, maxHits, mapping.LowestNote, mapping.HighestNote), mapping);
+}
+
+std::int32_t NoteForHits(std::int32_t hits, double maxHits)
+{
+    return NoteForHits(hits, maxHits, PitchMapping{});
 }
 
 std::int32_t HitsAt(const TChaosModel& model, std::int32_t x, std::int32_t y)

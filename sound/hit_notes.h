@@ -5,13 +5,17 @@
 #include <functional>
 
 #include "chaos_model.h"
+#include "pitch_mapping.h"
 #include "pixel_sink.h"
 #include "sound_state.h"
 
-inline constexpr std::int32_t LowestNote = 35;
-inline constexpr std::int32_t HighestNote = 82;
+inline constexpr std::int32_t LowestNote = DefaultLowestNote;
+inline constexpr std::int32_t HighestNote = DefaultHighestNote;
 
-// ln-scaled note of a cell: 35 for one hit up to 82 for MaxHits. hits >= 1.
+// ln-scaled note of a cell: the mapping's lowest note for one hit up to its highest for MaxHits,
+// then put on its scale (NoteOnScale). hits >= 1.
+std::int32_t NoteForHits(std::int32_t hits, double maxHits, const PitchMapping& mapping);
+// The same with the default mapping: 35 for one hit up to 82 for MaxHits, every note.
 std::int32_t NoteForHits(std::int32_t hits, double maxHits);
 
 // The count of cell (x, y); 0 for a position outside the picture.

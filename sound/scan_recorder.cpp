@@ -8,7 +8,7 @@
 #include "sound_state.h"
 
 std::vector<TimedMidiMessage> RecordScanRow(TChaosModel& model, std::int32_t row, std::int32_t delayMs,
-                                            std::int32_t instrument, bool sustain)
+                                            std::int32_t instrument, bool sustain, const PitchMapping& pitch)
 {
     std::int64_t clockMs = 0;
     RecordingMidiPort recorder([&clockMs] { return clockMs; });
@@ -16,6 +16,7 @@ std::vector<TimedMidiMessage> RecordScanRow(TChaosModel& model, std::int32_t row
     state.Instrument = instrument;
     state.ScanDelay = delayMs;
     state.Sustain = sustain;
+    state.Pitch = pitch;
     state.ScanRow = row;
     // What opening the device does at start-up, on a port that is not the program's to close.
     state.MidiOut = &recorder;

@@ -1,5 +1,9 @@
 #include "sound_state.h"
+
+#include <algorithm>
+
 #include "midi_devices.h"
+#include "synth_choice.h"
 
 constinit TSoundState SoundState;
 
@@ -39,8 +43,10 @@ void SendNoteOff(TSoundState& state, std::int32_t note)
 
 void AllNotesOff(TSoundState& state)
 {
-    // Notes 100 to 127 are left alone: no computed note reaches them.
-    for (std::int32_t note = 0; note < 100; ++note)
+    // Notes above 99 are left alone unless the pitch range reaches them: with the default range
+    // no computed note does.
+    const std::int32_t highest = std::clamp<std::int32_t>(state.Pitch.HighestNote, 99, HighestMidiNote);
+    for (std::int32_t note = 0; note <= highest; ++note)
         SendNoteOff(state, note);
 }
 
@@ -73,4 +79,5 @@ void RestoreSoundStateAtLoad()
 {
     delete SoundState.MidiOut;
     SoundState = TSoundState{};
+    ForgetSynthChoices();
 }

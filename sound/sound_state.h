@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "midi_port.h"
+#include "pitch_mapping.h"
 
 struct TSoundState {
     MidiPort* MidiOut = nullptr;  // opened once and never closed by the program
@@ -14,6 +15,7 @@ struct TSoundState {
     std::int32_t ScanDelay = 130;  // milliseconds per column of a playback, 10..500
     bool Sustain = false;
     bool Probe = false;
+    PitchMapping Pitch;                          // the notes the counts sound on
     std::int32_t CurrentNote = 0;                // the note computed most recently
     std::int32_t LastNote = 0;                   // what CurrentNote held before its latest computation
     std::int32_t ScanRow = 0;                    // picture row of the playback
@@ -37,7 +39,8 @@ void SendShortMessage(TSoundState& state, std::uint8_t status, std::uint8_t data
 void SendProgramChange(TSoundState& state);
 void SendNoteOn(TSoundState& state, std::int32_t note);  // the low 8 bits of note are sent
 void SendNoteOff(TSoundState& state, std::int32_t note);
-// Note-off for notes 0 to 99, ascending, with no pause.
+// Note-off for notes 0 to 99, ascending, with no pause; on up to the highest note of the pitch
+// range when that lies above 99.
 void AllNotesOff(TSoundState& state);
 
 void OpenMidiOutput();

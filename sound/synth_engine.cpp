@@ -56,6 +56,12 @@ bool SynthEngine::LoadSoundFont(const std::string& path)
     return Started() && fluid_synth_sfload(fluid_->Synth, path.c_str(), 1) != FLUID_FAILED;
 }
 
+void SynthEngine::SetGain(double gain)
+{
+    if (Started())
+        fluid_synth_set_gain(fluid_->Synth, float(gain));
+}
+
 void SynthEngine::Apply(std::uint32_t packedMessage)
 {
     if (!Started())

@@ -35,6 +35,9 @@ public:
     // False when the SoundFont cannot be loaded (FluidSynth says why, to its log).
     bool LoadSoundFont(const std::string& path);
 
+    // The synthesizer's output level, SynthGain at the start.
+    void SetGain(double gain);
+
     // A MIDI channel message, packed as the ports send it; out-of-range values are ignored.
     void Apply(std::uint32_t packedMessage);
 

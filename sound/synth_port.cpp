@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fluid_log.h"
+#include "synth_choice.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ std::string FindDefaultSoundFont()
     return {};
 }
 
-SynthPort::SynthPort(Options options) : options_(std::move(options))
+SynthPort::SynthPort(Options options) : options_(std::move(options)), gainFactor_(options_.GainFactor)
 {
     if (options_.LoadInBackground)
         loader_ = std::thread([this] { Load(); });
@@ -76,10 +77,19 @@ SynthPort::SynthPort(Options options) : options_(std::move(options))
 
 SynthPort::~SynthPort()
 {
+    closing_.store(true);
     if (loader_.joinable())
         loader_.join();
     if (attached_)
         AudioOutput::Instance().Detach(this);
+    delete incoming_.exchange(nullptr);
+    delete retired_.exchange(nullptr);
+}
+
+std::string SynthPort::SoundFont() const
+{
+    std::lock_guard lock(soundFontMutex_);
+    return soundFont_;
 }
 
 void SynthPort::Build(std::int32_t sampleRate)
@@ -87,8 +97,11 @@ void SynthPort::Build(std::int32_t sampleRate)
     sampleRate_ = sampleRate;
     engine_ = std::make_unique<SynthEngine>(sampleRate, SynthEngine::Use::Live);
     const std::string soundFont = options_.SoundFont.empty() ? FindDefaultSoundFont() : options_.SoundFont;
-    hasSoundFont_ = IsFile(soundFont) && engine_->LoadSoundFont(soundFont);
-    if (!hasSoundFont_)
+    const bool loaded = IsFile(soundFont) && engine_->LoadSoundFont(soundFont);
+    hasSoundFont_.store(loaded, std::memory_order_release);
+    std::lock_guard lock(soundFontMutex_);
+    soundFont_ = loaded ? soundFont : std::string();
+    if (!loaded)
         SayOnceThatNoSoundFontExists(soundFont);
 }
 
@@ -139,11 +152,89 @@ void SynthPort::Render(float* stereo, std::int32_t frames)
         std::fill(stereo, stereo + 2 * std::int64_t(frames), 0.0f);
         return;
     }
+    TakeOverChangedEngine();
+    if (const double factor = gainFactor_.load(std::memory_order_relaxed); factor != appliedGainFactor_) {
+        engine_->SetGain(SynthGain * factor);
+        appliedGainFactor_ = factor;
+    }
     if (catchingUp_)
         CatchUp();
     while (const auto message = queue_.Pop())
-        engine_->Apply(*message);
+        Apply(*message);
     engine_->Render(stereo, frames);
+}
+
+void SynthPort::Apply(std::uint32_t packedMessage)
+{
+    if ((packedMessage & 0xF0) == 0xC0)
+        programChanges_[packedMessage & 0x0F] = packedMessage;
+    engine_->Apply(packedMessage);
+}
+
+void SynthPort::TakeOverChangedEngine()
+{
+    if (incoming_.load(std::memory_order_acquire) == nullptr || retired_.load(std::memory_order_acquire) != nullptr)
+        return;
+    SynthEngine* changed = incoming_.exchange(nullptr, std::memory_order_acq_rel);
+    if (changed == nullptr)
+        return;
+    // Notes still sounding on the old synthesizer end with it; the instruments carry over.
+    retired_.store(engine_.release(), std::memory_order_release);
+    engine_.reset(changed);
+    appliedGainFactor_ = 1.0;
+    for (const std::uint32_t programChange : programChanges_) {
+        if (programChange != 0)
+            engine_->Apply(programChange);
+    }
+}
+
+bool SynthPort::ChangeSoundFont(const std::string& soundFont, SoundFontChanged finished)
+{
+    if (!IsReady() || changing_.exchange(true))
+        return false;
+    // The start-up load or the last change has ended (or is returning): this join is short. Asked
+    // from the last change's own `finished`, that thread has nothing left to do but return.
+    if (loader_.joinable() && loader_.get_id() == std::this_thread::get_id())
+        loader_.detach();
+    else if (loader_.joinable())
+        loader_.join();
+    loader_ = std::thread([this, soundFont, finished = std::move(finished)] {
+        const std::string error = LoadChangedSoundFont(soundFont);
+        // Free for the next change before anyone is told, so that one chosen at once is taken.
+        changing_.store(false);
+        if (finished)
+            finished(error.empty(), error);
+    });
+    return true;
+}
+
+std::string SynthPort::LoadChangedSoundFont(const std::string& soundFont)
+{
+    QuietFluidSynthLog();
+    delete retired_.exchange(nullptr);
+    FluidErrorCapture fluidErrors;
+    auto engine = std::make_unique<SynthEngine>(sampleRate_, SynthEngine::Use::Live);
+    std::string error;
+    if (!engine->Started())
+        error = "FluidSynth cannot start.";
+    else if (!IsFile(soundFont) || !engine->LoadSoundFont(soundFont))
+        error = "The SoundFont '" + soundFont + "' cannot be loaded" +
+                (fluidErrors.Text().empty() ? std::string() : " (" + fluidErrors.Text() + ")") + ".";
+    if (error.empty()) {
+        delete incoming_.exchange(engine.release(), std::memory_order_acq_rel);
+        hasSoundFont_.store(true, std::memory_order_release);
+        {
+            std::lock_guard lock(soundFontMutex_);
+            soundFont_ = soundFont;
+        }
+        // Until the rendering thread has taken it, the old sound is what is heard.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (incoming_.load(std::memory_order_acquire) != nullptr && !closing_.load() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        delete retired_.exchange(nullptr);
+    }
+    return error;
 }
 
 void SynthPort::Resume()
@@ -160,16 +251,16 @@ void SynthPort::CatchUp()
         if (status == 0x80 || status == 0x90)
             lastNoteMessage_[std::size_t(*message & 0x0F) * 256 + (*message >> 8 & 0xFF)] = *message;
         else
-            engine_->Apply(*message);
+            Apply(*message);
     }
     for (std::uint32_t& message : lastNoteMessage_) {
         if (message != 0)
-            engine_->Apply(message);
+            Apply(message);
         message = 0;
     }
 }
 
 std::unique_ptr<MidiPort> OpenSynthesizerPort()
 {
-    return std::make_unique<SynthPort>(SynthPort::Options{});
+    return std::make_unique<SynthPort>(BuiltInSynthOptions());
 }

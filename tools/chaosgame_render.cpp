@@ -22,6 +22,7 @@
 #include "slider_scales.h"
 #include "sweep.h"
 #include "synth_port.h"
+#include "vertex_presets.h"
 #include "wav_render.h"
 
 namespace {
@@ -75,9 +76,31 @@ std::unique_ptr<Exploration> StartUpExploration()
     return e;
 }
 
+// The notes the command line asks for, over those of the exploration it starts from.
+PitchMapping PitchWith(const RenderOptions& options, PitchMapping pitch)
+{
+    if (options.LowNote)
+        pitch.LowestNote = *options.LowNote;
+    if (options.HighNote)
+        pitch.HighestNote = *options.HighNote;
+    if (options.Scale)
+        pitch.Scale = *options.Scale;
+    if (options.Key)
+        pitch.Key = *options.Key;
+    return pitch;
+}
+
 // The settings the command line gives, over those of the state it starts from.
 void ApplySettings(const RenderOptions& options, TChaosModel& model, Exploration& saved)
 {
+    if (options.Preset) {
+        ApplyVertexPreset(model, *FindVertexPreset(*options.Preset));
+        // As Reset leaves them.
+        saved.View.ShownIterations = 0;
+        saved.View.ShownMaxHits = 0;
+    }
+    if (options.Rule)
+        model.Rule = *options.Rule;
     if (options.FromPosition)
         model.DistanceFrom = SliderSetting(DistanceFromSlider, *options.FromPosition);
     if (options.ToPosition)
@@ -96,6 +119,7 @@ void ApplySettings(const RenderOptions& options, TChaosModel& model, Exploration
         saved.Sound.Instrument = *options.Instrument;
     if (options.Sustain)
         saved.Sound.Sustain = *options.Sustain;
+    saved.Sound.Pitch = PitchWith(options, saved.Sound.Pitch);
 }
 
 // Refused before any work: the command line asks for something that cannot be done.
@@ -134,10 +158,19 @@ int main(int argc, char** argv)
             return Refuse("--open: " + read.Problem);
         saved = std::move(read.Value);
     }
-    if (std::size_t(saved->Model.VertexCount) + options.Vertices.size() > std::size_t(VertexSlots)) {
-        return Refuse("--vertex: " + *options.OpenPath + " has " + std::to_string(saved->Model.VertexCount) +
-                      " vertices, and " + std::to_string(options.Vertices.size()) + " more make more than " +
-                      std::to_string(VertexSlots));
+    const std::size_t startVertices =
+        options.Preset ? FindVertexPreset(*options.Preset)->Vertices.size() : std::size_t(saved->Model.VertexCount);
+    if (startVertices + options.Vertices.size() > std::size_t(VertexSlots)) {
+        return Refuse("--vertex: " + (options.Preset ? "the preset " + *options.Preset : *options.OpenPath) + " has " +
+                      std::to_string(startVertices) + " vertices, and " + std::to_string(options.Vertices.size()) +
+                      " more make more than " + std::to_string(VertexSlots));
+    }
+    if (const PitchMapping pitch = PitchWith(options, saved->Sound.Pitch);
+        !ValidPitchRange(pitch.LowestNote, pitch.HighestNote)) {
+        return Refuse((options.LowNote ? "--low " : "--high ") +
+                      std::to_string(options.LowNote ? pitch.LowestNote : pitch.HighestNote) + ": the lowest note " +
+                      std::to_string(pitch.LowestNote) + " must be below the highest note " +
+                      std::to_string(pitch.HighestNote));
     }
     RequestedOutputs outputs;
     if (std::string refusal; !outputs.Check(options, refusal))
@@ -210,7 +243,7 @@ int main(int argc, char** argv)
         const ExplorationSound& sound = saved->Sound;
         std::string midi;
         if (!RowAsStandardMidiFile(ChaosModel, *options.Row, sound.ScanDelay, sound.Instrument, sound.Sustain, midi,
-                                   error))
+                                   error, sound.Pitch))
             return Fail("cannot write the playback: " + error);
         if (outputs.Has("--midi") && !outputs.Stage("--midi", midi, error))
             return Fail(error);

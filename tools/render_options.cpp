@@ -11,6 +11,7 @@
 #include "movie_format.h"
 #include "slider_scales.h"
 #include "sweep_movie.h"
+#include "vertex_presets.h"
 
 std::optional<std::int64_t> ParseFixedPoint(const std::string& text, int decimals)
 {
@@ -84,11 +85,43 @@ std::pair<std::int32_t, std::int32_t> ParseVertex(const std::string& text)
     return {parse(text.substr(0, comma)), parse(text.substr(comma + 1))};
 }
 
+std::string ScaleList()
+{
+    std::string list;
+    for (const ScaleEntry& scale : Scales)
+        list += std::string(list.empty() ? "" : ", ") + std::string(scale.Key);
+    return list;
+}
+
+std::string KeyList()
+{
+    std::string list;
+    for (const std::string_view key : KeyNames)
+        list += std::string(list.empty() ? "" : " ") + std::string(key);
+    return list;
+}
+
 std::string SchemeList()
 {
     std::string list;
     for (const ColorSchemeEntry& scheme : ColorSchemes)
         list += "\n  \"" + std::string(scheme.Key) + "\"";
+    return list;
+}
+
+std::string PresetList()
+{
+    std::string list;
+    for (const VertexPreset& preset : VertexPresets())
+        list += "\n  " + preset.Key + " (" + preset.Caption + ")";
+    return list;
+}
+
+std::string RuleList()
+{
+    std::string list;
+    for (const VertexRuleInfo& rule : VertexRules)
+        list += "\n  " + std::string(rule.Key) + " (" + std::string(rule.Caption) + ")";
     return list;
 }
 
@@ -106,7 +139,7 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
 
     std::vector<std::string> vertices;
     std::string from, to, step, runs = "1", multiplier, row, delay, instrument, scheme, open, png, grid, save, midi,
-                                wav, movie, movieMode, fps;
+                                wav, low, high, scaleName, keyName, preset, rule, movie, movieMode, fps;
     bool sustain = false, noSustain = false;
     RenderOptions options;
 
@@ -114,6 +147,14 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
                    "start from a saved exploration (" + std::string(ExplorationFileExtension) +
                        ", or a PNG picture this program saved) instead of the window's start-up state")
         ->type_name("FILE");
+    app.add_option("--preset", preset,
+                   "start from a vertex preset as the window's Vertices menu does: a reset, the preset's vertices, "
+                   "From and To at its distance (--from and --to still override it); after --open, before "
+                   "--vertex. One of:" +
+                       PresetList())
+        ->type_name("NAME");
+    app.add_option("--rule", rule, "the vertex rule of the restricted chaos game (default any), one of:" + RuleList())
+        ->type_name("NAME");
     app.add_option("--vertex", vertices,
                    "a vertex at pixel X,Y (0 to 499 each), after those of --open; repeat for up to 100 vertices")
         ->type_name("X,Y")
@@ -152,15 +193,23 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
         ->type_name("P");
     app.add_flag("--sustain", sustain, "let every note of the playback ring on");
     app.add_flag("--no-sustain", noSustain, "end every note of the playback at its column's end (the default)");
+    app.add_option("--low", low, "lowest note of the playback, a MIDI note from 0 to 126 (default 35)")->type_name("L");
+    app.add_option("--high", high, "highest note of the playback, a MIDI note from 1 to 127 above L (default 82)")
+        ->type_name("H");
+    app.add_option("--scale", scaleName, "scale the notes are put on (default chromatic), one of: " + ScaleList())
+        ->type_name("NAME");
+    app.add_option("--key", keyName, "key of the scale (default C), one of: " + KeyList() + " (any case)")
+        ->type_name("NAME");
     app.add_option("--midi", midi, "write the playback as a Standard MIDI File (format 0)")->type_name("FILE");
     app.add_option("--wav", wav, "render the playback through the built-in synthesizer to a 44.1 kHz stereo WAV")
         ->type_name("FILE");
     app.add_option("--soundfont", options.SoundFont,
                    "the SoundFont for --wav (default: the system's General MIDI SoundFont)")
         ->type_name("FILE");
-    app.footer("Each setting left out (distances, scheme, colour multiplier, delay, instrument, sustain) keeps the\n"
-               "value of the exploration --open names, or else the default shown. --delay, --instrument and\n"
-               "--sustain are saved with the exploration and used by --row.\n"
+    app.footer("Each setting left out (distances, rule, scheme, colour multiplier, delay, instrument, sustain, the\n"
+               "notes) keeps the value of the exploration --open names, or else the default shown. --delay,\n"
+               "--instrument, --sustain, --low, --high, --scale and --key are saved with the exploration and used\n"
+               "by --row.\n"
                "A FILE of - is standard output (the JSON line then goes to standard error). A file is replaced\n"
                "only once everything was produced, so a run that fails leaves no output; a FIFO or a device\n"
                "is written straight through.");
@@ -173,6 +222,17 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             if (open.empty())
                 throw BadArgument{"--open: the file name is empty"};
             options.OpenPath = open;
+        }
+        if (app.count("--preset") > 0) {
+            if (FindVertexPreset(preset) == nullptr)
+                throw BadArgument{"--preset: '" + preset + "' is not a vertex preset; the presets are:" + PresetList()};
+            options.Preset = preset;
+        }
+        if (app.count("--rule") > 0) {
+            const VertexRuleInfo* found = FindVertexRule(rule);
+            if (found == nullptr)
+                throw BadArgument{"--rule: '" + rule + "' is not a vertex rule; the rules are:" + RuleList()};
+            options.Rule = found->Rule;
         }
         for (const auto& text : vertices)
             options.Vertices.push_back(ParseVertex(text));
@@ -202,6 +262,24 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             options.DelayMs = ParseWhole("--delay", delay, MidiDelaySlider.Min, MidiDelaySlider.Max);
         if (app.count("--instrument") > 0)
             options.Instrument = ParseWhole("--instrument", instrument, InstrumentSlider.Min, InstrumentSlider.Max);
+        if (app.count("--low") > 0)
+            options.LowNote = ParseWhole("--low", low, 0, HighestMidiNote - 1);
+        if (app.count("--high") > 0)
+            options.HighNote = ParseWhole("--high", high, 1, HighestMidiNote);
+        if (options.LowNote && options.HighNote && !ValidPitchRange(*options.LowNote, *options.HighNote)) {
+            throw BadArgument{"--low " + low + " and --high " + high + ": the lowest note must be below the highest"};
+        }
+        if (app.count("--scale") > 0) {
+            const ScaleEntry* entry = FindScale(scaleName);
+            if (entry == nullptr)
+                throw BadArgument{"--scale: '" + scaleName + "' is not a scale; the scales are " + ScaleList()};
+            options.Scale = entry->Scale;
+        }
+        if (app.count("--key") > 0) {
+            options.Key = ParseKeyName(keyName);
+            if (!options.Key)
+                throw BadArgument{"--key: '" + keyName + "' is not a key; the keys are " + KeyList()};
+        }
         if (sustain && noSustain)
             throw BadArgument{"--sustain and --no-sustain contradict each other"};
         if (sustain || noSustain)
@@ -239,9 +317,11 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             throw BadArgument{"--row needs --midi FILE or --wav FILE to write the playback to"};
         if (!options.Row && playbackOutput)
             throw BadArgument{"--midi and --wav need --row Y, the row to play"};
-        bool soundSettings = options.DelayMs || options.Instrument || options.Sustain;
+        bool soundSettings = options.DelayMs || options.Instrument || options.Sustain || options.LowNote ||
+                             options.HighNote || options.Scale || options.Key;
         if (!options.Row && !options.SavePath && soundSettings)
-            throw BadArgument{"--delay, --instrument, --sustain and --no-sustain need --row Y or --save FILE"};
+            throw BadArgument{"--delay, --instrument, --sustain, --no-sustain, --low, --high, --scale and --key need "
+                              "--row Y or --save FILE"};
         if (app.count("--soundfont") > 0 && !options.WavPath)
             throw BadArgument{"--soundfont needs --wav FILE"};
         if (app.count("--soundfont") > 0 && options.SoundFont.empty())

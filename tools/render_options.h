@@ -7,11 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "pitch_mapping.h"
+#include "vertex_rules.h"
+
 struct RenderOptions {
     // A saved exploration to start from instead of the window's start-up state.
     std::optional<std::string> OpenPath;
-    // Added after the opened exploration's vertices.
+    // A vertex preset's key: Reset, its vertices, From and To at its distance; after --open.
+    std::optional<std::string> Preset;
+    // Added after the opened exploration's (or the preset's) vertices.
     std::vector<std::pair<std::int32_t, std::int32_t>> Vertices;
+    std::optional<VertexRule> Rule;
     // Each setting left out keeps the opened exploration's, or the window's start-up value.
     // Slider positions, as the window's sliders hold them: hundredths and thousandths.
     std::optional<std::int32_t> FromPosition;
@@ -33,6 +39,10 @@ struct RenderOptions {
     std::optional<std::int32_t> DelayMs;
     std::optional<std::int32_t> Instrument;
     std::optional<bool> Sustain;
+    std::optional<std::int32_t> LowNote;
+    std::optional<std::int32_t> HighNote;
+    std::optional<MusicalScale> Scale;
+    std::optional<std::int32_t> Key;  // pitch class, 0 (C) to 11 (B)
     std::optional<std::string> MidiPath;
     std::optional<std::string> WavPath;
     std::string SoundFont;  // empty: the system's General MIDI SoundFont

@@ -33,6 +33,10 @@ struct SweepCase {
     bool ResetBetweenRuns = false;
     // Written over VertexCount after placing the vertices, as code writing the model directly may.
     std::int32_t VertexCount = -1;
+    VertexRule Rule = VertexRule::Any;
+    // The last vertex taken back before every run after the first: the last two choices may then
+    // lie beyond the vertex count.
+    bool UndoBetweenRuns = false;
 };
 
 double Slider(int position, double scale)
@@ -121,6 +125,34 @@ std::vector<SweepCase> Cases()
         {"vertex count beyond the slots", ManyVertices(100), 0.5, 0.5, 0.001, 1, 0, 250.0, 250.0, false,
          VertexSlots + 20},
     };
+    // Every rule on the layouts where its redraws matter, on the degenerate sizes where it forbids
+    // nothing, and across runs, resets and undos that leave the last two choices in every state.
+    const std::vector<Vertex> square = {{0, 0}, {499, 0}, {499, 499}, {0, 499}};
+    const std::vector<Vertex> pentagon = {{250, 5}, {483, 174}, {394, 448}, {106, 448}, {17, 174}};
+    for (const VertexRuleInfo& rule : VertexRules) {
+        auto add = [&cases, &rule](SweepCase c) {
+            c.Rule = rule.Rule;
+            cases.push_back(std::move(c));
+        };
+        add({"square across the range", square, Slider(1, h), Slider(200, h), Slider(20, t)});
+        add({"pentagon at 0.62, second run continues", pentagon, Slider(62, h), Slider(62, h), Slider(1, t), 2});
+        add({"triangle 0.40 to 0.60 in small steps", Triangle, Slider(40, h), Slider(60, h), Slider(3, t)});
+        add({"seven vertices with a repeat", Seven, Slider(1, h), Slider(200, h), Slider(40, t)});
+        add({"a hundred vertices", ManyVertices(100), Slider(30, h), Slider(70, h), Slider(20, t)});
+        add({"one vertex", {{100, 100}}, Slider(50, h), Slider(150, h), Slider(50, t)});
+        add({"two vertices", {{0, 0}, {499, 499}}, Slider(1, h), Slider(200, h), Slider(50, t)});
+        add({"no vertex", {}, Slider(50, h), Slider(60, h), Slider(5, t)});
+        add({"pentagon, idle iterations end inside a pass", pentagon, Slider(40, h), Slider(45, h), Slider(1, t), 1,
+             -150000});
+        add({"square, a few counted iterations only", square, Slider(50, h), Slider(50, h), Slider(1, t), 1,
+             CountingThreshold - 1 + 2 - IterationsPerPass});
+        add({"square, runs after a reset", square, Slider(30, h), Slider(45, h), Slider(50, t), 2, 0, 250.0, 250.0,
+             true});
+        SweepCase undone{
+            "pentagon, runs after taking back a vertex each", pentagon, Slider(50, h), Slider(70, h), Slider(10, t), 3};
+        undone.UndoBetweenRuns = true;
+        add(undone);
+    }
     return cases;
 }
 
@@ -148,9 +180,12 @@ Outcome RunCase(const SweepCase& c, SweepFunction sweep)
     model.IterationCount = c.IterationCount;
     model.WalkX = c.WalkX;
     model.WalkY = c.WalkY;
+    model.Rule = c.Rule;
     for (int run = 0; run < c.Runs; ++run) {
         if (run > 0 && c.ResetBetweenRuns)
             ResetChaosGame(model);
+        if (run > 0 && c.UndoBetweenRuns)
+            UndoLastVertex(model);
         RecordingListener listener(model);
         sweep(model, out.RandomState, listener);
         out.Progress.push_back(listener.Progress);
@@ -183,6 +218,7 @@ TEST(FastSweep, GivesTheStraightforwardResultBitForBit)
     };
     for (const SweepCase& c : Cases()) {
         SCOPED_TRACE(c.Name);
+        SCOPED_TRACE(VertexRuleEntry(c.Rule).Key);
         Outcome plain = RunCase(c, RunChaosGameStraightforward);
         for (const NamedSweep& production : productionSweeps) {
             SCOPED_TRACE(production.Name);
@@ -200,6 +236,8 @@ TEST(FastSweep, GivesTheStraightforwardResultBitForBit)
             EXPECT_EQ(Bits(a.WalkY), Bits(b.WalkY));
             EXPECT_EQ(Bits(a.DistanceMultiplier), Bits(b.DistanceMultiplier));
             EXPECT_EQ(fast.RandomState, plain.RandomState);
+            EXPECT_EQ(a.LastVertex, b.LastVertex);
+            EXPECT_EQ(a.VertexBeforeLast, b.VertexBeforeLast);
             EXPECT_EQ(fast.Progress, plain.Progress);
             EXPECT_EQ(fast.PassMultipliers, plain.PassMultipliers);
             EXPECT_EQ(fast.FinishedCalls, plain.FinishedCalls);

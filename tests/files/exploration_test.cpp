@@ -14,6 +14,7 @@
 #include "base64.h"
 #include "exploration.h"
 #include "quiet_listener.h"
+#include "random.h"
 #include "sweep.h"
 
 namespace {
@@ -49,7 +50,11 @@ std::unique_ptr<Exploration> SweptExploration()
     QuietListener quiet;
     RunChaosGame(m, generator, quiet);
     e->Generator = generator;
-    e->Sound = {.Instrument = 73, .ScanDelay = 44, .Sustain = true, .Probe = true};
+    e->Sound = {.Instrument = 73,
+                .ScanDelay = 44,
+                .Sustain = true,
+                .Probe = true,
+                .Pitch = {.LowestNote = 48, .HighestNote = 84, .Scale = MusicalScale::MajorPentatonic, .Key = 3}};
     e->View = {.ColorItem = 4, .ShownIterations = double(m.IterationCount), .ShownMaxHits = m.MaxHits};
     return e;
 }
@@ -70,6 +75,56 @@ TEST(ExplorationFile, WhatIsWrittenIsReadBackBitForBit)
     RunChaosGame(read.Value->Model, b, quiet);
     EXPECT_TRUE(read.Value->Model == saved->Model);
     EXPECT_EQ(a, b);
+}
+
+TEST(ExplorationFile, ARestrictedExplorationReopenedContinuesExactly)
+{
+    // Every rule: saved after a run (the last two vertices set), then after a vertex was taken back
+    // (the last one may then lie beyond the count); each reopened copy runs on exactly as the
+    // saved one, on one thread and on two.
+    for (const VertexRuleInfo& rule : VertexRules) {
+        SCOPED_TRACE(rule.Key);
+        auto saved = std::make_unique<Exploration>();
+        TChaosModel& m = saved->Model;
+        for (auto [x, y] : {std::pair{250, 5}, {483, 174}, {394, 448}, {105, 448}, {16, 174}})
+            PlaceVertex(m, x, y);
+        m.Rule = rule.Rule;
+        m.DistanceFrom = m.DistanceTo = 62 / 100.0;
+        m.ColorScheme = "Blue to Red";
+        std::uint64_t generator = RandomStateAtLoad;
+        QuietListener quiet;
+        RunChaosGame(m, generator, quiet);
+        saved->Generator = generator;
+        for (bool undone : {false, true}) {
+            SCOPED_TRACE(undone ? "after an undo" : "after a run");
+            if (undone)
+                UndoLastVertex(m);
+            const ExplorationReadResult read = ReadExploration(WriteExploration(*saved));
+            ASSERT_TRUE(read.Value) << read.Problem;
+            EXPECT_TRUE(*read.Value == *saved);
+            for (int threads : {1, 2}) {
+                auto original = std::make_unique<Exploration>(*saved);
+                auto reopened = std::make_unique<Exploration>(*read.Value);
+                RunChaosGame(original->Model, original->Generator, quiet, threads);
+                RunChaosGame(reopened->Model, reopened->Generator, quiet, threads);
+                EXPECT_TRUE(*reopened == *original) << threads << " thread(s)";
+            }
+        }
+    }
+}
+
+TEST(ExplorationFile, WithoutTheRuleFieldsTheRuleIsAnyAndNoVertexWasChosen)
+{
+    auto saved = SweptExploration();
+    json doc = json::parse(WriteExploration(*saved));
+    EXPECT_EQ(doc["rule"], "any");
+    doc.erase("rule");
+    doc.erase("lastVertices");
+    const ExplorationReadResult read = ReadExploration(doc.dump());
+    ASSERT_TRUE(read.Value) << read.Problem;
+    EXPECT_EQ(read.Value->Model.Rule, VertexRule::Any);
+    EXPECT_EQ(read.Value->Model.LastVertex, -1);
+    EXPECT_EQ(read.Value->Model.VertexBeforeLast, -1);
 }
 
 TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
@@ -114,6 +169,24 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
         {"an unknown scheme", edited([](json& d) { d["color"]["scheme"] = "Purple"; }), "\"Purple\" is not one of"},
         {"an instrument of 128", edited([](json& d) { d["sound"]["instrument"] = 128; }), "instrument is 128"},
         {"a delay of 5", edited([](json& d) { d["sound"]["delay"] = 5; }), "delay is 5, outside 10 to 500"},
+        {"a pitch group that is not a group", edited([](json& d) { d["sound"]["pitch"] = 5; }),
+         "pitch settings is not a group of settings"},
+        {"a pitch group without its scale", edited([](json& d) { d["sound"]["pitch"].erase("scale"); }),
+         "has no scale"},
+        {"a lowest note of -1", edited([](json& d) { d["sound"]["pitch"]["low"] = -1; }),
+         "lowest note is -1, outside 0 to 126"},
+        {"a highest note of 128", edited([](json& d) { d["sound"]["pitch"]["high"] = 128; }),
+         "highest note is 128, outside 1 to 127"},
+        {"a lowest note above the highest", edited([](json& d) { d["sound"]["pitch"]["low"] = 90; }),
+         "lowest note 90 is not below its highest note 84"},
+        {"equal lowest and highest notes", edited([](json& d) { d["sound"]["pitch"]["low"] = 84; }),
+         "lowest note 84 is not below"},
+        {"an unknown scale", edited([](json& d) { d["sound"]["pitch"]["scale"] = "dorian"; }),
+         "scale \"dorian\" is not one of the seven scales"},
+        {"a scale by its menu caption", edited([](json& d) { d["sound"]["pitch"]["scale"] = "Major pentatonic"; }),
+         "scale \"Major pentatonic\""},
+        {"an unknown key", edited([](json& d) { d["sound"]["pitch"]["key"] = "H"; }), "key \"H\" is not one of C,"},
+        {"a key that is not text", edited([](json& d) { d["sound"]["pitch"]["key"] = 3; }), "key is not text"},
         {"a generator beyond 64 bits", edited([](json& d) { d["generator"] = "18446744073709551616"; }),
          "generator state is not a whole number"},
         {"a negative iteration count", edited([](json& d) { d["iterationCount"] = -5; }), "iteration count is -5"},
@@ -127,6 +200,29 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
         {"a MaxHits that does not match the grid",
          edited([](json& d) { d["maxHits"] = d["maxHits"].get<double>() + 1; }),
          "does not match the grid's largest count"},
+        {"an unknown rule", edited([](json& d) { d["rule"] = "not-twice"; }),
+         "vertex rule \"not-twice\" is not one of the rules (any, not-same, not-next"},
+        {"a rule that is not text", edited([](json& d) { d["rule"] = 2; }), "vertex rule is not text"},
+        {"a last vertex beyond the slots", edited([](json& d) {
+             d["lastVertices"] = {100, 2};
+         }),
+         "last two vertices [100,2] are not slots 0 to 99"},
+        {"a vertex before the last below -1", edited([](json& d) {
+             d["lastVertices"] = {3, -2};
+         }),
+         "are not slots 0 to 99"},
+        {"a huge last vertex", edited([](json& d) {
+             d["lastVertices"] = {18446744073709551615ull, 0};
+         }),
+         "are not slots 0 to 99"},
+        {"a vertex before the last without a last one", edited([](json& d) {
+             d["lastVertices"] = {-1, 2};
+         }),
+         "have a vertex before the last one but no last one"},
+        {"three last vertices", edited([](json& d) {
+             d["lastVertices"] = {1, 2, 3};
+         }),
+         "last two vertices are not a pair of whole numbers"},
         {"a point at infinity", edited([](json& d) { d["point"]["x"] = "inf"; }), "current point's x is not a number"},
     };
     for (const Case& c : cases) {
@@ -135,6 +231,25 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
         EXPECT_FALSE(read.Value);
         EXPECT_NE(read.Problem.find(c.Sentence), std::string::npos) << read.Problem;
     }
+}
+
+TEST(ExplorationFile, ThePitchGroupIsWrittenOnlyAwayFromTheDefaultAndItsKeyIsReadInAnyCase)
+{
+    auto e = SweptExploration();
+    e->Sound.Pitch = PitchMapping{};
+    json doc = json::parse(WriteExploration(*e));
+    EXPECT_FALSE(doc["sound"].contains("pitch"));
+    ExplorationReadResult read = ReadExploration(doc.dump());
+    ASSERT_TRUE(read.Value) << read.Problem;
+    EXPECT_EQ(read.Value->Sound.Pitch, PitchMapping{});
+
+    e->Sound.Pitch = {.LowestNote = 0, .HighestNote = 127, .Scale = MusicalScale::Blues, .Key = 10};
+    doc = json::parse(WriteExploration(*e));
+    EXPECT_EQ(doc["sound"]["pitch"], json::parse(R"({"low": 0, "high": 127, "scale": "blues", "key": "A#"})"));
+    doc["sound"]["pitch"]["key"] = "a#";
+    read = ReadExploration(doc.dump());
+    ASSERT_TRUE(read.Value) << read.Problem;
+    EXPECT_EQ(read.Value->Sound.Pitch, e->Sound.Pitch);
 }
 
 TEST(ExplorationFile, NegativeCountsInTheGridAreRefused)

@@ -49,7 +49,10 @@ def main(folder):
                         color={"scheme": "Log White to Black", "item": 8, "multiplier": 17},
                         readouts={"iterations": 23, "maxHits": 17},
                         sound={"instrument": 73, "delay": 44, "sustain": True, "probe": True})
-    seeds = {"valid-fresh": json.dumps(fresh, indent=2), "valid-swept": json.dumps(swept, separators=(",", ":"))}
+    restricted = copy.deepcopy(swept)
+    restricted.update(rule="not-neighbour-after-repeat", lastVertices=[3, 1])
+    seeds = {"valid-fresh": json.dumps(fresh, indent=2), "valid-swept": json.dumps(swept, separators=(",", ":")),
+             "valid-restricted": json.dumps(restricted, separators=(",", ":"))}
 
     def broken(name, edit, base=swept):
         doc = copy.deepcopy(base)
@@ -71,6 +74,9 @@ def main(folder):
         data=base64.b64encode(zlib.compress(bytes(4000), 9)).decode()))
     broken("negative-count", lambda d: d["grid"].update(data=grid({(12, 34): -3})[0]))
     broken("max-hits-mismatch", lambda d: d.update(maxHits=18.0))
+    broken("unknown-rule", lambda d: d.update(rule="not-twice"), restricted)
+    broken("last-vertex-outside", lambda d: d.update(lastVertices=[100, 1]), restricted)
+    broken("before-without-last", lambda d: d.update(lastVertices=[-1, 2]), restricted)
     for name, text in seeds.items():
         with open(os.path.join(folder, name + ".cge"), "w") as f:
             f.write(text)

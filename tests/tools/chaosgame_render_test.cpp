@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,12 +17,14 @@
 #include "chaos_model.h"
 #include "grid_painter.h"
 #include "image_sink.h"
+#include "paint_arithmetic.h"
 #include "quiet_listener.h"
 #include "render_options.h"
 #include "run_process.h"
 #include "scratch_folder.h"
 #include "sound_font.h"
 #include "sweep.h"
+#include "vertex_presets.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +84,12 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
         {{"--vertex", "1,2,3"}, "--vertex"},
         {{"--vertex", "1, 2"}, "--vertex"},
         {hundredAndOne, "at most 100"},
+        {[&] {
+             std::vector<std::string> arguments = {"--preset", "carpet"};
+             arguments.insert(arguments.end(), hundredAndOne.begin() + 2 * 8, hundredAndOne.end());
+             return arguments;
+         }(),
+         "the preset carpet has 8 vertices, and 93 more make more than 100"},
         {{"--runs", "0"}, "--runs"},
         {{"--runs", "many"}, "--runs"},
         {{"--color-multiplier", "1001"}, "--color-multiplier"},
@@ -94,11 +104,29 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
         {{"--row", "5", "--midi", "x.mid", "--delay", "501"}, "--delay"},
         {{"--row", "5", "--midi", "x.mid", "--instrument", "128"}, "--instrument"},
         {{"--instrument", "3"}, "--row Y or --save FILE"},
+        {{"--row", "5", "--midi", "x.mid", "--low", "-1"}, "--low"},
+        {{"--row", "5", "--midi", "x.mid", "--low", "127"}, "--low"},
+        {{"--row", "5", "--midi", "x.mid", "--high", "128"}, "--high"},
+        {{"--row", "5", "--midi", "x.mid", "--high", "0"}, "--high"},
+        {{"--row", "5", "--midi", "x.mid", "--low", "60", "--high", "60"}, "--low 60 and --high 60"},
+        {{"--row", "5", "--midi", "x.mid", "--high", "30"}, "--high 30: the lowest note 35"},
+        {{"--row", "5", "--midi", "x.mid", "--low", "90"}, "--low 90: the lowest note 90 must be below"},
+        {{"--row", "5", "--midi", "x.mid", "--scale", "Major"}, "--scale: 'Major' is not a scale"},
+        {{"--row", "5", "--midi", "x.mid", "--scale", "dorian"}, "--scale: 'dorian'"},
+        {{"--row", "5", "--midi", "x.mid", "--key", "H"}, "--key: 'H' is not a key"},
+        {{"--row", "5", "--midi", "x.mid", "--key", "Db"}, "--key: 'Db'"},
+        {{"--scale", "blues"}, "--row Y or --save FILE"},
         {{"--sustain", "--no-sustain"}, "contradict"},
         {{"--open", ""}, "--open: the file name is empty"},
         {{"--png", "/nonexistent-folder/picture.png"}, "/nonexistent-folder/picture.png"},
         {{"--grid", "/"}, "folder"},
         {{"--soundfont", "x.sf2"}, "--soundfont needs --wav"},
+        // An unknown name is answered with the list of known ones.
+        {{"--preset", "Pentagon"}, "--preset: 'Pentagon' is not a vertex preset"},
+        {{"--preset", "nonagon-centre"}, "hexagon-centre (Hexagon with centre (0.67))"},
+        {{"--preset", ""}, "carpet (Square with edge midpoints (0.67))"},
+        {{"--rule", "not-twice"}, "--rule: 'not-twice' is not a vertex rule"},
+        {{"--rule", "Any"}, "not-neighbour-after-repeat (Not a neighbour after a repeat)"},
         {{"--row", "5", "--midi", "x.mid", "--soundfont", "x.sf2"}, "--soundfont needs --wav"},
     };
     for (const auto& c : cases) {
@@ -123,13 +151,17 @@ TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
     ProcessResult result = RunProcess(Tool, {"--help"});
     EXPECT_EQ(result.Status, 0);
     for (const char* option :
-         {"--vertex",           "--from",  "--to",         "--step",      "--runs",  "--scheme",
-          "--color-multiplier", "--png",   "--grid",       "--row",       "--delay", "--instrument",
-          "--sustain",          "--midi",  "--wav",        "--soundfont", "--open",  "--save",
-          "--no-sustain",       "--movie", "--movie-mode", "--fps"}) {
+         {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier", "--png", "--grid", "--row",
+          "--delay", "--instrument", "--sustain", "--low", "--high", "--scale", "--key", "--midi", "--wav", "--soundfont",
+          "--open", "--save", "--no-sustain", "--preset", "--rule", "--movie", "--movie-mode", "--fps"}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(result.Out.find("Log White to Black"), std::string::npos);
+    for (const VertexPreset& preset : VertexPresets())
+        EXPECT_NE(result.Out.find(preset.Key + " (" + preset.Caption + ")"), std::string::npos) << preset.Key;
+    for (const VertexRuleInfo& rule : VertexRules)
+        EXPECT_NE(result.Out.find(std::string(rule.Key) + " (" + std::string(rule.Caption) + ")"), std::string::npos)
+            << rule.Key;
 }
 
 TEST_F(RenderTool, PictureGridAndFiguresEqualTheEngineAndPainterInProcess)
@@ -176,6 +208,44 @@ TEST_F(RenderTool, PictureGridAndFiguresEqualTheEngineAndPainterInProcess)
     EXPECT_EQ(differing, 0);
 }
 
+TEST_F(RenderTool, PresetAndRuleApplyAfterTheOpenedExplorationAndBeforeTheVertices)
+{
+    ProcessResult first =
+        RunProcess(Tool, {"--vertex", "0,0", "--vertex", "499,0", "--vertex", "250,499", "--save", In("triangle.cge")});
+    ASSERT_EQ(first.Status, 0) << first.Err;
+    ProcessResult result =
+        RunProcess(Tool, {"--open", In("triangle.cge"), "--preset", "pentagon", "--rule", "not-neighbour", "--vertex",
+                          "250,250", "--to", "0.64", "--step", "0.01", "--grid", In("g.bin"), "--save", In("p.cge")});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+
+    // In process: the triangle's run, then the preset resets everything but the generator, the rule,
+    // one more vertex, --to over the preset's distance; the step stays as given.
+    test_support::QuietListener listener;
+    for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {250, 499}})
+        PlaceVertex(x, y);
+    RunChaosGame(listener);
+    ApplyVertexPreset(ChaosModel, *FindVertexPreset("pentagon"));
+    ChaosModel.Rule = VertexRule::NotNeighbour;
+    PlaceVertex(250, 250);
+    ChaosModel.DistanceTo = 64 / 100.0;
+    ChaosModel.DistanceStep = 10 / 1000.0;
+    EXPECT_EQ(ChaosModel.DistanceFrom, 0.62);
+    RunChaosGame(listener);
+
+    char line[128];
+    std::snprintf(line, sizeof line, "{\"maxHits\":%.0f,\"iterationCount\":%lld}\n", ChaosModel.MaxHits,
+                  static_cast<long long>(ChaosModel.IterationCount));
+    EXPECT_EQ(result.Out, line);
+    EXPECT_EQ(ChaosModel.IterationCount, 300000);
+    std::string grid = ReadAll(In("g.bin"));
+    ASSERT_EQ(grid.size(), std::size_t(CellCount) * 4);
+    EXPECT_EQ(0, std::memcmp(grid.data(), ChaosModel.HitGrid.data(), grid.size()));  // little-endian host
+
+    const std::string saved = ReadAll(In("p.cge"));
+    EXPECT_NE(saved.find("\"rule\": \"not-neighbour\""), std::string::npos);
+    EXPECT_NE(saved.find("\"vertexCount\": 6"), std::string::npos);
+}
+
 TEST_F(RenderTool, DefaultsRunTheSingleMultiplierOneHalf)
 {
     ProcessResult result = RunProcess(Tool, {});
@@ -183,6 +253,69 @@ TEST_F(RenderTool, DefaultsRunTheSingleMultiplierOneHalf)
     // No vertex: every counted point heads for (0, 0).
     EXPECT_EQ(result.Out, "{\"maxHits\":89994,\"iterationCount\":100000}\n");
     EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// The keys of the note-ons of a format-0 file as chaosgame-render writes it: one track, no running
+// status, only the tempo and end-of-track meta events.
+std::vector<int> NoteOnKeys(const std::string& midi)
+{
+    std::vector<int> keys;
+    std::size_t at = 22;  // header (14) and track header (8)
+    while (at < midi.size()) {
+        while (std::uint8_t(midi[at++]) & 0x80) {  // delta time
+        }
+        const std::uint8_t status = std::uint8_t(midi[at]);
+        if (status == 0xFF) {
+            at += 3 + std::uint8_t(midi[at + 2]);
+            continue;
+        }
+        if ((status & 0xF0) == 0x90)
+            keys.push_back(std::uint8_t(midi[at + 1]));
+        at += (status & 0xF0) == 0xC0 ? 2 : 3;
+    }
+    return keys;
+}
+
+TEST_F(RenderTool, APlaybackOnAnotherRangeAndScaleSoundsItsNotes)
+{
+    ProcessResult mapped =
+        RunProcess(Tool, {"--vertex", "0,0",     "--vertex", "499,0", "--vertex", "250,499",       "--row",
+                          "250",      "--delay", "10",       "--low", "48",       "--high",        "72",
+                          "--scale",  "blues",   "--key",    "d",     "--midi",   In("mapped.mid")});
+    ASSERT_EQ(mapped.Status, 0) << mapped.Err;
+    ASSERT_EQ(PlayRowOfTheTriangle("--midi", In("default.mid")).Status, 0);
+
+    // The row in process, and its notes: ln-scaled from 48 to 72, then down to D blues (D F G G#
+    // A C) but not below 48, which is C; a note-on at every change of note.
+    test_support::QuietListener listener;
+    for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {250, 499}})
+        PlaceVertex(x, y);
+    RunChaosGame(listener);
+    const auto onDBlues = [](int note) {
+        const std::array<int, 6> pitchClasses = {2, 5, 7, 8, 9, 0};
+        while (std::find(pitchClasses.begin(), pitchClasses.end(), note % 12) == pitchClasses.end())
+            --note;
+        return note;
+    };
+    std::vector<int> expected, defaults;
+    int last = 0, lastDefault = 0;
+    for (std::int32_t x = 0; x < PictureSize; ++x) {
+        const std::int32_t hits = ChaosModel.Cell(x, 250);
+        if (hits == 0)
+            continue;
+        const std::int32_t a = ScaledLog(double(hits)), b = ScaledLog(ChaosModel.MaxHits);
+        const int note = onDBlues(std::clamp(a * 24 / b + 48, 48, 72));
+        if (note != last)
+            expected.push_back(note);
+        last = note;
+        const int defaultNote = std::clamp(a * 47 / b + 35, 35, 82);
+        if (defaultNote != lastDefault)
+            defaults.push_back(defaultNote);
+        lastDefault = defaultNote;
+    }
+    ASSERT_GT(expected.size(), 3u);
+    EXPECT_EQ(NoteOnKeys(ReadAll(In("mapped.mid"))), expected);
+    EXPECT_EQ(NoteOnKeys(ReadAll(In("default.mid"))), defaults);
 }
 
 TEST_F(RenderTool, PlaybackIsWrittenAsAStandardMidiFile)

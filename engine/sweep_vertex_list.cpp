@@ -1,0 +1,296 @@
+#include "sweep_vertex_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "random.h"
+#include "sweep_walker.h"
+
+namespace fast_sweep {
+
+namespace {
+
+// The chooser's state between two draws: the generator, and the last two choices doubled (as the
+// list holds them), both real indices below the vertex count.
+struct Chooser {
+    std::uint64_t State;
+    std::uint32_t Last;
+    std::uint32_t Before;
+
+    bool SameChoices(const Chooser& other) const { return Last == other.Last && Before == other.Before; }
+};
+
+// Stretches shorter than this are not worth their guesses: the pass's list is drawn in one piece.
+constexpr std::int64_t ShortestStretch = 1024;
+
+// VertexForbidden for choices already reduced below the count, doubled: 1 when forbidden, else 0.
+// Arithmetic throughout, so that the compiler keeps it free of branches: a redraw is as
+// unpredictable as the generator.
+template <VertexRule Rule>
+inline std::uint32_t Forbidden(std::uint32_t twiceK, std::uint32_t last, std::uint32_t before, std::uint32_t twiceN)
+{
+    const std::uint32_t wraps = 0u - static_cast<std::uint32_t>(twiceK < last);
+    const std::uint32_t ahead = twiceK - last + (twiceN & wraps);  // 2 ((k - p1) mod n)
+    const std::uint32_t neighbour =
+        static_cast<std::uint32_t>(ahead == 2) | static_cast<std::uint32_t>(ahead == twiceN - 2);
+    if constexpr (Rule == VertexRule::Any)
+        return 0;
+    else if constexpr (Rule == VertexRule::NotSame)
+        return static_cast<std::uint32_t>(ahead == 0);
+    else if constexpr (Rule == VertexRule::NotNext)
+        return static_cast<std::uint32_t>(ahead == 2);
+    else if constexpr (Rule == VertexRule::NotSecondNext)
+        return static_cast<std::uint32_t>(ahead == 4);
+    else if constexpr (Rule == VertexRule::NotNeighbour)
+        return neighbour;
+    else
+        return static_cast<std::uint32_t>(last == before) & neighbour;
+}
+
+// One draw: a choice the rule allows goes to out[at]; a forbidden one is written there too but
+// not counted, which keeps the loop free of branches.
+template <VertexRule Rule>
+inline void Draw(std::uint64_t& state, std::uint32_t& last, std::uint32_t& before, std::uint8_t* out,
+                 std::ptrdiff_t& at, const FastRemainder& remainder, std::uint32_t twiceN)
+{
+    state = state * RandomMultiplier + RandomIncrement;
+    const auto twiceK = static_cast<std::uint32_t>(remainder.TwiceRemainder((state >> 31) & 0xFFFFFFFEu));
+    const std::uint32_t allowed = Forbidden<Rule>(twiceK, last, before, twiceN) ^ 1u;
+    const std::uint32_t keep = 0u - allowed;  // all ones when allowed
+    out[at] = static_cast<std::uint8_t>(twiceK);
+    at += allowed;
+    before = (before & ~keep) | (last & keep);
+    last = (last & ~keep) | (twiceK & keep);
+}
+
+// Exactly `wanted` choices from `chooser` on, one draw after the other.
+template <VertexRule Rule>
+void DrawChoices(Chooser& chooser, std::uint8_t* out, std::ptrdiff_t wanted, const FastRemainder& remainder,
+                 std::uint32_t twiceN)
+{
+    std::uint64_t state = chooser.State;
+    std::uint32_t last = chooser.Last, before = chooser.Before;
+    std::ptrdiff_t count = 0;
+    while (count < wanted)
+        Draw<Rule>(state, last, before, out, count, remainder, twiceN);
+    chooser = Chooser{state, last, before};
+}
+
+// `draws` draws of each of ChainCount choosers, two side by side at a time (four would not fit
+// the registers); chooser c writes from out + c * draws. One pointer for both, each chooser's
+// position counting from it, keeps every value of the loop in a register.
+template <VertexRule Rule>
+void DrawSideBySide(Chooser (&choosers)[ChainCount], std::ptrdiff_t (&counts)[ChainCount], std::uint8_t* out,
+                    std::int64_t draws, const FastRemainder& remainder, std::uint32_t twiceN)
+{
+    static_assert(ChainCount % 2 == 0, "the choosers go in pairs");
+    const FastRemainder r = remainder;
+    for (int c = 0; c < ChainCount; c += 2) {
+        std::uint64_t s0 = choosers[c].State, s1 = choosers[c + 1].State;
+        std::uint32_t l0 = choosers[c].Last, l1 = choosers[c + 1].Last;
+        std::uint32_t b0 = choosers[c].Before, b1 = choosers[c + 1].Before;
+        std::ptrdiff_t a0 = c * draws, a1 = (c + 1) * draws;
+        for (std::int64_t i = 0; i < draws; ++i) {
+            Draw<Rule>(s0, l0, b0, out, a0, r, twiceN);
+            Draw<Rule>(s1, l1, b1, out, a1, r, twiceN);
+        }
+        choosers[c] = Chooser{s0, l0, b0};
+        choosers[c + 1] = Chooser{s1, l1, b1};
+        counts[c] = a0 - c * draws;
+        counts[c + 1] = a1 - (c + 1) * draws;
+    }
+}
+
+// The true chooser and a guessed one from the same draw on, until they hold the same last two
+// choices or `draws` draws are done. The true choices go to `out`; returns whether they met, with
+// `trueCount` and `guessedCount` the choices each made until then.
+template <VertexRule Rule>
+bool Meet(Chooser& truth, Chooser guess, std::uint8_t* out, std::int64_t draws, std::ptrdiff_t& trueCount,
+          std::ptrdiff_t& guessedCount, const FastRemainder& remainder, std::uint32_t twiceN)
+{
+    std::uint8_t discarded[2];
+    trueCount = 0;
+    guessedCount = 0;
+    for (std::int64_t i = 0; i < draws; ++i) {
+        std::ptrdiff_t guessed = 0;
+        Draw<Rule>(truth.State, truth.Last, truth.Before, out, trueCount, remainder, twiceN);
+        Draw<Rule>(guess.State, guess.Last, guess.Before, discarded, guessed, remainder, twiceN);
+        guessedCount += guessed;
+        if (truth.SameChoices(guess))
+            return true;
+    }
+    return false;
+}
+
+// The k of the draw that left the generator at `state`, doubled.
+std::uint32_t TwiceChoiceAt(std::uint64_t state, const FastRemainder& remainder)
+{
+    return static_cast<std::uint32_t>(remainder.TwiceRemainder((state >> 31) & 0xFFFFFFFEu));
+}
+
+// What a pass's list needs beyond the choices made one at a time.
+struct ListMaking {
+    const FastRemainder& Remainder;
+    std::uint32_t TwiceN;
+    std::uint8_t* Scratch;
+    std::int64_t& Draws;  // draws and choices of every stretch so far
+    std::int64_t& Choices;
+    double Expected;  // draws per choice until some were counted
+};
+
+// `wanted` choices from `truth` on, to `out`; `truth` advances past them.
+template <VertexRule Rule>
+void MakeRest(std::uint8_t* out, std::int64_t wanted, Chooser& truth, const ListMaking& making)
+{
+    const FastRemainder& r = making.Remainder;
+    const std::uint32_t twiceN = making.TwiceN;
+    // Enough draws that the stretches make nearly all of the pass's choices, and so rarely more
+    // than all of them that the stretch where that happens may be drawn again.
+    const std::int64_t margin = wanted / 100 + 256;
+    // At most two of at least three vertices are forbidden, so three draws a choice on average.
+    const double drawsPerChoice =
+        std::min(3.0, making.Choices > 0 ? static_cast<double>(making.Draws) / static_cast<double>(making.Choices)
+                                         : making.Expected);
+    const std::int64_t stretch =
+        wanted > margin ? static_cast<std::int64_t>(static_cast<double>(wanted - margin) * drawsPerChoice) / ChainCount
+                        : 0;
+    if (stretch < ShortestStretch) {
+        DrawChoices<Rule>(truth, out, wanted, r, twiceN);
+        return;
+    }
+
+    Chooser guesses[ChainCount];
+    for (int c = 0; c < ChainCount; ++c) {
+        const std::int64_t first = c * stretch;
+        if (c == 0) {
+            guesses[c] = truth;
+            continue;
+        }
+        // Both draws before the stretch allowed: right far more often than not.
+        const std::uint64_t state = RandomStateAfter(truth.State, static_cast<std::uint64_t>(first));
+        guesses[c] = Chooser{state, TwiceChoiceAt(state, r),
+                             TwiceChoiceAt(RandomStateAfter(truth.State, static_cast<std::uint64_t>(first - 1)), r)};
+    }
+    Chooser ends[ChainCount] = {guesses[0], guesses[1], guesses[2], guesses[3]};
+    std::ptrdiff_t counts[ChainCount];
+    DrawSideBySide<Rule>(ends, counts, out, stretch, r, twiceN);
+    making.Draws += ChainCount * stretch;
+    for (std::ptrdiff_t count : counts)
+        making.Choices += count;
+
+    // Joins, in order: `made` choices are final, `truth` is where they leave the chooser.
+    std::int64_t made = 0;
+    for (int c = 0; c < ChainCount; ++c) {
+        std::uint8_t* drawn = out + c * stretch;
+        std::ptrdiff_t trueCount = counts[c];
+        std::ptrdiff_t fromGuess = 0;  // the first choice of the stretch's own that is true
+        std::ptrdiff_t redrawn = 0;    // choices drawn again from the truth, in scratch_
+        Chooser end = ends[c];
+        if (!guesses[c].SameChoices(truth)) {
+            Chooser redraw = truth;
+            std::ptrdiff_t guessed = 0;
+            const bool met = Meet<Rule>(redraw, guesses[c], making.Scratch, stretch, redrawn, guessed, r, twiceN);
+            fromGuess = met ? guessed : counts[c];
+            trueCount = redrawn + counts[c] - fromGuess;
+            if (!met)
+                end = redraw;
+        }
+        if (made + trueCount > wanted) {
+            // More than the pass needs: the last ones come from where this stretch starts.
+            DrawChoices<Rule>(truth, out + made, wanted - made, r, twiceN);
+            return;
+        }
+        // The stretch's own choices first: the redrawn ones may take the place they leave.
+        std::memmove(out + made + redrawn, drawn + fromGuess, static_cast<std::size_t>(counts[c] - fromGuess));
+        std::memcpy(out + made, making.Scratch, static_cast<std::size_t>(redrawn));
+        made += trueCount;
+        truth = end;
+    }
+    DrawChoices<Rule>(truth, out + made, wanted - made, r, twiceN);
+}
+
+}  // namespace
+
+VertexList::VertexList(VertexRule rule, std::int32_t vertices, double expectedDrawsPerChoice)
+    : rule_(rule),
+      vertices_(vertices),
+      remainder_(static_cast<std::uint32_t>(std::max(vertices, 1))),
+      expectedDrawsPerChoice_(expectedDrawsPerChoice)
+{}
+
+double VertexList::DrawsPerChoice(VertexRule rule, std::int32_t vertices)
+{
+    if (!VertexRuleRestricts(rule, vertices))
+        return 1.0;
+    const double n = vertices;
+    switch (rule) {
+    case VertexRule::NotSame:
+    case VertexRule::NotNext:
+    case VertexRule::NotSecondNext:
+        return n / (n - 1.0);
+    case VertexRule::NotNeighbour:
+        return n / (n - 2.0);
+    case VertexRule::Any:
+    case VertexRule::NotNeighbourAfterRepeat:
+        break;
+    }
+    return 1.0;
+}
+
+const std::uint8_t* VertexList::Make(std::int32_t counted, std::uint64_t& state, std::int32_t& lastVertex,
+                                     std::int32_t& vertexBeforeLast)
+{
+    const std::int32_t n = vertices_;
+    // The stretches' provisional places may exceed the pass by the margin times the draws per choice.
+    const std::size_t room = static_cast<std::size_t>(counted) * 4 + 4096;
+    if (list_.size() < room) {
+        list_.resize(room);
+        scratch_.resize(room);
+    }
+    // Until the last two are real choices among these vertices (at the start, or after a vertex was
+    // taken back), one choice at a time as the plain sweep makes it.
+    std::int32_t made = 0;
+    auto real = [n](std::int32_t index) { return index >= 0 && index < n; };
+    while (made < counted && !(real(lastVertex) && real(vertexBeforeLast))) {
+        std::int32_t k = RandomBelow(state, n);
+        while (VertexForbidden(rule_, k, lastVertex, vertexBeforeLast, n))
+            k = RandomBelow(state, n);
+        vertexBeforeLast = lastVertex;
+        lastVertex = k;
+        list_[static_cast<std::size_t>(made++)] = static_cast<std::uint8_t>(2 * k);
+    }
+    if (made == counted)
+        return list_.data();
+
+    Chooser truth{state, static_cast<std::uint32_t>(2 * lastVertex), static_cast<std::uint32_t>(2 * vertexBeforeLast)};
+    std::uint8_t* out = list_.data() + made;
+    const std::int64_t wanted = counted - made;
+    const ListMaking making{
+        remainder_, static_cast<std::uint32_t>(2 * n), scratch_.data(), draws_, choices_, expectedDrawsPerChoice_};
+    switch (rule_) {
+    case VertexRule::Any:
+        MakeRest<VertexRule::Any>(out, wanted, truth, making);
+        break;
+    case VertexRule::NotSame:
+        MakeRest<VertexRule::NotSame>(out, wanted, truth, making);
+        break;
+    case VertexRule::NotNext:
+        MakeRest<VertexRule::NotNext>(out, wanted, truth, making);
+        break;
+    case VertexRule::NotSecondNext:
+        MakeRest<VertexRule::NotSecondNext>(out, wanted, truth, making);
+        break;
+    case VertexRule::NotNeighbour:
+        MakeRest<VertexRule::NotNeighbour>(out, wanted, truth, making);
+        break;
+    case VertexRule::NotNeighbourAfterRepeat:
+        MakeRest<VertexRule::NotNeighbourAfterRepeat>(out, wanted, truth, making);
+        break;
+    }
+    state = truth.State;
+    lastVertex = static_cast<std::int32_t>(truth.Last / 2);
+    vertexBeforeLast = static_cast<std::int32_t>(truth.Before / 2);
+    return list_.data();
+}
+
+}  // namespace fast_sweep

@@ -1,0 +1,46 @@
+#pragma once
+// The vertex choices of a pass under a restricting rule, made before the walk. With redraws, where a
+// walker's segment starts in the generator's sequence depends on every earlier choice; but the
+// choices do not depend on the point, so the fast sweep makes the pass's list first and its walkers
+// read it (VertexSource::Listed). The list is made the same way the walk is: several stretches of
+// draws side by side, each from a guess of the last two vertices where it starts, joined afterwards.
+// A stretch whose guess was wrong is redrawn from the true state only until the two meet: from the
+// same draw on, with the same last two vertices, both make the same choices.
+
+#include <cstdint>
+#include <vector>
+
+#include "fast_remainder.h"
+#include "vertex_rules.h"
+
+namespace fast_sweep {
+
+class VertexList {
+public:
+    // For a sweep under `rule` among `vertices` vertices, a rule that restricts them. The draws a
+    // choice takes on average plan the first pass's stretches; later passes use what earlier
+    // ones took. Any estimate gives the same list, a good one gives it sooner.
+    VertexList(VertexRule rule, std::int32_t vertices, double expectedDrawsPerChoice);
+
+    // The average the rule's redraws come to when every vertex is equally likely to be drawn;
+    // a lower bound where the rule forbids only after a repeat.
+    static double DrawsPerChoice(VertexRule rule, std::int32_t vertices);
+
+    // The next `counted` choices, as indices of the vertices' x in the vertex table; the generator
+    // state and the last two vertices advance exactly as the plain sweep's would.
+    const std::uint8_t* Make(std::int32_t counted, std::uint64_t& state, std::int32_t& lastVertex,
+                             std::int32_t& vertexBeforeLast);
+
+private:
+    VertexRule rule_;
+    std::int32_t vertices_;
+    FastRemainder remainder_;
+    std::vector<std::uint8_t> list_;
+    std::vector<std::uint8_t> scratch_;
+    // Draws and choices so far among the stretches: their ratio plans the next pass's draws.
+    std::int64_t draws_ = 0;
+    std::int64_t choices_ = 0;
+    double expectedDrawsPerChoice_;
+};
+
+}  // namespace fast_sweep
