@@ -166,21 +166,28 @@ struct Outcome {
     std::vector<std::int64_t> FinishedIterations;
 };
 
+// The model a case starts from.
+std::unique_ptr<TChaosModel> CaseModel(const SweepCase& c)
+{
+    auto model = ModelAtLoad();
+    PlaceAll(*model, c.Vertices);
+    if (c.VertexCount >= 0)
+        model->VertexCount = c.VertexCount;
+    model->DistanceFrom = c.From;
+    model->DistanceTo = c.To;
+    model->DistanceStep = c.Step;
+    model->IterationCount = c.IterationCount;
+    model->WalkX = c.WalkX;
+    model->WalkY = c.WalkY;
+    model->Rule = c.Rule;
+    return model;
+}
+
 Outcome RunCase(const SweepCase& c, SweepFunction sweep)
 {
     Outcome out;
-    out.Model = ModelAtLoad();
+    out.Model = CaseModel(c);
     TChaosModel& model = *out.Model;
-    PlaceAll(model, c.Vertices);
-    if (c.VertexCount >= 0)
-        model.VertexCount = c.VertexCount;
-    model.DistanceFrom = c.From;
-    model.DistanceTo = c.To;
-    model.DistanceStep = c.Step;
-    model.IterationCount = c.IterationCount;
-    model.WalkX = c.WalkX;
-    model.WalkY = c.WalkY;
-    model.Rule = c.Rule;
     for (int run = 0; run < c.Runs; ++run) {
         if (run > 0 && c.ResetBetweenRuns)
             ResetChaosGame(model);
@@ -354,22 +361,16 @@ TEST(FastSweep, EachPassIsDeliveredWholeAsThePlainSweepHasIt)
     };
     for (const SweepCase& c : Cases()) {
         SCOPED_TRACE(c.Name);
+        SCOPED_TRACE(VertexRuleEntry(c.Rule).Key);
         auto run = [&c](SweepFunction sweep, bool eachPass, EachPassListener& each) {
-            auto model = ModelAtLoad();
-            PlaceAll(*model, c.Vertices);
-            if (c.VertexCount >= 0)
-                model->VertexCount = c.VertexCount;
-            model->DistanceFrom = c.From;
-            model->DistanceTo = c.To;
-            model->DistanceStep = c.Step;
-            model->IterationCount = c.IterationCount;
-            model->WalkX = c.WalkX;
-            model->WalkY = c.WalkY;
+            auto model = CaseModel(c);
             std::uint64_t state = RandomStateAtLoad;
             RecordingListener quiet(*model);
             for (int r = 0; r < c.Runs; ++r) {
                 if (r > 0 && c.ResetBetweenRuns)
                     ResetChaosGame(*model);
+                if (r > 0 && c.UndoBetweenRuns)
+                    UndoLastVertex(*model);
                 if (eachPass)
                     sweep(*model, state, each);
                 else

@@ -22,8 +22,8 @@ const std::string Tool = CHAOSGAME_RENDER_PATH;
 using RenderMovie = test_support::ScratchFolderTest;
 
 // Three vertices and five multipliers, 0.25 to 0.75, each sum exact in binary.
-const std::vector<std::string> Sweep = {"--vertex", "0,0", "--vertex", "499,0", "--vertex", "250,499", "--from",
-                                        "0.25",     "--to", "0.75",    "--step",   "0.125"};
+const std::vector<std::string> Sweep = {"--vertex", "0,0",  "--vertex", "499,0", "--vertex", "250,499",
+                                        "--from",   "0.25", "--to",     "0.75",  "--step",   "0.125"};
 constexpr std::int64_t Passes = 5;
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
@@ -81,10 +81,11 @@ TEST_F(RenderMovie, SecondRunIsRecordedAndItsLastGrowingFrameIsThePicture)
     const std::string png = (dir_ / "sweep.png").string();
     ProcessSetup setup;
     setup.ErrorsOnTerminal = true;
-    const ProcessResult result = RunProcess(
-        Tool, Sweep + std::vector<std::string>{"--runs", "2", "--movie", movie, "--movie-mode", "growing", "--fps", "12",
-                                               "--png", png, "--scheme", "Log Blue to Red"},
-        setup);
+    const ProcessResult result =
+        RunProcess(Tool,
+                   Sweep + std::vector<std::string>{"--runs", "2", "--movie", movie, "--movie-mode", "growing", "--fps",
+                                                    "12", "--png", png, "--scheme", "Log Blue to Red"},
+                   setup);
     ASSERT_EQ(result.Status, 0) << result.Err;
     EXPECT_NE(result.Err.find("100%"), std::string::npos) << "a progress bar on the terminal: " << result.Err;
 
