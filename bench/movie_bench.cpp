@@ -118,7 +118,8 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--mode") == 0 && i + 1 < argc && MovieModeNamed(argv[i + 1])) {
             mode = *MovieModeNamed(argv[++i]);
         } else if (std::string(argv[i]).rfind("--", 0) == 0) {
-            std::fprintf(stderr, "usage: movie_bench [--mode alone|growing] [sweep each-pass paint mkv mp4 webm gif]\n");
+            std::fprintf(stderr,
+                         "usage: movie_bench [--mode alone|growing] [sweep each-pass paint mkv mp4 webm gif]\n");
             return 2;
         } else {
             cases.push_back(argv[i]);
@@ -128,7 +129,8 @@ int main(int argc, char** argv)
         cases = {"sweep", "each-pass", "paint", "mkv", "mp4"};
     std::printf("Full range of the triangle, 0.01 to 2.00 by 0.001 (1991 passes), %s mode, %d fps, %ld cores\n",
                 mode == MovieMode::Alone ? "alone" : "growing", MovieDefaultFps, sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("| case      | wall s   | cpu s    | peak MB | output\n|-----------|----------|----------|---------|-------\n");
+    std::printf(
+        "| case      | wall s   | cpu s    | peak MB | output\n|-----------|----------|----------|---------|-------\n");
     std::fflush(stdout);
     int status = 0;
     for (const std::string& name : cases) {
