@@ -31,6 +31,8 @@
 #include "recording_port.h"
 #include "scratch_folder.h"
 #include "sound_state.h"
+#include "vertex_presets.h"
+#include "vertex_rules.h"
 
 namespace {
 
@@ -102,7 +104,7 @@ TEST_F(MainWindowTest, TheMenuBarSitsAboveTheFormWhichKeepsItsSizeAndCaption)
     QStringList titles;
     for (QAction* menu : window->menuBar()->actions())
         titles << menu->text();
-    EXPECT_EQ(titles, QStringList({"&File", "&Sound", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Vertices", "&Sound", "&Help"}));
     EXPECT_EQ(form->PaintBox1->mapTo(form, QPoint(0, 0)), QPoint(16, 16));
 }
 
@@ -274,6 +276,69 @@ TEST_F(MainWindowTest, EscStopsEveryPlaybackNestedOnesIncludedAsTheirRowsWouldEn
         EXPECT_EQ(sent[sent.size() - 100 + note] & 0xFFF0u, 0x80u | note << 8) << "note " << note;
     // Without Esc a playback plays its row to the end.
     EXPECT_FALSE(QTest::qWaitFor([&] { return form->PlaybackDepth() > 0; }, 100));
+}
+
+TEST_F(MainWindowTest, APresetIsPlacedAsClicksWouldPlaceItAndUndoTakesBackTheLastVertex)
+{
+    ShowWindow();
+    MakeSomething();
+    form->TrackBarStep->SetPosition(5);
+    QAction* pentagon = window->VerticesMenu->findChild<QAction*>("pentagon");
+    ASSERT_NE(pentagon, nullptr);
+    EXPECT_EQ(pentagon->text(), "Pentagon (0.62)");
+    pentagon->trigger();
+    // Reset's state, the five vertices with their marks, From and To at 0.62, Step as it was.
+    const VertexPreset& preset = *FindVertexPreset("pentagon");
+    ASSERT_EQ(ChaosModel.VertexCount, 5);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(ChaosModel.VertexX[i], preset.Vertices[i].X);
+        EXPECT_EQ(ChaosModel.VertexY[i], preset.Vertices[i].Y);
+        EXPECT_EQ(form->PaintBox1->Canvas().Pixel(preset.Vertices[i].X, preset.Vertices[i].Y), ColorBlack);
+    }
+    EXPECT_EQ(ChaosModel.IterationCount, 0);
+    EXPECT_EQ(form->EditFrom->Text(), "0.62");
+    EXPECT_EQ(form->EditTo->Text(), "0.62");
+    EXPECT_EQ(form->EditStep->Text(), "0.005");
+    EXPECT_EQ(form->EditIterations->Text(), "0");
+
+    // Ctrl+Z: the last vertex goes, and its mark; the picture is as before it was placed.
+    const PresetVertex last = preset.Vertices.back();
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ChaosModel.VertexCount, 4);
+    EXPECT_EQ(form->PaintBox1->Canvas().Pixel(last.X, last.Y), ColorWindowBackground);
+    // After a run the marks are painted over: Undo takes the vertex and leaves the picture.
+    form->ButtonRunClick(form->ButtonRun);
+    const auto painted = form->PaintBox1->Canvas().Image();
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ChaosModel.VertexCount, 3);
+    EXPECT_EQ(form->PaintBox1->Canvas().Image(), painted);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ChaosModel.VertexCount, 0);
+}
+
+TEST_F(MainWindowTest, TheRuleChosenInTheMenuIsTheModelsAndTravelsWithAnExploration)
+{
+    ShowWindow();
+    QAction* notSame = window->RuleMenu->findChild<QAction*>("not-same");
+    ASSERT_NE(notSame, nullptr);
+    EXPECT_EQ(notSame->text(), "Not the same vertex twice");
+    notSame->trigger();
+    EXPECT_EQ(ChaosModel.Rule, VertexRule::NotSame);
+    window->VerticesMenu->findChild<QAction*>("square")->trigger();
+    form->ButtonRunClick(form->ButtonRun);
+    ASSERT_TRUE(window->SaveExploration(Path("rule.cge")));
+    window->RuleMenu->findChild<QAction*>("any")->trigger();
+    form->ButtonRunClick(form->ButtonRun);
+    const Exploration continued = form->CurrentExploration();
+
+    ASSERT_TRUE(window->OpenExploration(Path("rule.cge")));
+    EXPECT_EQ(ChaosModel.Rule, VertexRule::NotSame);
+    emit window->RuleMenu->aboutToShow();
+    EXPECT_TRUE(notSame->isChecked());
+    window->RuleMenu->findChild<QAction*>("any")->trigger();
+    form->ButtonRunClick(form->ButtonRun);
+    EXPECT_TRUE(form->CurrentExploration() == continued);
 }
 
 TEST_F(MainWindowTest, RecentFilesAndDropsOpenExplorations)
