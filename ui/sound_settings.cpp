@@ -45,8 +45,9 @@ void RestoreSoundChoices(bool outputChosen, std::FILE* errors)
     if (!soundFont.empty()) {
         std::string error;
         if (!ChooseSoundFont(soundFont, error))
-            std::fprintf(errors, "chaosgame-explorer: the SoundFont chosen last time cannot be used (%s); playing "
-                                 "with the system's General MIDI SoundFont\n",
+            std::fprintf(errors,
+                         "chaosgame-explorer: the SoundFont chosen last time cannot be used (%s); playing "
+                         "with the system's General MIDI SoundFont\n",
                          error.c_str());
     }
 
