@@ -14,6 +14,7 @@
 #include "error_box.h"
 #include "main_window.h"
 #include "midi_choice.h"
+#include "sound_settings.h"
 #include "window_system_check.h"
 
 namespace {
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
         QCoreApplication::setApplicationName(QStringLiteral("Chaos Game Explorer"));
         QCoreApplication::setOrganizationName(QStringLiteral("chaosgame"));
         QGuiApplication::setDesktopFileName(QStringLiteral("org.chaosgame.Explorer"));
+        RestoreSoundChoices(externalPort, stderr);
         window = std::make_unique<TMainWindow>();
         Form1 = window->Form();
         window->show();

@@ -3,6 +3,7 @@
 #include "audio_output.h"
 #include "external_midi_port.h"
 #include "midi_devices.h"
+#include "output_choice.h"
 
 namespace {
 
@@ -50,8 +51,18 @@ bool ExternalMidiPortFound(const std::string& namePart, std::FILE* errors)
 void UseExternalMidiPort(const std::string& namePart)
 {
     // The port is opened when the window opens device 0; one that has gone away by then leaves
-    // the program silent, as a missing MIDI device always does.
-    SetMidiDevice(0, ExternalMidiPortFactory(namePart));
+    // the program silent, as a missing MIDI device always does. Named exactly, so that the Sound
+    // menu shows it as the output.
+    bool named = false;
+    for (const std::string& port : ListMidiOutputPorts()) {
+        if (MidiPortNameMatches(port, namePart)) {
+            PreselectMidiOutput({MidiOutputKind::ExternalPort, port});
+            named = true;
+            break;
+        }
+    }
+    if (!named)
+        SetMidiDevice(0, ExternalMidiPortFactory(namePart));
     // The built-in synthesizer is what normally opens the audio output; without it the end tone
     // of a sweep would find no stream, so open it now.
     AudioOutput::Instance().OpenInBackground();

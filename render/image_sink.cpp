@@ -89,6 +89,7 @@ void ImageSink::LineTo(std::int32_t x, std::int32_t y)
 
 void ImageSink::Refresh()
 {
+    ++wholeRepaints_;
     pixels_.fill(ColorWindowBackground);
     if (PaintHandler)
         PaintHandler();
@@ -99,5 +100,6 @@ void ImageSink::Refresh()
 
 void ImageSink::PixelsWritten()
 {
+    ++wholeRepaints_;
     Notify(0, 0, PictureSize, PictureSize);
 }

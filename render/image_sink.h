@@ -23,6 +23,9 @@ public:
     // The colour of pixel (x, y), which must lie on the surface.
     TColor Pixel(std::int32_t x, std::int32_t y) const { return pixels_[y * PictureSize + x]; }
     const std::array<TColor, CellCount>& Image() const { return pixels_; }
+    // How many times the whole surface has been cleared or painted over; single pixels and lines
+    // leave it as it is.
+    std::uint64_t WholeRepaints() const { return wholeRepaints_; }
 
     // What Refresh runs after clearing; the window sets its paint handler here.
     std::function<void()> PaintHandler;
@@ -38,6 +41,7 @@ private:
         return image;
     }
     void Notify(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    std::uint64_t wholeRepaints_ = 0;
 
     // Row-major: pixel (x, y) at y * PictureSize + x. Starts in the window colour, as the picture
     // area does before anything is painted.

@@ -97,3 +97,10 @@ MidiOutputChoice CurrentMidiOutput()
     std::lock_guard lock(CurrentMutex());
     return Current();
 }
+
+void PreselectMidiOutput(const MidiOutputChoice& choice)
+{
+    SetMidiDevice(SoundState.MidiDevice, MidiOutputFactory(choice));
+    std::lock_guard lock(CurrentMutex());
+    Current() = choice;
+}

@@ -42,3 +42,5 @@ bool SwitchMidiOutput(const MidiOutputChoice& choice, std::string& error);
 // The last choice SwitchMidiOutput(choice, error) made for SoundState; the built-in synthesizer
 // before any.
 MidiOutputChoice CurrentMidiOutput();
+// Before device 0 is first opened: it will open `choice`, and CurrentMidiOutput() says so.
+void PreselectMidiOutput(const MidiOutputChoice& choice);

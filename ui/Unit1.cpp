@@ -193,8 +193,10 @@ void TForm1::PaintBox1MouseDown(QObject*, Qt::MouseButton button, Qt::KeyboardMo
 {
     if (button == Qt::LeftButton) {
         // With every vertex slot taken the click is ignored, mark and all.
-        if (PlaceVertex(x, y))
+        if (PlaceVertex(x, y)) {
+            RememberMark(x, y);
             PaintBox1->Canvas().SetPixel(x, y, ColorBlack);
+        }
     } else if (button == Qt::RightButton) {
         // A right click beyond the deepest nesting is ignored altogether, row and all.
         if (RunningPlaybacks() >= MaxNestedPlaybacks)
@@ -235,6 +237,7 @@ void TForm1::ButtonResetClick(QObject*)
 {
     PaintBox1->Canvas().Refresh();
     ResetChaosGame();
+    marks_.clear();
     // The maximum box shows 0 although MaxHits is back at 1.
     shownIterations_ = 0;
     shownMaxHits_ = 0;

@@ -4,6 +4,7 @@
 // painter and the sound.
 
 #include <cstdint>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
@@ -93,6 +94,13 @@ public:
     // every control and read-out, and the picture. The caller makes sure no playback is running.
     void ShowExploration(const Exploration& exploration);
 
+    // Vertices > a preset: what Reset does, then the preset's vertices placed as left clicks
+    // would place them, then From and To moved to its distance.
+    void PlacePreset(const struct VertexPreset& preset);
+    // Vertices > Undo Last Vertex: the last vertex goes, and its mark with it while it is still on
+    // the picture. Nothing without a vertex.
+    void UndoLastVertexClick();
+
     // F6: the focus into the picture, for exploring it from the keyboard, and back to the control
     // that had it.
     void ToggleKeyboardExploration();
@@ -118,6 +126,7 @@ private:
     void BindKeyboardAndAccessibility();
     void PictureEscape();
     void CursorMoved(int x, int y);
+    void RememberMark(int x, int y);
 
     // A playback lets the event loop run between its columns, where a close request may arrive;
     // the window must outlive the playback, so the request ends the playbacks and is carried out
@@ -126,6 +135,15 @@ private:
     // What the Iterations and Max Hits boxes were last given; Reset shows 0 although MaxHits is 1.
     double shownIterations_ = 0;
     double shownMaxHits_ = 0;
+
+    // The vertex marks on the picture, by vertex: where, the colour each covered, and the
+    // picture's repaint count when it was drawn (a later whole repaint has taken it away).
+    struct Mark {
+        int X, Y;
+        TColor Covered;
+        std::uint64_t Repaint;
+    };
+    std::vector<Mark> marks_;
 
     QPointer<QWidget> focusBeforePicture_;
     QString cursorReadOut_;

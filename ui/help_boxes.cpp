@@ -3,6 +3,27 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "pitch_mapping.h"
+#include "sound_state.h"
+
+PitchDescription CurrentPitchDescription()
+{
+    const PitchMapping& pitch = SoundState.Pitch;
+    PitchDescription description;
+    description.Low = pitch.LowestNote;
+    description.High = pitch.HighestNote;
+    if (pitch.Scale != MusicalScale::Chromatic) {
+        const std::string_view scale = ScaleOf(pitch.Scale).Caption;
+        const std::string_view key = KeyNames[static_cast<std::size_t>(pitch.Key)];
+        description.ScaleSentence =
+            QStringLiteral("Only the notes of the %1 scale in %2 are played: a note outside it is taken down to the "
+                           "nearest note of the scale that is not below the lowest note.")
+                .arg(QString::fromUtf8(scale.data(), qsizetype(scale.size())).toLower(),
+                     QString::fromUtf8(key.data(), qsizetype(key.size())));
+    }
+    return description;
+}
+
 QString KeyboardHelpText(const PitchDescription& pitch)
 {
     return QStringLiteral(
@@ -14,9 +35,10 @@ QString KeyboardHelpText(const PitchDescription& pitch)
                "<tr><td>Ctrl+Shift+P</td><td>Save Picture</td></tr>"
                "<tr><td>Ctrl+E</td><td>Export Row (MIDI or WAV)</td></tr>"
                "<tr><td>Ctrl+Q</td><td>Quit</td></tr>"
+               "<tr><td>Ctrl+Z</td><td>Undo the last vertex</td></tr>"
                "<tr><td>Esc</td><td>Stop the playback of a row</td></tr>"
                "<tr><td>F1</td><td>This help</td></tr>"
-               "<tr><td>Alt+F, Alt+S, Alt+H</td><td>Open the File, Sound and Help menus</td></tr>"
+               "<tr><td>Alt+F, Alt+V, Alt+S, Alt+H</td><td>Open the File, Vertices, Sound and Help menus</td></tr>"
                "<tr><td>Tab, Shift+Tab</td><td>Move between the controls</td></tr>"
                "<tr><td>Arrow keys, PageUp, PageDown</td><td>Move the slider that has the focus</td></tr>"
                "<tr><td>Space</td><td>Press the button that has the focus</td></tr>"

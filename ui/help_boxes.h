@@ -13,6 +13,9 @@ struct PitchDescription {
     QString ScaleSentence = QStringLiteral("Every semitone between them is used (the chromatic scale).");
 };
 
+// The notes the program plays with now.
+PitchDescription CurrentPitchDescription();
+
 void ShowKeyboardHelp(QWidget* parent, const PitchDescription& pitch = {});
 void ShowAboutBox(QWidget* parent);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -24,6 +25,8 @@
 #include "recent_files.h"
 #include "row_export_run.h"
 #include "sound_state.h"
+#include "vertex_presets.h"
+#include "vertex_rules.h"
 
 namespace {
 
@@ -63,6 +66,7 @@ TMainWindow::TMainWindow(QWidget* owner) : QMainWindow(owner), form_(new TForm1(
     form_->setFixedSize(form_->size());
     setAcceptDrops(true);
     CreateFileMenu();
+    CreateVerticesMenu();
     CreateSoundMenu();
     CreateHelpMenu();
     AskForFile = [this](FileQuestion question) { return AskFor(question); };
@@ -120,18 +124,46 @@ void TMainWindow::CreateFileMenu()
     QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
-void TMainWindow::CreateSoundMenu()
+void TMainWindow::CreateVerticesMenu()
 {
-    QMenu* sound = menuBar()->addMenu(tr("&Sound"));
-    // Every playback, nested ones included, ends at its current column as its row would end.
-    StopAction = sound->addAction(tr("&Stop Playback"), this, [] { StopPlaybacks(); });
-    StopAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    VerticesMenu = menuBar()->addMenu(tr("&Vertices"));
+    QMenu* polygons = VerticesMenu->addMenu(tr("Regular &Polygon"));
+    QMenu* centred = VerticesMenu->addMenu(tr("Polygon with &Centre"));
+    for (const VertexPreset& preset : VertexPresets()) {
+        const bool withCentre = preset.Key.ends_with("-centre");
+        QMenu* menu = preset.Key == "carpet" ? VerticesMenu : withCentre ? centred : polygons;
+        QAction* action = menu->addAction(QString::fromStdString(preset.Caption), this,
+                                          [this, &preset] { form_->PlacePreset(preset); });
+        action->setObjectName(QString::fromStdString(preset.Key));
+    }
+    VerticesMenu->addSeparator();
+    UndoVertexAction = VerticesMenu->addAction(tr("&Undo Last Vertex"), this, [this] { form_->UndoLastVertexClick(); });
+    UndoVertexAction->setShortcut(QKeySequence::Undo);
+    VerticesMenu->addSeparator();
+    RuleMenu = VerticesMenu->addMenu(tr("&Rule"));
+    auto* rules = new QActionGroup(RuleMenu);
+    for (const VertexRuleInfo& rule : VertexRules) {
+        QAction* action = RuleMenu->addAction(QString::fromUtf8(rule.Caption.data(), qsizetype(rule.Caption.size())));
+        action->setCheckable(true);
+        action->setObjectName(QString::fromUtf8(rule.Key.data(), qsizetype(rule.Key.size())));
+        rules->addAction(action);
+        connect(action, &QAction::triggered, this, [r = rule.Rule] { ChaosModel.Rule = r; });
+    }
+    // The rule shown is the model's, which an opened exploration may have changed.
+    const auto showRule = [this] {
+        const QList<QAction*> actions = RuleMenu->actions();
+        for (std::size_t i = 0; i < VertexRules.size(); ++i)
+            actions[qsizetype(i)]->setChecked(VertexRules[i].Rule == ChaosModel.Rule);
+    };
+    connect(RuleMenu, &QMenu::aboutToShow, this, showRule);
+    showRule();
 }
 
 void TMainWindow::CreateHelpMenu()
 {
     QMenu* help = menuBar()->addMenu(tr("&Help"));
-    ShortcutsAction = help->addAction(tr("&Keyboard and Sound"), this, [this] { ShowKeyboardHelp(this); });
+    ShortcutsAction =
+        help->addAction(tr("&Keyboard and Sound"), this, [this] { ShowKeyboardHelp(this, CurrentPitchDescription()); });
     ShortcutsAction->setShortcut(QKeySequence(Qt::Key_F1));
     AboutAction = help->addAction(tr("&About Chaos Game Explorer"), this, [this] { ShowAboutBox(this); });
 }
@@ -176,6 +208,9 @@ QString TMainWindow::AskFor(FileQuestion question)
             path += QStringLiteral(".mid");
         return path;
     }
+    case FileQuestion::SoundFont:
+        return QFileDialog::getOpenFileName(this, tr("SoundFont"), QStringLiteral("/usr/share/sounds"),
+                                            tr("SoundFonts (*.sf2 *.sf3);;All files (*)"));
     case FileQuestion::SavePicture: {
         QString path = QFileDialog::getSaveFileName(this, tr("Save Picture"), folder, tr("PNG pictures (*.png)"));
         if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
@@ -251,6 +286,7 @@ bool TMainWindow::ExportRow(int row, const QString& path)
     settings.DelayMs = SoundState.ScanDelay;
     settings.Instrument = SoundState.Instrument;
     settings.Sustain = SoundState.Sustain;
+    settings.Pitch = SoundState.Pitch;
     QString error;
     if (!::ExportRow(this, ChaosModel, settings, path, error)) {
         ShowException(error);

@@ -1,7 +1,8 @@
 #pragma once
 // The top-level window: the menu bar above the form, which keeps its size and layout below it.
-// The menus keep and share the user's work (File), control the sound (Sound) and explain the
-// program (Help); nothing in them changes what a control of the form does.
+// The menus keep and share the user's work (File), place vertices and choose the rule of the game
+// (Vertices), control the sound (Sound) and explain the program (Help); nothing in them changes
+// what a control of the form does.
 
 #include <functional>
 
@@ -34,13 +35,21 @@ public:
     void OpenDropped(const QMimeData* data);
 
     // How a file name is asked for; a test puts its own answer here. An empty answer cancels.
-    enum class FileQuestion { OpenExploration, SaveExploration, SavePicture, ExportRow };
+    enum class FileQuestion { OpenExploration, SaveExploration, SavePicture, ExportRow, SoundFont };
     std::function<QString(FileQuestion)> AskForFile;
     // Which row File > Export Row writes, offered as the row last played; -1 cancels.
     std::function<int(int lastPlayed)> AskForRow;
 
     // Writes row `row` with the current delay, instrument and sustain; false after an error box.
     bool ExportRow(int row, const QString& path);
+
+    // The Sound menu's choices; false after an error box, changing nothing.
+    bool ChooseOutput(const struct MidiOutputChoice& choice);
+    // Starts loading a SoundFont in the background; the end is told to SoundFontSettled (and an
+    // error box on failure).
+    bool ChooseSoundFontFile(const QString& path);
+    std::function<void(const struct SoundFontStatus&)> SoundFontSettled;
+    bool SetPitchRange(int low, int high);
 
     // The menu actions, for the tests.
     QAction* OpenAction;
@@ -50,6 +59,13 @@ public:
     QAction* ExportRowAction;
     QAction* QuitAction;
     QAction* StopAction;
+    QAction* UndoVertexAction;
+    QMenu* VerticesMenu;
+    QMenu* OutputMenu;
+    QMenu* VolumeMenu;
+    QMenu* ScaleMenu;
+    QMenu* KeyMenu;
+    QMenu* RuleMenu;
     QAction* ShortcutsAction;
     QAction* AboutAction;
     QMenu* RecentMenu;
@@ -61,10 +77,12 @@ protected:
 
 private:
     void CreateFileMenu();
+    void CreateVerticesMenu();
     void CreateSoundMenu();
     void CreateHelpMenu();
     void FillRecentMenu();
     QString AskFor(FileQuestion question);
+    void AskForPitchRange();
     bool RefuseDuringPlayback(const QString& what);
     void Remember(const QString& path);
 

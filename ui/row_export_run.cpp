@@ -48,7 +48,8 @@ bool ExportRow(QWidget* parent, const TChaosModel& model, const RowExportSetting
         return fail(target.Reason);
 
     std::string midi, why;
-    if (!RowAsStandardMidiFile(model, settings.Row, settings.DelayMs, settings.Instrument, settings.Sustain, midi, why))
+    if (!RowAsStandardMidiFile(model, settings.Row, settings.DelayMs, settings.Instrument, settings.Sustain, midi, why,
+                               settings.Pitch))
         return fail("the row cannot be written as MIDI: " + why);
     AtomicOutput output(target);
     if (!wav) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "chaos_model.h"
+#include "pitch_mapping.h"
 
 class QWidget;
 
@@ -16,6 +17,7 @@ struct RowExportSettings {
     std::int32_t DelayMs = 130;
     std::int32_t Instrument = 32;
     bool Sustain = false;
+    PitchMapping Pitch;
 };
 
 // True when `path` ends in an extension that Export Row writes (.mid, .midi or .wav).

@@ -18,6 +18,7 @@ Exploration TForm1::CurrentExploration() const
     exploration.Sound.ScanDelay = SoundState.ScanDelay;
     exploration.Sound.Sustain = SoundState.Sustain;
     exploration.Sound.Probe = SoundState.Probe;
+    exploration.Sound.Pitch = SoundState.Pitch;
     exploration.View.ColorItem = RadioGroupColor->ItemIndex();
     exploration.View.ShownIterations = shownIterations_;
     exploration.View.ShownMaxHits = shownMaxHits_;
@@ -48,6 +49,7 @@ void TForm1::ShowExploration(const Exploration& exploration)
     SoundState.ScanDelay = exploration.Sound.ScanDelay;
     SoundState.Sustain = exploration.Sound.Sustain;
     SoundState.Probe = exploration.Sound.Probe;
+    SoundState.Pitch = exploration.Sound.Pitch;
 
     EditFrom->SetText(DistanceText(model.DistanceFrom, DistanceFromSlider.Decimals));
     EditTo->SetText(DistanceText(model.DistanceTo, DistanceToSlider.Decimals));
@@ -65,12 +67,16 @@ void TForm1::ShowExploration(const Exploration& exploration)
     // last Reset, otherwise the empty picture with a mark for each vertex.
     ImageSink& canvas = PaintBox1->Canvas();
     canvas.Refresh();
-    if (model.IterationCount > 0) {
+    const bool painted = model.IterationCount > 0;
+    if (painted)
         PaintGrid(model.ColorScheme, canvas);
-    } else {
-        for (std::int32_t i = 0; i < model.VertexCount; ++i)
-            canvas.SetPixel(model.VertexX[static_cast<std::size_t>(i)], model.VertexY[static_cast<std::size_t>(i)],
-                            ColorBlack);
+    marks_.clear();
+    for (std::int32_t i = 0; i < model.VertexCount; ++i) {
+        const int x = model.VertexX[static_cast<std::size_t>(i)], y = model.VertexY[static_cast<std::size_t>(i)];
+        // Under a painted grid the marks are gone; their records only keep Undo in step.
+        marks_.push_back({x, y, canvas.Pixel(x, y), painted ? ~std::uint64_t{0} : canvas.WholeRepaints()});
+        if (!painted)
+            canvas.SetPixel(x, y, ColorBlack);
     }
     DrawFrame(canvas);
 }

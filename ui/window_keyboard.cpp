@@ -83,7 +83,7 @@ void TForm1::BindKeyboardAndAccessibility()
 
     // What is announced is said by a label no one sees: screen readers speak an alert's text when
     // it appears.
-    announcer_ = new QLabel(this);
+    announcer_ = new QLabel(PaintBox1);
     announcer_->setObjectName(QStringLiteral("Announcer"));
     announcer_->setGeometry(0, 0, 0, 0);
     announcer_->setAccessibleName(QString());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,14 +24,21 @@
 #include <QUrl>
 
 #include "chaos_model.h"
+#include "help_boxes.h"
 #include "hit_notes.h"
 #include "main_window.h"
 #include "midi_devices.h"
 #include "modal_box_watcher.h"
+#include "output_choice.h"
+#include "pitch_mapping.h"
 #include "random.h"
 #include "recording_port.h"
 #include "scratch_folder.h"
+#include "sound_settings.h"
 #include "sound_state.h"
+#include "synth_choice.h"
+#include "vertex_presets.h"
+#include "vertex_rules.h"
 
 namespace {
 
@@ -102,7 +110,7 @@ TEST_F(MainWindowTest, TheMenuBarSitsAboveTheFormWhichKeepsItsSizeAndCaption)
     QStringList titles;
     for (QAction* menu : window->menuBar()->actions())
         titles << menu->text();
-    EXPECT_EQ(titles, QStringList({"&File", "&Sound", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Vertices", "&Sound", "&Help"}));
     EXPECT_EQ(form->PaintBox1->mapTo(form, QPoint(0, 0)), QPoint(16, 16));
 }
 
@@ -276,6 +284,69 @@ TEST_F(MainWindowTest, EscStopsEveryPlaybackNestedOnesIncludedAsTheirRowsWouldEn
     EXPECT_FALSE(QTest::qWaitFor([&] { return form->PlaybackDepth() > 0; }, 100));
 }
 
+TEST_F(MainWindowTest, APresetIsPlacedAsClicksWouldPlaceItAndUndoTakesBackTheLastVertex)
+{
+    ShowWindow();
+    MakeSomething();
+    form->TrackBarStep->SetPosition(5);
+    QAction* pentagon = window->VerticesMenu->findChild<QAction*>("pentagon");
+    ASSERT_NE(pentagon, nullptr);
+    EXPECT_EQ(pentagon->text(), "Pentagon (0.62)");
+    pentagon->trigger();
+    // Reset's state, the five vertices with their marks, From and To at 0.62, Step as it was.
+    const VertexPreset& preset = *FindVertexPreset("pentagon");
+    ASSERT_EQ(ChaosModel.VertexCount, 5);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(ChaosModel.VertexX[i], preset.Vertices[i].X);
+        EXPECT_EQ(ChaosModel.VertexY[i], preset.Vertices[i].Y);
+        EXPECT_EQ(form->PaintBox1->Canvas().Pixel(preset.Vertices[i].X, preset.Vertices[i].Y), ColorBlack);
+    }
+    EXPECT_EQ(ChaosModel.IterationCount, 0);
+    EXPECT_EQ(form->EditFrom->Text(), "0.62");
+    EXPECT_EQ(form->EditTo->Text(), "0.62");
+    EXPECT_EQ(form->EditStep->Text(), "0.005");
+    EXPECT_EQ(form->EditIterations->Text(), "0");
+
+    // Ctrl+Z: the last vertex goes, and its mark; the picture is as before it was placed.
+    const PresetVertex last = preset.Vertices.back();
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ChaosModel.VertexCount, 4);
+    EXPECT_EQ(form->PaintBox1->Canvas().Pixel(last.X, last.Y), ColorWindowBackground);
+    // After a run the marks are painted over: Undo takes the vertex and leaves the picture.
+    form->ButtonRunClick(form->ButtonRun);
+    const auto painted = form->PaintBox1->Canvas().Image();
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ChaosModel.VertexCount, 3);
+    EXPECT_EQ(form->PaintBox1->Canvas().Image(), painted);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ChaosModel.VertexCount, 0);
+}
+
+TEST_F(MainWindowTest, TheRuleChosenInTheMenuIsTheModelsAndTravelsWithAnExploration)
+{
+    ShowWindow();
+    QAction* notSame = window->RuleMenu->findChild<QAction*>("not-same");
+    ASSERT_NE(notSame, nullptr);
+    EXPECT_EQ(notSame->text(), "Not the same vertex twice");
+    notSame->trigger();
+    EXPECT_EQ(ChaosModel.Rule, VertexRule::NotSame);
+    window->VerticesMenu->findChild<QAction*>("square")->trigger();
+    form->ButtonRunClick(form->ButtonRun);
+    ASSERT_TRUE(window->SaveExploration(Path("rule.cge")));
+    window->RuleMenu->findChild<QAction*>("any")->trigger();
+    form->ButtonRunClick(form->ButtonRun);
+    const Exploration continued = form->CurrentExploration();
+
+    ASSERT_TRUE(window->OpenExploration(Path("rule.cge")));
+    EXPECT_EQ(ChaosModel.Rule, VertexRule::NotSame);
+    emit window->RuleMenu->aboutToShow();
+    EXPECT_TRUE(notSame->isChecked());
+    window->RuleMenu->findChild<QAction*>("any")->trigger();
+    form->ButtonRunClick(form->ButtonRun);
+    EXPECT_TRUE(form->CurrentExploration() == continued);
+}
+
 TEST_F(MainWindowTest, RecentFilesAndDropsOpenExplorations)
 {
     ShowWindow();
@@ -399,6 +470,97 @@ TEST_F(MainWindowTest, ACancelledOrImpossibleRowExportLeavesNoFile)
     EXPECT_TRUE(watcher.Text.contains(".mid or .wav")) << watcher.Text.toStdString();
     EXPECT_FALSE(std::filesystem::exists(dir_ / "row.txt"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class SoundMenuTest : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        ForgetSynthChoices();
+        PreselectMidiOutput({});
+        MainWindowTest::TearDown();
+    }
+
+    QAction* Item(QMenu* menu, const QString& text)
+    {
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+};
+
+TEST_F(SoundMenuTest, ScaleKeyAndRangeChangeTheNotesAndABadRangeChangesNothing)
+{
+    ShowWindow();
+    QAction* blues = Item(window->ScaleMenu, "Blues");
+    ASSERT_NE(blues, nullptr);
+    blues->trigger();
+    Item(window->KeyMenu, "D")->trigger();
+    EXPECT_EQ(SoundState.Pitch.Scale, MusicalScale::Blues);
+    EXPECT_EQ(SoundState.Pitch.Key, 2);
+    EXPECT_TRUE(Item(window->ScaleMenu, "Blues")->isChecked());
+    EXPECT_TRUE(window->SetPitchRange(48, 72));
+    EXPECT_EQ(SoundState.Pitch.LowestNote, 48);
+
+    ModalBoxWatcher watcher;
+    watcher.Arm();
+    EXPECT_FALSE(window->SetPitchRange(72, 72));
+    EXPECT_EQ(watcher.Shown, 1);
+    EXPECT_TRUE(watcher.Text.contains("72 to 72")) << watcher.Text.toStdString();
+    EXPECT_EQ(SoundState.Pitch.LowestNote, 48);
+    EXPECT_EQ(SoundState.Pitch.HighestNote, 72);
+
+    // The explanation in Help follows the mapping in use.
+    const QString help = KeyboardHelpText(CurrentPitchDescription());
+    EXPECT_TRUE(help.contains("48 + (72 - 48)")) << help.toStdString();
+    EXPECT_TRUE(help.contains("blues scale in D")) << help.toStdString();
+}
+
+TEST_F(SoundMenuTest, TheOutputMenuSwitchesWhereTheNotesGoAndRemembersIt)
+{
+    ShowWindow();
+    QAction* builtIn = Item(window->OutputMenu, "Built-in synthesizer");
+    QAction* silent = Item(window->OutputMenu, "None (silent)");
+    ASSERT_NE(builtIn, nullptr);
+    ASSERT_NE(silent, nullptr);
+    silent->trigger();
+    EXPECT_EQ(CurrentMidiOutput().Kind, MidiOutputKind::Silent);
+    EXPECT_EQ(SoundState.MidiOut, nullptr);
+    // The menu shows the choice, and it is remembered for the next start.
+    EXPECT_TRUE(Item(window->OutputMenu, "None (silent)")->isChecked());
+    EXPECT_EQ(QSettings().value("sound/output").toInt(), static_cast<int>(MidiOutputKind::Silent));
+
+    // A remembered port that has gone falls back to the built-in synthesizer, with one line.
+    QSettings().setValue("sound/output", static_cast<int>(MidiOutputKind::ExternalPort));
+    QSettings().setValue("sound/outputPort", "No Such Port 128:0");
+    PreselectMidiOutput({});
+    std::FILE* errors = std::tmpfile();
+    RestoreSoundChoices(false, errors);
+    std::rewind(errors);
+    char line[512] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, errors), nullptr);
+    std::fclose(errors);
+    EXPECT_NE(std::string(line).find("\"No Such Port 128:0\" chosen last time is gone"), std::string::npos) << line;
+    EXPECT_EQ(CurrentMidiOutput().Kind, MidiOutputKind::BuiltInSynthesizer);
+}
+
+TEST_F(SoundMenuTest, ASoundFontThatDoesNotLoadGetsAnErrorBoxAndTheOldOneStays)
+{
+    ShowWindow();
+    std::ofstream(dir_ / "broken.sf2") << "RIFF not really a SoundFont";
+    ModalBoxWatcher watcher;
+    watcher.Arm();
+    EXPECT_FALSE(window->ChooseSoundFontFile(Path("broken.sf2")));
+    EXPECT_EQ(watcher.Shown, 1);
+    EXPECT_TRUE(watcher.Text.contains("broken.sf2")) << watcher.Text.toStdString();
+    EXPECT_TRUE(ChosenSoundFont().empty());
+    EXPECT_FALSE(QSettings().contains("sound/soundFont"));
 }
 
 }  // namespace

@@ -1,0 +1,174 @@
+// The Sound menu: where the notes go, the built-in synthesizer's SoundFont and volume, the notes'
+// range, scale and key, and Stop. Machine settings (output, SoundFont, volume) are remembered
+// between runs; the pitch settings travel with explorations instead.
+
+#include <QActionGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSpinBox>
+
+#include "error_box.h"
+#include "hit_notes.h"
+#include "main_window.h"
+#include "output_choice.h"
+#include "pitch_mapping.h"
+#include "sound_settings.h"
+#include "synth_choice.h"
+
+namespace {
+
+QString Text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// A submenu of exclusive choices, checked as `isCurrent` says each time it opens.
+template <typename Item>
+void FillChoices(QMenu* menu, const std::vector<Item>& items, const std::function<QString(const Item&)>& caption,
+                 const std::function<bool(const Item&)>& isCurrent, const std::function<void(const Item&)>& choose)
+{
+    menu->clear();
+    auto* group = new QActionGroup(menu);
+    for (const Item& item : items) {
+        QAction* action = menu->addAction(caption(item));
+        action->setCheckable(true);
+        action->setChecked(isCurrent(item));
+        group->addAction(action);
+        QObject::connect(action, &QAction::triggered, menu, [choose, item] { choose(item); });
+    }
+}
+
+}  // namespace
+
+void TMainWindow::CreateSoundMenu()
+{
+    QMenu* sound = menuBar()->addMenu(tr("&Sound"));
+    // Every playback, nested ones included, ends at its current column as its row would end.
+    StopAction = sound->addAction(tr("&Stop Playback"), this, [] { StopPlaybacks(); });
+    StopAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    sound->addSeparator();
+
+    // The outputs are looked for afresh each time the menu opens: ports come and go.
+    OutputMenu = sound->addMenu(tr("&Output"));
+    connect(OutputMenu, &QMenu::aboutToShow, this, [this] {
+        FillChoices<MidiOutputChoice>(
+            OutputMenu, AvailableMidiOutputs(),
+            [](const MidiOutputChoice& c) { return QString::fromStdString(MidiOutputCaption(c)); },
+            [](const MidiOutputChoice& c) { return c == CurrentMidiOutput(); },
+            [this](const MidiOutputChoice& c) { ChooseOutput(c); });
+    });
+    sound->addAction(tr("Sound&Font…"), this, [this] {
+        const QString path = AskForFile(FileQuestion::SoundFont);
+        if (!path.isEmpty())
+            ChooseSoundFontFile(path);
+    });
+    VolumeMenu = sound->addMenu(tr("&Volume"));
+    connect(VolumeMenu, &QMenu::aboutToShow, this, [this] {
+        std::vector<std::int32_t> steps;
+        for (std::size_t i = 0; i < SynthVolumeSteps.size(); ++i)
+            steps.push_back(std::int32_t(i));
+        FillChoices<std::int32_t>(
+            VolumeMenu, steps, [](const std::int32_t& s) { return Text(SynthVolumeSteps[std::size_t(s)].Caption); },
+            [](const std::int32_t& s) { return s == CurrentSynthVolumeStep(); },
+            [](const std::int32_t& s) {
+                SetSynthVolume(s);
+                RememberSynthVolume(s);
+            });
+    });
+    sound->addSeparator();
+
+    sound->addAction(tr("Pitch &Range…"), this, [this] { AskForPitchRange(); });
+    ScaleMenu = sound->addMenu(tr("S&cale"));
+    connect(ScaleMenu, &QMenu::aboutToShow, this, [this] {
+        FillChoices<ScaleEntry>(
+            ScaleMenu, {Scales.begin(), Scales.end()}, [](const ScaleEntry& s) { return Text(s.Caption); },
+            [](const ScaleEntry& s) { return s.Scale == SoundState.Pitch.Scale; },
+            [](const ScaleEntry& s) { SoundState.Pitch.Scale = s.Scale; });
+    });
+    KeyMenu = sound->addMenu(tr("&Key"));
+    connect(KeyMenu, &QMenu::aboutToShow, this, [this] {
+        std::vector<std::int32_t> keys;
+        for (std::int32_t k = 0; k < std::int32_t(KeyNames.size()); ++k)
+            keys.push_back(k);
+        FillChoices<std::int32_t>(
+            KeyMenu, keys, [](const std::int32_t& k) { return Text(KeyNames[std::size_t(k)]); },
+            [](const std::int32_t& k) { return k == SoundState.Pitch.Key; },
+            [](const std::int32_t& k) { SoundState.Pitch.Key = k; });
+    });
+}
+
+bool TMainWindow::ChooseOutput(const MidiOutputChoice& choice)
+{
+    std::string error;
+    if (!SwitchMidiOutput(choice, error)) {
+        ShowException(QString::fromStdString(error));
+        return false;
+    }
+    RememberMidiOutput(choice);
+    return true;
+}
+
+bool TMainWindow::ChooseSoundFontFile(const QString& path)
+{
+    std::string error;
+    // The end of a background load is told on the loading thread; the window hears of it in its
+    // own.
+    const bool started = ChooseSoundFont(path.toStdString(), error, [this](const SoundFontStatus& status) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, status] {
+                if (status.State == SoundFontLoad::Failed)
+                    ShowException(QString::fromStdString(status.Error));
+                else if (status.State == SoundFontLoad::Loaded)
+                    RememberSoundFont(status.Path);
+                if (SoundFontSettled)
+                    SoundFontSettled(status);
+            },
+            Qt::QueuedConnection);
+    });
+    if (!started)
+        ShowException(QString::fromStdString(error));
+    return started;
+}
+
+bool TMainWindow::SetPitchRange(int low, int high)
+{
+    if (!ValidPitchRange(low, high)) {
+        ShowException(tr("The pitch range %1 to %2 cannot be used: the lowest note must be below the highest, both "
+                         "from 0 to 127")
+                          .arg(low)
+                          .arg(high));
+        return false;
+    }
+    SoundState.Pitch.LowestNote = low;
+    SoundState.Pitch.HighestNote = high;
+    return true;
+}
+
+void TMainWindow::AskForPitchRange()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Pitch Range"));
+    auto* layout = new QFormLayout(&dialog);
+    auto* low = new QSpinBox(&dialog);
+    auto* high = new QSpinBox(&dialog);
+    for (QSpinBox* box : {low, high})
+        box->setRange(0, HighestMidiNote);
+    low->setValue(SoundState.Pitch.LowestNote);
+    high->setValue(SoundState.Pitch.HighestNote);
+    low->setAccessibleName(tr("Lowest note"));
+    high->setAccessibleName(tr("Highest note"));
+    layout->addRow(tr("&Lowest note (MIDI 0 to 127):"), low);
+    layout->addRow(tr("&Highest note:"), high);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() == QDialog::Accepted)
+        SetPitchRange(low->value(), high->value());
+}
