@@ -7,13 +7,14 @@ using namespace sweep_rules;
 void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
 {
     const std::int32_t vertices = ChoosableVertices(model);
+    const bool restricts = VertexRuleRestricts(model.Rule, vertices);
     SweepPasses(model, listener, [&] {
         for (std::int32_t i = 0; i < IterationsPerPass; ++i) {
             ++model.IterationCount;
             if (model.IterationCount < CountingThreshold)
                 continue;
             std::int32_t k = RandomBelow(randomState, vertices);
-            while (VertexForbidden(model.Rule, k, model.LastVertex, model.VertexBeforeLast, vertices))
+            while (restricts && VertexForbidden(model.Rule, k, model.LastVertex, model.VertexBeforeLast, vertices))
                 k = RandomBelow(randomState, vertices);
             model.VertexBeforeLast = model.LastVertex;
             model.LastVertex = k;
