@@ -8,13 +8,14 @@ void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState,
 {
     const std::int32_t vertices = ChoosableVertices(model);
     const bool eachPass = listener.WantsEachPass();
+    const bool restricts = VertexRuleRestricts(model.Rule, vertices);
     SweepPasses(model, listener, [&] {
         for (std::int32_t i = 0; i < IterationsPerPass; ++i) {
             ++model.IterationCount;
             if (model.IterationCount < CountingThreshold)
                 continue;
             std::int32_t k = RandomBelow(randomState, vertices);
-            while (VertexForbidden(model.Rule, k, model.LastVertex, model.VertexBeforeLast, vertices))
+            while (restricts && VertexForbidden(model.Rule, k, model.LastVertex, model.VertexBeforeLast, vertices))
                 k = RandomBelow(randomState, vertices);
             model.VertexBeforeLast = model.LastVertex;
             model.LastVertex = k;

@@ -134,22 +134,26 @@ std::vector<SweepCase> Cases()
             c.Rule = rule.Rule;
             cases.push_back(std::move(c));
         };
-        add({"square across the range", square, Slider(1, h), Slider(200, h), Slider(20, t)});
+        add({"square across the range", square, Slider(1, h), Slider(200, h), Slider(200, t)});
         add({"pentagon at 0.62, second run continues", pentagon, Slider(62, h), Slider(62, h), Slider(1, t), 2});
-        add({"triangle 0.40 to 0.60 in small steps", Triangle, Slider(40, h), Slider(60, h), Slider(3, t)});
-        add({"seven vertices with a repeat", Seven, Slider(1, h), Slider(200, h), Slider(40, t)});
-        add({"a hundred vertices", ManyVertices(100), Slider(30, h), Slider(70, h), Slider(20, t)});
-        add({"one vertex", {{100, 100}}, Slider(50, h), Slider(150, h), Slider(50, t)});
-        add({"two vertices", {{0, 0}, {499, 499}}, Slider(1, h), Slider(200, h), Slider(50, t)});
-        add({"no vertex", {}, Slider(50, h), Slider(60, h), Slider(5, t)});
-        add({"pentagon, idle iterations end inside a pass", pentagon, Slider(40, h), Slider(45, h), Slider(1, t), 1,
+        add({"triangle 0.40 to 0.60, many passes", Triangle, Slider(40, h), Slider(60, h), Slider(20, t)});
+        add({"seven vertices with a repeat", Seven, Slider(1, h), Slider(200, h), Slider(400, t)});
+        add({"a hundred vertices", ManyVertices(100), Slider(30, h), Slider(70, h), Slider(100, t)});
+        add({"one vertex", {{100, 100}}, Slider(50, h), Slider(150, h), Slider(250, t)});
+        add({"two vertices", {{0, 0}, {499, 499}}, Slider(1, h), Slider(200, h), Slider(250, t)});
+        add({"no vertex", {}, Slider(50, h), Slider(60, h), Slider(50, t)});
+        add({"pentagon, idle iterations end inside a pass", pentagon, Slider(40, h), Slider(45, h), Slider(10, t), 1,
              -150000});
         add({"square, a few counted iterations only", square, Slider(50, h), Slider(50, h), Slider(1, t), 1,
              CountingThreshold - 1 + 2 - IterationsPerPass});
         add({"square, runs after a reset", square, Slider(30, h), Slider(45, h), Slider(50, t), 2, 0, 250.0, 250.0,
              true});
-        SweepCase undone{
-            "pentagon, runs after taking back a vertex each", pentagon, Slider(50, h), Slider(70, h), Slider(10, t), 3};
+        SweepCase undone{"pentagon, runs after taking back a vertex each",
+                         pentagon,
+                         Slider(50, h),
+                         Slider(70, h),
+                         Slider(100, t),
+                         3};
         undone.UndoBetweenRuns = true;
         add(undone);
     }
