@@ -34,6 +34,7 @@ QString KeyboardHelpText(const PitchDescription& pitch)
                "<tr><td>Ctrl+Shift+S</td><td>Save Exploration As</td></tr>"
                "<tr><td>Ctrl+Shift+P</td><td>Save Picture</td></tr>"
                "<tr><td>Ctrl+E</td><td>Export Row (MIDI or WAV)</td></tr>"
+               "<tr><td>Ctrl+Shift+M</td><td>Export Sweep Movie</td></tr>"
                "<tr><td>Ctrl+Q</td><td>Quit</td></tr>"
                "<tr><td>Ctrl+Z</td><td>Undo the last vertex</td></tr>"
                "<tr><td>Esc</td><td>Stop the playback of a row</td></tr>"

@@ -21,6 +21,8 @@
 #include "exploration_picture.h"
 #include "help_boxes.h"
 #include "hit_notes.h"
+#include "movie_export_dialog.h"
+#include "movie_export_run.h"
 #include "output_target.h"
 #include "recent_files.h"
 #include "row_export_run.h"
@@ -70,6 +72,7 @@ TMainWindow::TMainWindow(QWidget* owner) : QMainWindow(owner), form_(new TForm1(
     CreateSoundMenu();
     CreateHelpMenu();
     AskForFile = [this](FileQuestion question) { return AskFor(question); };
+    AskForMovie = [this] { return AskForMovieRequest(this, recent_->LastFolder()); };
     AskForRow = [this](int lastPlayed) {
         bool ok = false;
         const int row = QInputDialog::getInt(this, tr("Export Row"), tr("Row to export (0 to 499):"), lastPlayed, 0,
@@ -119,6 +122,11 @@ void TMainWindow::CreateFileMenu()
             ExportRow(row, path);
     });
     ExportRowAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    ExportMovieAction = file->addAction(tr("Export Sweep &Movie…"), this, [this] {
+        if (const std::optional<MovieRequest> request = AskForMovie())
+            ExportSweepMovie(*request);
+    });
+    ExportMovieAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
     file->addSeparator();
     QuitAction = file->addAction(tr("&Quit"), this, &QWidget::close);
     QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -276,6 +284,16 @@ bool TMainWindow::SavePicture(const QString& path)
         return false;
     }
     recent_->Add(path);
+    return true;
+}
+
+bool TMainWindow::ExportSweepMovie(const MovieRequest& request)
+{
+    QString error;
+    if (!::ExportSweepMovie(this, form_->CurrentExploration(), request, error)) {
+        ShowException(error);
+        return false;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 // what a control of the form does.
 
 #include <functional>
+#include <optional>
 
 #include <QMainWindow>
 #include <QString>
@@ -43,6 +44,11 @@ public:
     // Writes row `row` with the current delay, instrument and sustain; false after an error box.
     bool ExportRow(int row, const QString& path);
 
+    // What File > Export Sweep Movie asks for; a test puts its own answer here. Nothing cancels.
+    std::function<std::optional<struct MovieRequest>()> AskForMovie;
+    // Records the next sweep of the current state as a movie; false after an error box.
+    bool ExportSweepMovie(const struct MovieRequest& request);
+
     // The Sound menu's choices; false after an error box, changing nothing.
     bool ChooseOutput(const struct MidiOutputChoice& choice);
     // Starts loading a SoundFont in the background; the end is told to SoundFontSettled (and an
@@ -57,6 +63,7 @@ public:
     QAction* SaveAsAction;
     QAction* SavePictureAction;
     QAction* ExportRowAction;
+    QAction* ExportMovieAction;
     QAction* QuitAction;
     QAction* StopAction;
     QAction* UndoVertexAction;

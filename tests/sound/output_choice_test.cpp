@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -245,12 +246,16 @@ TEST_F(BuiltInSynthTest, ANewSoundFontTakesOverWithTheInstrumentWhileTheOldPlays
     EXPECT_EQ(synth_->SoundFont(), other);
     EXPECT_EQ(BuiltInSynthOptions().SoundFont, other);
     // Told it has loaded, the synthesizer takes the next choice at once.
-    bool chosenInTheCallback = false;
+    std::atomic<bool> chosenInTheCallback{false}, toldAgain{false};
     ASSERT_TRUE(ChooseSoundFont(DebianDefaultSoundFont, error, [&](const SoundFontStatus&) {
         std::string inner;
         chosenInTheCallback = ChooseSoundFont(other, inner);
+        toldAgain = true;
     })) << error;
-    RenderWhileLoading();
+    // The status says Loaded a moment before the telling: wait for the telling itself.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!toldAgain && std::chrono::steady_clock::now() < deadline)
+        RenderLeft(*synth_, 0.02);
     EXPECT_TRUE(chosenInTheCallback);
     ASSERT_EQ(RenderWhileLoading().State, SoundFontLoad::Loaded);
     EXPECT_EQ(synth_->SoundFont(), other);

@@ -29,6 +29,7 @@
 #include "main_window.h"
 #include "midi_devices.h"
 #include "modal_box_watcher.h"
+#include "movie_export_run.h"
 #include "output_choice.h"
 #include "pitch_mapping.h"
 #include "random.h"
@@ -412,7 +413,7 @@ std::string FileBytes(const std::filesystem::path& path)
 
 TEST_F(MainWindowTest, AnExportedRowIsTheFileTheRendererWritesForTheSameState)
 {
-    const std::string renderer = CGE_RENDERER_PATH;
+    const std::string renderer = CGE_RENDERER_COMMAND;
     ShowWindow();
     MakeSomething();
     form->TrackBarMIDIDelay->SetPosition(20);
@@ -561,6 +562,47 @@ TEST_F(SoundMenuTest, ASoundFontThatDoesNotLoadGetsAnErrorBoxAndTheOldOneStays)
     EXPECT_TRUE(watcher.Text.contains("broken.sf2")) << watcher.Text.toStdString();
     EXPECT_TRUE(ChosenSoundFont().empty());
     EXPECT_FALSE(QSettings().contains("sound/soundFont"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ASweepMovieRecordsWhatRunWouldDoNextAndLeavesTheWindowAsItWas)
+{
+    ShowWindow();
+    MakeSomething();
+    const Exploration before = form->CurrentExploration();
+    const QImage pictureBefore = Picture();
+    window->AskForMovie = [this] { return MovieRequest{Path("sweep.mkv"), MovieMode::Growing, 10}; };
+    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(std::filesystem::exists(dir_ / "sweep.mkv"));
+    EXPECT_GT(std::filesystem::file_size(dir_ / "sweep.mkv"), 1000u);
+    // Exporting is not running: the model, the generator and the picture are as they were.
+    EXPECT_TRUE(form->CurrentExploration() == before);
+    EXPECT_EQ(Picture(), pictureBefore);
+
+    // Cancelled as soon as the progress dialog shows: no file, an error box that says so.
+    ModalBoxWatcher watcher;
+    std::function<void()> cancelSoon = [&] {
+        if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            watcher.Arm();
+            progress->cancel();
+            return;
+        }
+        QTimer::singleShot(2, cancelSoon);
+    };
+    QTimer::singleShot(0, cancelSoon);
+    EXPECT_FALSE(window->ExportSweepMovie(MovieRequest{Path("cancelled.mp4"), MovieMode::Alone, 30}));
+    EXPECT_EQ(watcher.Shown, 1);
+    EXPECT_TRUE(watcher.Text.contains("cancelled")) << watcher.Text.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "cancelled.mp4"));
+
+    watcher = {};
+    watcher.Arm();
+    EXPECT_FALSE(window->ExportSweepMovie(MovieRequest{Path("sweep.avi"), MovieMode::Alone, 30}));
+    EXPECT_EQ(watcher.Shown, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "sweep.avi"));
 }
 
 }  // namespace

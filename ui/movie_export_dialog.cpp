@@ -1,0 +1,66 @@
+#include "movie_export_dialog.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "error_box.h"
+#include "movie_format.h"
+
+std::optional<MovieRequest> AskForMovieRequest(QWidget* parent, const QString& folder)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QObject::tr("Export Sweep Movie"));
+    auto* form = new QFormLayout(&dialog);
+
+    auto* path = new QLineEdit(QDir(folder).filePath(QStringLiteral("sweep.mp4")), &dialog);
+    path->setAccessibleName(QObject::tr("Movie file"));
+    auto* browse = new QPushButton(QObject::tr("&Browse…"), &dialog);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(path);
+    fileRow->addWidget(browse);
+    form->addRow(QObject::tr("&File:"), fileRow);
+    QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
+        const QString chosen = QFileDialog::getSaveFileName(
+            &dialog, QObject::tr("Movie file"), path->text(),
+            QObject::tr("MP4 (*.mp4);;WebM (*.webm);;Matroska, lossless (*.mkv);;GIF (*.gif)"));
+        if (!chosen.isEmpty())
+            path->setText(chosen);
+    });
+
+    auto* mode = new QComboBox(&dialog);
+    mode->addItem(QObject::tr("Each multiplier alone"), static_cast<int>(MovieMode::Alone));
+    mode->addItem(QObject::tr("Growing: the picture as it builds up"), static_cast<int>(MovieMode::Growing));
+    mode->setAccessibleName(QObject::tr("What each frame shows"));
+    form->addRow(QObject::tr("&Frames show:"), mode);
+
+    auto* fps = new QSpinBox(&dialog);
+    fps->setRange(MovieMinFps, MovieMaxFps);
+    fps->setValue(MovieDefaultFps);
+    fps->setSuffix(QObject::tr(" frames per second"));
+    fps->setAccessibleName(QObject::tr("Frame rate"));
+    form->addRow(QObject::tr("Frame &rate:"), fps);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // A file the movie cannot be written to is said at once, and the dialog stays.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        const std::string problem = MovieRequestProblem(path->text().toStdString(), fps->value());
+        if (!problem.empty()) {
+            ShowException(QString::fromStdString(problem));
+            return;
+        }
+        dialog.accept();
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return MovieRequest{path->text(), static_cast<MovieMode>(mode->currentData().toInt()), fps->value()};
+}
