@@ -36,10 +36,9 @@ bool ExportSweepMovie(QWidget* parent, const Exploration& current, const MovieRe
     std::uint64_t generator = current.Generator;
     const std::int64_t frames = SweepPassCount(*model);
 
-    QProgressDialog progress(QObject::tr("Recording %1 frames into %2…")
-                                 .arg(frames)
-                                 .arg(QFileInfo(request.Path).fileName()),
-                             QObject::tr("Cancel"), 0, static_cast<int>(std::max<std::int64_t>(frames, 1)), parent);
+    QProgressDialog progress(
+        QObject::tr("Recording %1 frames into %2…").arg(frames).arg(QFileInfo(request.Path).fileName()),
+        QObject::tr("Cancel"), 0, static_cast<int>(std::max<std::int64_t>(frames, 1)), parent);
     progress.setWindowTitle(QObject::tr("Export Sweep Movie"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
