@@ -447,18 +447,7 @@ TEST_F(MainWindowTest, ACancelledOrImpossibleRowExportLeavesNoFile)
     MakeSomething();
     // Cancel as soon as the progress dialog shows.
     ModalBoxWatcher watcher;
-    QTimer::singleShot(0, [&watcher] {
-        auto cancelSoon = std::make_shared<std::function<void()>>();
-        *cancelSoon = [&watcher, cancelSoon] {
-            if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
-                watcher.Arm();
-                progress->cancel();
-                return;
-            }
-            QTimer::singleShot(5, *cancelSoon);
-        };
-        (*cancelSoon)();
-    });
+    CancelNextProgress(watcher);
     EXPECT_FALSE(window->ExportRow(250, Path("cancelled.wav")));
     EXPECT_EQ(watcher.Shown, 1);
     EXPECT_TRUE(watcher.Text.contains("cancelled")) << watcher.Text.toStdString();
@@ -584,15 +573,7 @@ TEST_F(MainWindowTest, ASweepMovieRecordsWhatRunWouldDoNextAndLeavesTheWindowAsI
 
     // Cancelled as soon as the progress dialog shows: no file, an error box that says so.
     ModalBoxWatcher watcher;
-    std::function<void()> cancelSoon = [&] {
-        if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
-            watcher.Arm();
-            progress->cancel();
-            return;
-        }
-        QTimer::singleShot(2, cancelSoon);
-    };
-    QTimer::singleShot(0, cancelSoon);
+    CancelNextProgress(watcher);
     EXPECT_FALSE(window->ExportSweepMovie(MovieRequest{Path("cancelled.mp4"), MovieMode::Alone, 30}));
     EXPECT_EQ(watcher.Shown, 1);
     EXPECT_TRUE(watcher.Text.contains("cancelled")) << watcher.Text.toStdString();

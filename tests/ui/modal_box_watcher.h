@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -28,3 +29,17 @@ struct ModalBoxWatcher {
         });
     }
 };
+
+// Cancels the next progress dialog as soon as it shows, and arms `watcher` for the box that says
+// what the cancel did.
+inline void CancelNextProgress(ModalBoxWatcher& watcher)
+{
+    QTimer::singleShot(2, [&watcher] {
+        if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            watcher.Arm();
+            progress->cancel();
+            return;
+        }
+        CancelNextProgress(watcher);
+    });
+}
