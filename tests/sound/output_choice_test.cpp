@@ -232,8 +232,9 @@ TEST_F(BuiltInSynthTest, ANewSoundFontTakesOverWithTheInstrumentWhileTheOldPlays
     SoundState.Instrument = 73;
     SendProgramChange();
     std::string error;
-    SoundFontStatus told;
-    ASSERT_TRUE(ChooseSoundFont(other, error, [&told](const SoundFontStatus& s) { told = s; })) << error;
+    // Told on the loading thread, a moment after the status says Loaded.
+    std::atomic<int> told{-1};
+    ASSERT_TRUE(ChooseSoundFont(other, error, [&told](const SoundFontStatus& s) { told = int(s.State); })) << error;
     EXPECT_EQ(SoundFontLoadStatus().State, SoundFontLoad::Loading);
     std::string again;
     EXPECT_FALSE(ChooseSoundFont(other, again));  // one load at a time
@@ -241,7 +242,10 @@ TEST_F(BuiltInSynthTest, ANewSoundFontTakesOverWithTheInstrumentWhileTheOldPlays
     SendNoteOn(60);
     EXPECT_GT(Rms(RenderLeft(*synth_, 0.05)), 0.001);  // heard meanwhile, whichever SoundFont plays it
     ASSERT_EQ(RenderWhileLoading().State, SoundFontLoad::Loaded);
-    EXPECT_EQ(told.State, SoundFontLoad::Loaded);
+    const auto tellingDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (told == -1 && std::chrono::steady_clock::now() < tellingDeadline)
+        RenderLeft(*synth_, 0.02);
+    EXPECT_EQ(told, int(SoundFontLoad::Loaded));
     EXPECT_EQ(ChosenSoundFont(), other);
     EXPECT_EQ(synth_->SoundFont(), other);
     EXPECT_EQ(BuiltInSynthOptions().SoundFont, other);
