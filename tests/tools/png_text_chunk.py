@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Prints the text of one PNG text chunk (tEXt, zTXt or iTXt) found by its keyword.
 
-A reader of its own, sharing nothing with the program: it walks the chunks by the PNG
-specification, checks each chunk's CRC, and inflates compressed text with zlib.
+A reader of its own, sharing nothing with the program: it walks the chunks as the PNG format
+lays them out, checks each chunk's CRC, and inflates compressed text with zlib.
 Usage: png_text_chunk.py FILE KEYWORD. Exit status 1 when the file is not a sound PNG or the
 keyword is missing (with the reason on standard error).
 """
