@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <string>
 
 #include "engine_test_support.h"
 
@@ -160,7 +162,18 @@ std::vector<SweepCase> Cases()
     return cases;
 }
 
+// Everything a sweep leaves behind: the model, the generator, and what its listener heard, run by
+// run. With EachPass the listener asks for every pass and notes the state at each pass end.
 struct Outcome {
+    struct PassState {
+        std::uint64_t GridHash;
+        std::uint64_t MaxHits;
+        std::int64_t IterationCount;
+        std::uint64_t WalkX, WalkY, Multiplier;
+        std::size_t ProgressBefore;  // progress reports already made: PassFinished comes first
+        bool operator==(const PassState&) const = default;
+    };
+
     std::unique_ptr<TChaosModel> Model;
     std::uint64_t RandomState = RandomStateAtLoad;
     std::vector<std::vector<std::int32_t>> Progress;
@@ -168,6 +181,46 @@ struct Outcome {
     std::vector<int> FinishedCalls;
     std::vector<std::uint64_t> FinishedMaxHits;
     std::vector<std::int64_t> FinishedIterations;
+    std::vector<PassState> Passes;
+};
+
+class OutcomeListener final : public SweepListener {
+public:
+    OutcomeListener(const TChaosModel& model, bool eachPass, std::vector<Outcome::PassState>& passes)
+        : model_(model), eachPass_(eachPass), passes_(passes)
+    {}
+
+    void SweepProgress(std::int32_t percent) override
+    {
+        Progress.push_back(percent);
+        PassMultipliers.push_back(Bits(model_.DistanceMultiplier));
+    }
+    void SweepFinished(double maxHits, std::int64_t iterationCount) override
+    {
+        ++FinishedCalls;
+        FinishedMaxHits = Bits(maxHits);
+        FinishedIterations = iterationCount;
+    }
+    bool WantsEachPass() const override { return eachPass_; }
+    void PassFinished(const TChaosModel& model) override
+    {
+        std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the counts
+        for (std::int32_t cell : model.HitGrid)
+            hash = (hash ^ std::uint32_t(cell)) * 1099511628211ull;
+        passes_.push_back({hash, Bits(model.MaxHits), model.IterationCount, Bits(model.WalkX), Bits(model.WalkY),
+                           Bits(model.DistanceMultiplier), Progress.size()});
+    }
+
+    std::vector<std::int32_t> Progress;
+    std::vector<std::uint64_t> PassMultipliers;
+    int FinishedCalls = 0;
+    std::uint64_t FinishedMaxHits = 0;
+    std::int64_t FinishedIterations = -1;
+
+private:
+    const TChaosModel& model_;
+    bool eachPass_;
+    std::vector<Outcome::PassState>& passes_;
 };
 
 // The model a case starts from.
@@ -187,7 +240,9 @@ std::unique_ptr<TChaosModel> CaseModel(const SweepCase& c)
     return model;
 }
 
-Outcome RunCase(const SweepCase& c, SweepFunction sweep)
+enum class EachPass { Asked, NotAsked };
+
+Outcome RunCase(const SweepCase& c, SweepFunction sweep, EachPass eachPass)
 {
     Outcome out;
     out.Model = CaseModel(c);
@@ -197,18 +252,45 @@ Outcome RunCase(const SweepCase& c, SweepFunction sweep)
             ResetChaosGame(model);
         if (run > 0 && c.UndoBetweenRuns)
             UndoLastVertex(model);
-        RecordingListener listener(model);
+        OutcomeListener listener(model, eachPass == EachPass::Asked, out.Passes);
         sweep(model, out.RandomState, listener);
         out.Progress.push_back(listener.Progress);
-        std::vector<std::uint64_t> multipliers;
-        for (double d : listener.PassMultipliers)
-            multipliers.push_back(Bits(d));
-        out.PassMultipliers.push_back(multipliers);
+        out.PassMultipliers.push_back(listener.PassMultipliers);
         out.FinishedCalls.push_back(listener.FinishedCalls);
-        out.FinishedMaxHits.push_back(Bits(listener.FinishedMaxHits));
+        out.FinishedMaxHits.push_back(listener.FinishedMaxHits);
         out.FinishedIterations.push_back(listener.FinishedIterations);
     }
     return out;
+}
+
+// Equal to the last bit, passes and all; a point that is not a number included.
+void ExpectSame(const Outcome& fast, const Outcome& plain, const SweepCase& c)
+{
+    const TChaosModel& a = *fast.Model;
+    const TChaosModel& b = *plain.Model;
+    int differentCells = 0;
+    for (std::int32_t i = 0; i < CellCount; ++i)
+        differentCells += a.HitGrid[i] != b.HitGrid[i];
+    EXPECT_EQ(differentCells, 0);
+    EXPECT_EQ(Bits(a.MaxHits), Bits(b.MaxHits));
+    EXPECT_EQ(a.IterationCount, b.IterationCount);
+    EXPECT_EQ(Bits(a.WalkX), Bits(b.WalkX));
+    EXPECT_EQ(Bits(a.WalkY), Bits(b.WalkY));
+    EXPECT_EQ(Bits(a.DistanceMultiplier), Bits(b.DistanceMultiplier));
+    EXPECT_EQ(fast.RandomState, plain.RandomState);
+    EXPECT_EQ(a.LastVertex, b.LastVertex);
+    EXPECT_EQ(a.VertexBeforeLast, b.VertexBeforeLast);
+    EXPECT_EQ(fast.Progress, plain.Progress);
+    EXPECT_EQ(fast.PassMultipliers, plain.PassMultipliers);
+    EXPECT_EQ(fast.FinishedCalls, plain.FinishedCalls);
+    EXPECT_EQ(fast.FinishedMaxHits, plain.FinishedMaxHits);
+    EXPECT_EQ(fast.FinishedIterations, plain.FinishedIterations);
+    EXPECT_TRUE(fast.Passes == plain.Passes);
+    // The vertices, settings and display fields are the sweep's to read, not to change.
+    EXPECT_EQ(a.VertexX, b.VertexX);
+    EXPECT_EQ(a.VertexCount, b.VertexCount);
+    EXPECT_EQ(a.DistanceFrom, c.From);
+    EXPECT_EQ(a.ColorMultiplier, 1);
 }
 
 void ProductionOneThread(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
@@ -221,44 +303,67 @@ void ProductionTwoThreads(TChaosModel& model, std::uint64_t& randomState, SweepL
     RunChaosGame(model, randomState, listener, 2);
 }
 
-TEST(FastSweep, GivesTheStraightforwardResultBitForBit)
-{
-    const NamedSweep productionSweeps[] = {
-        {"one thread", ProductionOneThread},
-        {"two threads", ProductionTwoThreads},
-    };
-    for (const SweepCase& c : Cases()) {
-        SCOPED_TRACE(c.Name);
-        SCOPED_TRACE(VertexRuleEntry(c.Rule).Key);
-        Outcome plain = RunCase(c, RunChaosGameStraightforward);
-        for (const NamedSweep& production : productionSweeps) {
-            SCOPED_TRACE(production.Name);
-            Outcome fast = RunCase(c, production.Run);
-            const TChaosModel& a = *fast.Model;
-            const TChaosModel& b = *plain.Model;
+const NamedSweep ProductionSweeps[] = {
+    {"one thread", ProductionOneThread},
+    {"two threads", ProductionTwoThreads},
+};
 
-            int differentCells = 0;
-            for (std::int32_t i = 0; i < CellCount; ++i)
-                differentCells += a.HitGrid[i] != b.HitGrid[i];
-            EXPECT_EQ(differentCells, 0);
-            EXPECT_EQ(Bits(a.MaxHits), Bits(b.MaxHits));
-            EXPECT_EQ(a.IterationCount, b.IterationCount);
-            EXPECT_EQ(Bits(a.WalkX), Bits(b.WalkX));
-            EXPECT_EQ(Bits(a.WalkY), Bits(b.WalkY));
-            EXPECT_EQ(Bits(a.DistanceMultiplier), Bits(b.DistanceMultiplier));
-            EXPECT_EQ(fast.RandomState, plain.RandomState);
-            EXPECT_EQ(a.LastVertex, b.LastVertex);
-            EXPECT_EQ(a.VertexBeforeLast, b.VertexBeforeLast);
-            EXPECT_EQ(fast.Progress, plain.Progress);
-            EXPECT_EQ(fast.PassMultipliers, plain.PassMultipliers);
-            EXPECT_EQ(fast.FinishedCalls, plain.FinishedCalls);
-            EXPECT_EQ(fast.FinishedMaxHits, plain.FinishedMaxHits);
-            EXPECT_EQ(fast.FinishedIterations, plain.FinishedIterations);
-            // The vertices, settings and display fields are the sweep's to read, not to change.
-            EXPECT_EQ(a.VertexX, b.VertexX);
-            EXPECT_EQ(a.VertexCount, b.VertexCount);
-            EXPECT_EQ(a.DistanceFrom, c.From);
-            EXPECT_EQ(a.ColorMultiplier, 1);
+// One test per rule, so that the cases spread over the cores; a failure names its case.
+class FastSweepCases : public testing::TestWithParam<VertexRuleInfo> {
+protected:
+    static std::vector<SweepCase> RuleCases()
+    {
+        std::vector<SweepCase> cases = Cases();
+        std::erase_if(cases, [](const SweepCase& c) { return c.Rule != GetParam().Rule; });
+        return cases;
+    }
+};
+
+std::string RuleTestName(const testing::TestParamInfo<VertexRuleInfo>& info)
+{
+    std::string name(info.param.Key);
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, FastSweepCases, testing::ValuesIn(VertexRules), RuleTestName);
+
+// The plain sweep runs once, asking for every pass; the production sweep on one and two threads
+// must give its result, reports and pass ends, whether or not each pass is asked for.
+void CompareWithThePlainSweep(const SweepCase& c)
+{
+    const Outcome plain = RunCase(c, RunChaosGameStraightforward, EachPass::Asked);
+    ASSERT_FALSE(plain.Passes.empty());
+    for (const NamedSweep& production : ProductionSweeps) {
+        SCOPED_TRACE(production.Name);
+        {
+            SCOPED_TRACE("each pass asked for");
+            ExpectSame(RunCase(c, production.Run, EachPass::Asked), plain, c);
+        }
+        Outcome usual = RunCase(c, production.Run, EachPass::NotAsked);
+        EXPECT_TRUE(usual.Passes.empty());
+        usual.Passes = plain.Passes;
+        ExpectSame(usual, plain, c);
+    }
+}
+
+TEST_P(FastSweepCases, GiveThePlainSweepsResultAndPassesBitForBit)
+{
+    for (const SweepCase& c : RuleCases()) {
+        SCOPED_TRACE(c.Name);
+        CompareWithThePlainSweep(c);
+    }
+}
+
+// The same comparison without the slow plain sweep, for the ThreadSanitizer run: two threads
+// handing passes and segments between them give what one thread gives.
+TEST_P(FastSweepCases, GiveOnTwoThreadsWhatTheyGiveOnOne)
+{
+    for (const SweepCase& c : RuleCases()) {
+        SCOPED_TRACE(c.Name);
+        for (EachPass eachPass : {EachPass::Asked, EachPass::NotAsked}) {
+            SCOPED_TRACE(eachPass == EachPass::Asked ? "each pass asked for" : "each pass not asked for");
+            ExpectSame(RunCase(c, ProductionTwoThreads, eachPass), RunCase(c, ProductionOneThread, eachPass), c);
         }
     }
 }
@@ -313,90 +418,6 @@ TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
         EXPECT_EQ(fastModel->MaxHits, plainModel->MaxHits);
         EXPECT_EQ(fastListener.FinishedMaxHits, plainListener.FinishedMaxHits);
         EXPECT_EQ(plainModel->Cell(c.PresetCells[0].X, c.PresetCells[0].Y) == limit, c.ReachesLimit);
-    }
-}
-
-// What a listener that asks for every pass sees at each pass end, in the order of the passes.
-class EachPassListener final : public SweepListener {
-public:
-    struct PassState {
-        std::uint64_t GridHash;
-        std::uint64_t MaxHits;
-        std::int64_t IterationCount;
-        std::uint64_t WalkX, WalkY, Multiplier;
-        std::size_t ProgressBefore;  // progress reports already made: PassFinished comes first
-        bool operator==(const PassState&) const = default;
-    };
-
-    void SweepProgress(std::int32_t) override { ++progress_; }
-    void SweepFinished(double, std::int64_t) override {}
-    bool WantsEachPass() const override { return true; }
-    void PassFinished(const TChaosModel& model) override
-    {
-        std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the counts
-        for (std::int32_t cell : model.HitGrid)
-            hash = (hash ^ std::uint32_t(cell)) * 1099511628211ull;
-        Passes.push_back({hash, Bits(model.MaxHits), model.IterationCount, Bits(model.WalkX), Bits(model.WalkY),
-                          Bits(model.DistanceMultiplier), progress_});
-    }
-
-    std::vector<PassState> Passes;
-
-private:
-    std::size_t progress_ = 0;
-};
-
-// Equal to the last bit, a point that is not a number included.
-bool Same(const TChaosModel& a, const TChaosModel& b)
-{
-    if (Bits(a.WalkX) != Bits(b.WalkX) || Bits(a.WalkY) != Bits(b.WalkY))
-        return false;
-    auto x = std::make_unique<TChaosModel>(a);
-    auto y = std::make_unique<TChaosModel>(b);
-    x->WalkX = y->WalkX = x->WalkY = y->WalkY = 0.0;
-    return *x == *y;
-}
-
-TEST(FastSweep, EachPassIsDeliveredWholeAsThePlainSweepHasIt)
-{
-    const NamedSweep sweeps[] = {
-        {"one thread", ProductionOneThread},
-        {"two threads", ProductionTwoThreads},
-    };
-    for (const SweepCase& c : Cases()) {
-        SCOPED_TRACE(c.Name);
-        SCOPED_TRACE(VertexRuleEntry(c.Rule).Key);
-        auto run = [&c](SweepFunction sweep, bool eachPass, EachPassListener& each) {
-            auto model = CaseModel(c);
-            std::uint64_t state = RandomStateAtLoad;
-            RecordingListener quiet(*model);
-            for (int r = 0; r < c.Runs; ++r) {
-                if (r > 0 && c.ResetBetweenRuns)
-                    ResetChaosGame(*model);
-                if (r > 0 && c.UndoBetweenRuns)
-                    UndoLastVertex(*model);
-                if (eachPass)
-                    sweep(*model, state, each);
-                else
-                    sweep(*model, state, quiet);
-            }
-            return std::pair{std::move(model), state};
-        };
-        EachPassListener plain, unused;
-        const auto [plainModel, plainState] = run(RunChaosGameStraightforward, true, plain);
-        ASSERT_FALSE(plain.Passes.empty());
-        for (const NamedSweep& sweep : sweeps) {
-            SCOPED_TRACE(sweep.Name);
-            EachPassListener fast;
-            const auto [fastModel, fastState] = run(sweep.Run, true, fast);
-            EXPECT_TRUE(fast.Passes == plain.Passes);
-            EXPECT_TRUE(Same(*fastModel, *plainModel));
-            EXPECT_EQ(fastState, plainState);
-            // Asking for each pass changes nothing in the result.
-            const auto [usual, usualState] = run(sweep.Run, false, unused);
-            EXPECT_TRUE(Same(*usual, *fastModel));
-            EXPECT_EQ(usualState, fastState);
-        }
     }
 }
 
