@@ -92,6 +92,18 @@ def say(step, node):
     print(f"  {step:<44} → {node.name!r}")
 
 
+def expect_announcement(step, start, what):
+    """Waits up to five seconds for an announcement beginning with `start`, and prints the last one."""
+    for _ in range(50):
+        if any(a.startswith(start) for a in announced):
+            break
+        time.sleep(0.1)
+    heard = [a for a in announced if a.startswith(start)]
+    print(f"  {step:<44} → announced {heard[-1] if heard else None!r}")
+    if not heard:
+        fail(f"the end of {what} was not announced (heard {announced})")
+
+
 keys("F6")
 picture = find(app, "filler", "Picture")
 say("F6 (into the picture)", picture)
@@ -114,25 +126,11 @@ print(f"  {'F6 (back to the controls)':<44} → focus on {focused}")
 if "Run" not in focused:
     fail("F6 did not give the focus back to Run")
 keys("space")
-for _ in range(50):
-    if any(a.startswith("Sweep finished") for a in announced):
-        break
-    time.sleep(0.1)
-sweep = [a for a in announced if a.startswith("Sweep finished")]
-print(f"  {'Space on Run':<44} → announced {sweep[-1] if sweep else None!r}")
-if not sweep:
-    fail(f"the end of the sweep was not announced (heard {announced})")
+expect_announcement("Space on Run", "Sweep finished", "the sweep")
 
 keys("F6")
 keys("Return")
 time.sleep(0.8)
 keys("Escape")
-for _ in range(50):
-    if any(a.startswith("Row ") for a in announced):
-        break
-    time.sleep(0.1)
-row = [a for a in announced if a.startswith("Row ")]
-print(f"  {'F6, Enter (play the row), Esc (stop it)':<44} → announced {row[-1] if row else None!r}")
-if not row:
-    fail(f"the end of the row was not announced (heard {announced})")
+expect_announcement("F6, Enter (play the row), Esc (stop it)", "Row ", "the row")
 print("PASS: every control named, the picture described and its cursor told, the sweep's and the row's end announced")

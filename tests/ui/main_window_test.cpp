@@ -40,6 +40,7 @@
 #include "synth_choice.h"
 #include "vertex_presets.h"
 #include "vertex_rules.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -49,14 +50,6 @@ protected:
     {
         ScratchFolderTest::SetUp();
         QSettings().clear();
-        RestoreStateAtLoad();
-        RestoreSoundStateAtLoad();
-        ChaosModel.ColorScheme = "Blue to Red";
-        SetMidiDevice(0, [this] {
-            auto port = std::make_unique<RecordingMidiPort>();
-            midi = port.get();
-            return port;
-        });
         window = std::make_unique<TMainWindow>();
         form = window->Form();
         window->AskForFile = [this](TMainWindow::FileQuestion) { return answer; };
@@ -65,9 +58,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        RestoreSoundStateAtLoad();
-        SetMidiDevice(0, {});
-        RestoreStateAtLoad();
         QSettings().clear();
         ScratchFolderTest::TearDown();
     }
@@ -96,9 +86,10 @@ protected:
 
     QImage Picture() const { return form->PaintBox1->grab().toImage(); }
 
+    ProgramAtLoad program_;
+    RecordingMidiPort*& midi = program_.Midi;
     std::unique_ptr<TMainWindow> window;
     TForm1* form = nullptr;
-    RecordingMidiPort* midi = nullptr;
     QString answer;  // what the file question is answered with
 };
 

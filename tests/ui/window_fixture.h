@@ -1,5 +1,5 @@
 #pragma once
-// A fresh main window over fresh program state, with a recording MIDI device as device 0.
+// A fresh form over fresh program state, with a recording MIDI device as device 0.
 
 #include <gtest/gtest.h>
 
@@ -16,29 +16,38 @@
 #include "recording_port.h"
 #include "sound_state.h"
 
-class WindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// The program's state at load, pictures in "Blue to Red", and a recording MIDI device as device 0,
+// from construction until destruction. Declared before the window that uses it, it outlives it.
+class ProgramAtLoad {
+public:
+    ProgramAtLoad()
     {
         RestoreStateAtLoad();
         RestoreSoundStateAtLoad();
         ChaosModel.ColorScheme = "Blue to Red";
         SetMidiDevice(0, [this] {
             auto port = std::make_unique<RecordingMidiPort>();
-            midi = port.get();
+            Midi = port.get();
             return port;
         });
-        form = std::make_unique<TForm1>();
     }
-
-    void TearDown() override
+    ~ProgramAtLoad()
     {
-        form.reset();
         RestoreSoundStateAtLoad();
-        midi = nullptr;
+        Midi = nullptr;
         SetMidiDevice(0, {});
         RestoreStateAtLoad();
     }
+    ProgramAtLoad(const ProgramAtLoad&) = delete;
+    ProgramAtLoad& operator=(const ProgramAtLoad&) = delete;
+
+    RecordingMidiPort* Midi = nullptr;  // once device 0 has been opened
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { form = std::make_unique<TForm1>(); }
+    void TearDown() override { form.reset(); }
 
     void ShowWindow()
     {
@@ -66,6 +75,7 @@ protected:
         };
     }
 
+    ProgramAtLoad program_;
+    RecordingMidiPort*& midi = program_.Midi;
     std::unique_ptr<TForm1> form;
-    RecordingMidiPort* midi = nullptr;
 };
