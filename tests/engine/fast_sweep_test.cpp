@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "engine_test_support.h"
 
@@ -39,6 +40,8 @@ struct SweepCase {
     // The last vertex taken back before every run after the first: the last two choices may then
     // lie beyond the vertex count.
     bool UndoBetweenRuns = false;
+    // The test that runs the case: the hand-written cases', or its rule's (by key).
+    std::string_view Group = "hand-written";
 };
 
 double Slider(int position, double scale)
@@ -134,6 +137,7 @@ std::vector<SweepCase> Cases()
     for (const VertexRuleInfo& rule : VertexRules) {
         auto add = [&cases, &rule](SweepCase c) {
             c.Rule = rule.Rule;
+            c.Group = rule.Key;
             cases.push_back(std::move(c));
         };
         add({"square across the range", square, Slider(1, h), Slider(200, h), Slider(200, t)});
@@ -308,25 +312,34 @@ const NamedSweep ProductionSweeps[] = {
     {"two threads", ProductionTwoThreads},
 };
 
-// One test per rule, so that the cases spread over the cores; a failure names its case.
-class FastSweepCases : public testing::TestWithParam<VertexRuleInfo> {
+// One test for the hand-written cases and one per rule, so that the cases spread over the cores;
+// a failure names its case.
+class FastSweepCases : public testing::TestWithParam<std::string_view> {
 protected:
-    static std::vector<SweepCase> RuleCases()
+    static std::vector<SweepCase> GroupCases()
     {
         std::vector<SweepCase> cases = Cases();
-        std::erase_if(cases, [](const SweepCase& c) { return c.Rule != GetParam().Rule; });
+        std::erase_if(cases, [](const SweepCase& c) { return c.Group != GetParam(); });
         return cases;
     }
 };
 
-std::string RuleTestName(const testing::TestParamInfo<VertexRuleInfo>& info)
+std::vector<std::string_view> CaseGroups()
 {
-    std::string name(info.param.Key);
+    std::vector<std::string_view> groups = {SweepCase{}.Group};
+    for (const VertexRuleInfo& rule : VertexRules)
+        groups.push_back(rule.Key);
+    return groups;
+}
+
+std::string GroupTestName(const testing::TestParamInfo<std::string_view>& info)
+{
+    std::string name(info.param);
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, FastSweepCases, testing::ValuesIn(VertexRules), RuleTestName);
+INSTANTIATE_TEST_SUITE_P(Groups, FastSweepCases, testing::ValuesIn(CaseGroups()), GroupTestName);
 
 // The plain sweep runs once, asking for every pass; the production sweep on one and two threads
 // must give its result, reports and pass ends, whether or not each pass is asked for.
@@ -349,7 +362,7 @@ void CompareWithThePlainSweep(const SweepCase& c)
 
 TEST_P(FastSweepCases, GiveThePlainSweepsResultAndPassesBitForBit)
 {
-    for (const SweepCase& c : RuleCases()) {
+    for (const SweepCase& c : GroupCases()) {
         SCOPED_TRACE(c.Name);
         CompareWithThePlainSweep(c);
     }
@@ -359,7 +372,7 @@ TEST_P(FastSweepCases, GiveThePlainSweepsResultAndPassesBitForBit)
 // handing passes and segments between them give what one thread gives.
 TEST_P(FastSweepCases, GiveOnTwoThreadsWhatTheyGiveOnOne)
 {
-    for (const SweepCase& c : RuleCases()) {
+    for (const SweepCase& c : GroupCases()) {
         SCOPED_TRACE(c.Name);
         for (EachPass eachPass : {EachPass::Asked, EachPass::NotAsked}) {
             SCOPED_TRACE(eachPass == EachPass::Asked ? "each pass asked for" : "each pass not asked for");
