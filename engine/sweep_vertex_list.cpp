@@ -16,9 +16,23 @@ struct Chooser {
     std::uint64_t State;
     std::uint32_t Last;
     std::uint32_t Before;
-
-    bool SameChoices(const Chooser& other) const { return Last == other.Last && Before == other.Before; }
 };
+
+// Only the last rule looks at the vertex before the last one. The others' chains leave it alone,
+// which frees a register per chain (four of them fit side by side) and lets a guessed stretch
+// meet the truth as soon as its last choice does; the list itself tells the before-last choice.
+template <VertexRule Rule>
+inline constexpr bool UsesBefore = Rule == VertexRule::NotNeighbourAfterRepeat;
+
+// Whether two choosers make the same choices from the same draw on.
+template <VertexRule Rule>
+bool SameChoices(const Chooser& a, const Chooser& b)
+{
+    if constexpr (UsesBefore<Rule>)
+        return a.Last == b.Last && a.Before == b.Before;
+    else
+        return a.Last == b.Last;
+}
 
 // Stretches shorter than this are not worth their guesses: the pass's list is drawn in one piece.
 constexpr std::int64_t ShortestStretch = 1024;
@@ -36,7 +50,7 @@ inline std::uint32_t Forbidden(std::uint32_t twiceK, std::uint32_t last, std::ui
     if constexpr (Rule == VertexRule::Any)
         return 0;
     else if constexpr (Rule == VertexRule::NotSame)
-        return static_cast<std::uint32_t>(ahead == 0);
+        return static_cast<std::uint32_t>(twiceK == last);  // ahead == 0, without working it out
     else if constexpr (Rule == VertexRule::NotNext)
         return static_cast<std::uint32_t>(ahead == 2);
     else if constexpr (Rule == VertexRule::NotSecondNext)
@@ -59,7 +73,8 @@ inline void Draw(std::uint64_t& state, std::uint32_t& last, std::uint32_t& befor
     const std::uint32_t keep = 0u - allowed;  // all ones when allowed
     out[at] = static_cast<std::uint8_t>(twiceK);
     at += allowed;
-    before = (before & ~keep) | (last & keep);
+    if constexpr (UsesBefore<Rule>)
+        before = (before & ~keep) | (last & keep);
     last = (last & ~keep) | (twiceK & keep);
 }
 
@@ -83,8 +98,29 @@ template <VertexRule Rule>
 void DrawSideBySide(Chooser (&choosers)[ChainCount], std::ptrdiff_t (&counts)[ChainCount], std::uint8_t* out,
                     std::int64_t draws, const FastRemainder& remainder, std::uint32_t twiceN)
 {
-    static_assert(ChainCount % 2 == 0, "the choosers go in pairs");
+    static_assert(ChainCount == 4, "the choosers go in pairs, or all four together");
     const FastRemainder r = remainder;
+    if constexpr (!UsesBefore<Rule>) {
+        std::uint64_t s0 = choosers[0].State, s1 = choosers[1].State, s2 = choosers[2].State, s3 = choosers[3].State;
+        std::uint32_t l0 = choosers[0].Last, l1 = choosers[1].Last, l2 = choosers[2].Last, l3 = choosers[3].Last;
+        std::uint32_t unused = 0;
+        std::ptrdiff_t a0 = 0, a1 = draws, a2 = 2 * draws, a3 = 3 * draws;
+        for (std::int64_t i = 0; i < draws; ++i) {
+            Draw<Rule>(s0, l0, unused, out, a0, r, twiceN);
+            Draw<Rule>(s1, l1, unused, out, a1, r, twiceN);
+            Draw<Rule>(s2, l2, unused, out, a2, r, twiceN);
+            Draw<Rule>(s3, l3, unused, out, a3, r, twiceN);
+        }
+        choosers[0] = Chooser{s0, l0, choosers[0].Before};
+        choosers[1] = Chooser{s1, l1, choosers[1].Before};
+        choosers[2] = Chooser{s2, l2, choosers[2].Before};
+        choosers[3] = Chooser{s3, l3, choosers[3].Before};
+        counts[0] = a0;
+        counts[1] = a1 - draws;
+        counts[2] = a2 - 2 * draws;
+        counts[3] = a3 - 3 * draws;
+        return;
+    }
     for (int c = 0; c < ChainCount; c += 2) {
         std::uint64_t s0 = choosers[c].State, s1 = choosers[c + 1].State;
         std::uint32_t l0 = choosers[c].Last, l1 = choosers[c + 1].Last;
@@ -116,7 +152,7 @@ bool Meet(Chooser& truth, Chooser guess, std::uint8_t* out, std::int64_t draws, 
         Draw<Rule>(truth.State, truth.Last, truth.Before, out, trueCount, remainder, twiceN);
         Draw<Rule>(guess.State, guess.Last, guess.Before, discarded, guessed, remainder, twiceN);
         guessedCount += guessed;
-        if (truth.SameChoices(guess))
+        if (SameChoices<Rule>(truth, guess))
             return true;
     }
     return false;
@@ -186,7 +222,7 @@ void MakeRest(std::uint8_t* out, std::int64_t wanted, Chooser& truth, const List
         std::ptrdiff_t fromGuess = 0;  // the first choice of the stretch's own that is true
         std::ptrdiff_t redrawn = 0;    // choices drawn again from the truth, in scratch_
         Chooser end = ends[c];
-        if (!guesses[c].SameChoices(truth)) {
+        if (!SameChoices<Rule>(guesses[c], truth)) {
             Chooser redraw = truth;
             std::ptrdiff_t guessed = 0;
             const bool met = Meet<Rule>(redraw, guesses[c], making.Scratch, stretch, redrawn, guessed, r, twiceN);
@@ -288,8 +324,9 @@ const std::uint8_t* VertexList::Make(std::int32_t counted, std::uint64_t& state,
         break;
     }
     state = truth.State;
+    // The chains of most rules leave the before-last choice behind; the list holds it.
+    vertexBeforeLast = counted >= 2 ? list_[static_cast<std::size_t>(counted - 2)] / 2 : lastVertex;
     lastVertex = static_cast<std::int32_t>(truth.Last / 2);
-    vertexBeforeLast = static_cast<std::int32_t>(truth.Before / 2);
     return list_.data();
 }
 
