@@ -70,12 +70,12 @@ inline void Draw(std::uint64_t& state, std::uint32_t& last, std::uint32_t& befor
     state = state * RandomMultiplier + RandomIncrement;
     const auto twiceK = static_cast<std::uint32_t>(remainder.TwiceRemainder((state >> 31) & 0xFFFFFFFEu));
     const std::uint32_t allowed = Forbidden<Rule>(twiceK, last, before, twiceN) ^ 1u;
-    const std::uint32_t keep = 0u - allowed;  // all ones when allowed
     out[at] = static_cast<std::uint8_t>(twiceK);
     at += allowed;
+    // Selects the compiler makes conditional moves, fewer instructions than masks.
     if constexpr (UsesBefore<Rule>)
-        before = (before & ~keep) | (last & keep);
-    last = (last & ~keep) | (twiceK & keep);
+        before = allowed != 0 ? last : before;
+    last = allowed != 0 ? twiceK : last;
 }
 
 // Exactly `wanted` choices from `chooser` on, one draw after the other.
