@@ -37,6 +37,29 @@ bool SameChoices(const Chooser& a, const Chooser& b)
 // Stretches shorter than this are not worth their guesses: the pass's list is drawn in one piece.
 constexpr std::int64_t ShortestStretch = 1024;
 
+// The vertex count as the draws use it: known when compiling for the counts presets and hands
+// mostly give, so that the remainder is a multiply and shifts by constants (a mask for powers of
+// two) instead of three multiplies and a variable shift; any other count at run time.
+template <std::uint32_t N>
+struct FixedCount {
+    static constexpr std::uint32_t TwiceRemainder(std::uint64_t twiceR)
+    {
+        return static_cast<std::uint32_t>(twiceR) % (2 * N);
+    }
+    static constexpr std::uint32_t TwiceN() { return 2 * N; }
+};
+
+struct RuntimeCount {
+    FastRemainder Remainder;
+    std::uint32_t Twice;
+
+    std::uint32_t TwiceRemainder(std::uint64_t twiceR) const
+    {
+        return static_cast<std::uint32_t>(Remainder.TwiceRemainder(twiceR));
+    }
+    std::uint32_t TwiceN() const { return Twice; }
+};
+
 // VertexForbidden for choices already reduced below the count, doubled: 1 when forbidden, else 0.
 // Arithmetic throughout, so that the compiler keeps it free of branches: a redraw is as
 // unpredictable as the generator.
@@ -63,13 +86,13 @@ inline std::uint32_t Forbidden(std::uint32_t twiceK, std::uint32_t last, std::ui
 
 // One draw: a choice the rule allows goes to out[at]; a forbidden one is written there too but
 // not counted, which keeps the loop free of branches.
-template <VertexRule Rule>
+template <VertexRule Rule, class Count>
 inline void Draw(std::uint64_t& state, std::uint32_t& last, std::uint32_t& before, std::uint8_t* out,
-                 std::ptrdiff_t& at, const FastRemainder& remainder, std::uint32_t twiceN)
+                 std::ptrdiff_t& at, const Count& count)
 {
     state = state * RandomMultiplier + RandomIncrement;
-    const auto twiceK = static_cast<std::uint32_t>(remainder.TwiceRemainder((state >> 31) & 0xFFFFFFFEu));
-    const std::uint32_t allowed = Forbidden<Rule>(twiceK, last, before, twiceN) ^ 1u;
+    const std::uint32_t twiceK = count.TwiceRemainder((state >> 31) & 0xFFFFFFFEu);
+    const std::uint32_t allowed = Forbidden<Rule>(twiceK, last, before, count.TwiceN()) ^ 1u;
     out[at] = static_cast<std::uint8_t>(twiceK);
     at += allowed;
     // Selects the compiler makes conditional moves, fewer instructions than masks.
@@ -80,36 +103,35 @@ inline void Draw(std::uint64_t& state, std::uint32_t& last, std::uint32_t& befor
 
 // Exactly `wanted` choices from `chooser` on, one draw after the other.
 template <VertexRule Rule>
-void DrawChoices(Chooser& chooser, std::uint8_t* out, std::ptrdiff_t wanted, const FastRemainder& remainder,
-                 std::uint32_t twiceN)
+void DrawChoices(Chooser& chooser, std::uint8_t* out, std::ptrdiff_t wanted, const RuntimeCount& n)
 {
     std::uint64_t state = chooser.State;
     std::uint32_t last = chooser.Last, before = chooser.Before;
     std::ptrdiff_t count = 0;
     while (count < wanted)
-        Draw<Rule>(state, last, before, out, count, remainder, twiceN);
+        Draw<Rule>(state, last, before, out, count, n);
     chooser = Chooser{state, last, before};
 }
 
 // `draws` draws of each of ChainCount choosers, two side by side at a time (four would not fit
 // the registers); chooser c writes from out + c * draws. One pointer for both, each chooser's
 // position counting from it, keeps every value of the loop in a register.
-template <VertexRule Rule>
+template <VertexRule Rule, class Count>
 void DrawSideBySide(Chooser (&choosers)[ChainCount], std::ptrdiff_t (&counts)[ChainCount], std::uint8_t* out,
-                    std::int64_t draws, const FastRemainder& remainder, std::uint32_t twiceN)
+                    std::int64_t draws, const Count& count)
 {
     static_assert(ChainCount == 4, "the choosers go in pairs, or all four together");
-    const FastRemainder r = remainder;
+    const Count r = count;
     if constexpr (!UsesBefore<Rule>) {
         std::uint64_t s0 = choosers[0].State, s1 = choosers[1].State, s2 = choosers[2].State, s3 = choosers[3].State;
         std::uint32_t l0 = choosers[0].Last, l1 = choosers[1].Last, l2 = choosers[2].Last, l3 = choosers[3].Last;
         std::uint32_t unused = 0;
         std::ptrdiff_t a0 = 0, a1 = draws, a2 = 2 * draws, a3 = 3 * draws;
         for (std::int64_t i = 0; i < draws; ++i) {
-            Draw<Rule>(s0, l0, unused, out, a0, r, twiceN);
-            Draw<Rule>(s1, l1, unused, out, a1, r, twiceN);
-            Draw<Rule>(s2, l2, unused, out, a2, r, twiceN);
-            Draw<Rule>(s3, l3, unused, out, a3, r, twiceN);
+            Draw<Rule>(s0, l0, unused, out, a0, r);
+            Draw<Rule>(s1, l1, unused, out, a1, r);
+            Draw<Rule>(s2, l2, unused, out, a2, r);
+            Draw<Rule>(s3, l3, unused, out, a3, r);
         }
         choosers[0] = Chooser{s0, l0, choosers[0].Before};
         choosers[1] = Chooser{s1, l1, choosers[1].Before};
@@ -127,8 +149,8 @@ void DrawSideBySide(Chooser (&choosers)[ChainCount], std::ptrdiff_t (&counts)[Ch
         std::uint32_t b0 = choosers[c].Before, b1 = choosers[c + 1].Before;
         std::ptrdiff_t a0 = c * draws, a1 = (c + 1) * draws;
         for (std::int64_t i = 0; i < draws; ++i) {
-            Draw<Rule>(s0, l0, b0, out, a0, r, twiceN);
-            Draw<Rule>(s1, l1, b1, out, a1, r, twiceN);
+            Draw<Rule>(s0, l0, b0, out, a0, r);
+            Draw<Rule>(s1, l1, b1, out, a1, r);
         }
         choosers[c] = Chooser{s0, l0, b0};
         choosers[c + 1] = Chooser{s1, l1, b1};
@@ -142,15 +164,15 @@ void DrawSideBySide(Chooser (&choosers)[ChainCount], std::ptrdiff_t (&counts)[Ch
 // `trueCount` and `guessedCount` the choices each made until then.
 template <VertexRule Rule>
 bool Meet(Chooser& truth, Chooser guess, std::uint8_t* out, std::int64_t draws, std::ptrdiff_t& trueCount,
-          std::ptrdiff_t& guessedCount, const FastRemainder& remainder, std::uint32_t twiceN)
+          std::ptrdiff_t& guessedCount, const RuntimeCount& n)
 {
     std::uint8_t discarded[2];
     trueCount = 0;
     guessedCount = 0;
     for (std::int64_t i = 0; i < draws; ++i) {
         std::ptrdiff_t guessed = 0;
-        Draw<Rule>(truth.State, truth.Last, truth.Before, out, trueCount, remainder, twiceN);
-        Draw<Rule>(guess.State, guess.Last, guess.Before, discarded, guessed, remainder, twiceN);
+        Draw<Rule>(truth.State, truth.Last, truth.Before, out, trueCount, n);
+        Draw<Rule>(guess.State, guess.Last, guess.Before, discarded, guessed, n);
         guessedCount += guessed;
         if (SameChoices<Rule>(truth, guess))
             return true;
@@ -159,15 +181,35 @@ bool Meet(Chooser& truth, Chooser guess, std::uint8_t* out, std::int64_t draws, 
 }
 
 // The k of the draw that left the generator at `state`, doubled.
-std::uint32_t TwiceChoiceAt(std::uint64_t state, const FastRemainder& remainder)
+std::uint32_t TwiceChoiceAt(std::uint64_t state, const RuntimeCount& n)
 {
-    return static_cast<std::uint32_t>(remainder.TwiceRemainder((state >> 31) & 0xFFFFFFFEu));
+    return n.TwiceRemainder((state >> 31) & 0xFFFFFFFEu);
+}
+
+// The stretches' draws, with the vertex count known when compiling where it is a usual one.
+template <VertexRule Rule>
+void DrawStretches(Chooser (&choosers)[ChainCount], std::ptrdiff_t (&counts)[ChainCount], std::uint8_t* out,
+                   std::int64_t draws, const RuntimeCount& n)
+{
+    switch (n.TwiceN() / 2) {
+    case 3:
+        return DrawSideBySide<Rule>(choosers, counts, out, draws, FixedCount<3>{});
+    case 4:
+        return DrawSideBySide<Rule>(choosers, counts, out, draws, FixedCount<4>{});
+    case 5:
+        return DrawSideBySide<Rule>(choosers, counts, out, draws, FixedCount<5>{});
+    case 6:
+        return DrawSideBySide<Rule>(choosers, counts, out, draws, FixedCount<6>{});
+    case 8:
+        return DrawSideBySide<Rule>(choosers, counts, out, draws, FixedCount<8>{});
+    default:
+        return DrawSideBySide<Rule>(choosers, counts, out, draws, n);
+    }
 }
 
 // What a pass's list needs beyond the choices made one at a time.
 struct ListMaking {
-    const FastRemainder& Remainder;
-    std::uint32_t TwiceN;
+    RuntimeCount Count;
     std::uint8_t* Scratch;
     std::int64_t& Draws;  // draws and choices of every stretch so far
     std::int64_t& Choices;
@@ -178,8 +220,7 @@ struct ListMaking {
 template <VertexRule Rule>
 void MakeRest(std::uint8_t* out, std::int64_t wanted, Chooser& truth, const ListMaking& making)
 {
-    const FastRemainder& r = making.Remainder;
-    const std::uint32_t twiceN = making.TwiceN;
+    const RuntimeCount& n = making.Count;
     // Enough draws that the stretches make nearly all of the pass's choices, and so rarely more
     // than all of them that the stretch where that happens may be drawn again.
     const std::int64_t margin = wanted / 100 + 256;
@@ -191,7 +232,7 @@ void MakeRest(std::uint8_t* out, std::int64_t wanted, Chooser& truth, const List
         wanted > margin ? static_cast<std::int64_t>(static_cast<double>(wanted - margin) * drawsPerChoice) / ChainCount
                         : 0;
     if (stretch < ShortestStretch) {
-        DrawChoices<Rule>(truth, out, wanted, r, twiceN);
+        DrawChoices<Rule>(truth, out, wanted, n);
         return;
     }
 
@@ -204,12 +245,12 @@ void MakeRest(std::uint8_t* out, std::int64_t wanted, Chooser& truth, const List
         }
         // Both draws before the stretch allowed: right far more often than not.
         const std::uint64_t state = RandomStateAfter(truth.State, static_cast<std::uint64_t>(first));
-        guesses[c] = Chooser{state, TwiceChoiceAt(state, r),
-                             TwiceChoiceAt(RandomStateAfter(truth.State, static_cast<std::uint64_t>(first - 1)), r)};
+        guesses[c] = Chooser{state, TwiceChoiceAt(state, n),
+                             TwiceChoiceAt(RandomStateAfter(truth.State, static_cast<std::uint64_t>(first - 1)), n)};
     }
     Chooser ends[ChainCount] = {guesses[0], guesses[1], guesses[2], guesses[3]};
     std::ptrdiff_t counts[ChainCount];
-    DrawSideBySide<Rule>(ends, counts, out, stretch, r, twiceN);
+    DrawStretches<Rule>(ends, counts, out, stretch, n);
     making.Draws += ChainCount * stretch;
     for (std::ptrdiff_t count : counts)
         making.Choices += count;
@@ -225,7 +266,7 @@ void MakeRest(std::uint8_t* out, std::int64_t wanted, Chooser& truth, const List
         if (!SameChoices<Rule>(guesses[c], truth)) {
             Chooser redraw = truth;
             std::ptrdiff_t guessed = 0;
-            const bool met = Meet<Rule>(redraw, guesses[c], making.Scratch, stretch, redrawn, guessed, r, twiceN);
+            const bool met = Meet<Rule>(redraw, guesses[c], making.Scratch, stretch, redrawn, guessed, n);
             fromGuess = met ? guessed : counts[c];
             trueCount = redrawn + counts[c] - fromGuess;
             if (!met)
@@ -233,7 +274,7 @@ void MakeRest(std::uint8_t* out, std::int64_t wanted, Chooser& truth, const List
         }
         if (made + trueCount > wanted) {
             // More than the pass needs: the last ones come from where this stretch starts.
-            DrawChoices<Rule>(truth, out + made, wanted - made, r, twiceN);
+            DrawChoices<Rule>(truth, out + made, wanted - made, n);
             return;
         }
         // The stretch's own choices first: the redrawn ones may take the place they leave.
@@ -242,7 +283,7 @@ void MakeRest(std::uint8_t* out, std::int64_t wanted, Chooser& truth, const List
         made += trueCount;
         truth = end;
     }
-    DrawChoices<Rule>(truth, out + made, wanted - made, r, twiceN);
+    DrawChoices<Rule>(truth, out + made, wanted - made, n);
 }
 
 }  // namespace
@@ -301,8 +342,8 @@ const std::uint8_t* VertexList::Make(std::int32_t counted, std::uint64_t& state,
     Chooser truth{state, static_cast<std::uint32_t>(2 * lastVertex), static_cast<std::uint32_t>(2 * vertexBeforeLast)};
     std::uint8_t* out = list_.data() + made;
     const std::int64_t wanted = counted - made;
-    const ListMaking making{
-        remainder_, static_cast<std::uint32_t>(2 * n), scratch_.data(), draws_, choices_, expectedDrawsPerChoice_};
+    const ListMaking making{RuntimeCount{remainder_, static_cast<std::uint32_t>(2 * n)}, scratch_.data(), draws_,
+                            choices_, expectedDrawsPerChoice_};
     switch (rule_) {
     case VertexRule::Any:
         MakeRest<VertexRule::Any>(out, wanted, truth, making);
