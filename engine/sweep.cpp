@@ -40,7 +40,8 @@
 //
 // 5. Restricting rules (sweep_vertex_list.h): with redraws a segment's place in the generator's
 //    sequence depends on every earlier choice, so the pass's choices are made first, several
-//    stretches side by side, and the walkers read them instead of drawing. Rule Any keeps the
+//    stretches side by side (on both threads where there are two), and the walkers read them
+//    instead of drawing. Rule Any keeps the
 //    drawing walkers; only the last two choices are worked out after the pass.
 //
 // This file puts them together: per pass, the plan of its segments, the walk, the verification.
@@ -67,11 +68,9 @@ public:
                               model.VertexY[k] >= 0 && model.VertexY[k] < PictureSize;
         }
         maxGroups_ = std::clamp(threads, 1, MaxGroups);
-        if (VertexRuleRestricts(model.Rule, vertices_)) {
-            for (std::unique_ptr<VertexList>& list : lists_)
-                list = std::make_unique<VertexList>(model.Rule, vertices_,
-                                                    VertexList::DrawsPerChoice(model.Rule, vertices_));
-        }
+        if (VertexRuleRestricts(model.Rule, vertices_))
+            list_ =
+                std::make_unique<VertexList>(model.Rule, vertices_, VertexList::DrawsPerChoice(model.Rule, vertices_));
     }
 
     // The pass at the model's DistanceMultiplier.
@@ -85,10 +84,9 @@ public:
 
         const std::uint64_t startState = randomState_;
         const std::uint8_t* listed = nullptr;
-        bool helperBusy = false;
-        if (lists_[0]) {
-            listed = TakeList(counted);
-            helperBusy = MakeNextListOnHelper();
+        if (list_) {
+            HelperThread* helper = maxGroups_ >= 2 && StartHelper() ? helper_.get() : nullptr;
+            listed = list_->Make(counted, randomState_, model_.LastVertex, model_.VertexBeforeLast, helper);
         }
         const PassContext pass{table_.XY, FastRemainder(static_cast<std::uint32_t>(std::max(vertices_, 1))),
                                simd::Both(model_.DistanceMultiplier),
@@ -98,7 +96,7 @@ public:
         hits_.BeginPass(counted);
 
         const std::int32_t warmUp = WarmUpSteps(model_.DistanceMultiplier, vertices_);
-        const int groups = GroupsWorthRunning(counted, warmUp, helperBusy ? 1 : maxGroups_);
+        const int groups = GroupsWorthRunning(counted, warmUp, maxGroups_);
         Walker end = start;
         if (groups == 0)
             RunExact(end, pass, counted);
@@ -131,65 +129,6 @@ private:
     static constexpr std::int64_t MostCallerShare = 900;
 
     using Clock = std::chrono::steady_clock;
-
-    // A pass's choice list made on the helper while the calling thread walks the pass before. The
-    // choices depend only on the generator and the last two choices, never on the multiplier or the
-    // point, so the next pass's list can be made as soon as this pass's is.
-    struct ListJob {
-        VertexList* List = nullptr;
-        std::int32_t Counted = 0;
-        std::uint64_t StateBefore = 0;  // where the list starts, to check against the pass that takes it
-        std::int32_t LastBefore = 0;
-        std::int32_t BeforeLastBefore = 0;
-        std::uint64_t State = 0;  // where it leaves them
-        std::int32_t Last = 0;
-        std::int32_t BeforeLast = 0;
-        const std::uint8_t* Made = nullptr;
-
-        void operator()() { Made = List->Make(Counted, State, Last, BeforeLast); }
-    };
-
-    // This pass's choices: the list made on the helper when it started where this pass starts,
-    // else made now.
-    const std::uint8_t* TakeList(std::int32_t counted)
-    {
-        if (listJobOffered_) {
-            helper_->Finish();
-            listJobOffered_ = false;
-            const ListJob& job = listJob_;
-            if (job.Counted == counted && job.StateBefore == randomState_ && job.LastBefore == model_.LastVertex &&
-                job.BeforeLastBefore == model_.VertexBeforeLast) {
-                randomState_ = job.State;
-                model_.LastVertex = job.Last;
-                model_.VertexBeforeLast = job.BeforeLast;
-                currentList_ = 1 - currentList_;
-                return job.Made;
-            }
-        }
-        return lists_[currentList_]->Make(counted, randomState_, model_.LastVertex, model_.VertexBeforeLast);
-    }
-
-    // Offers the helper the next pass's list, into the list this pass's walkers do not read.
-    bool MakeNextListOnHelper()
-    {
-        if (maxGroups_ < 2 || !StartHelper())
-            return false;
-        const std::int32_t nextCounted = IterationsPerPass - IdleIterations(model_.IterationCount);
-        if (nextCounted == 0)
-            return false;
-        listJob_ = ListJob{lists_[1 - currentList_].get(),
-                           nextCounted,
-                           randomState_,
-                           model_.LastVertex,
-                           model_.VertexBeforeLast,
-                           randomState_,
-                           model_.LastVertex,
-                           model_.VertexBeforeLast,
-                           nullptr};
-        helper_->Offer(listJob_);
-        listJobOffered_ = true;
-        return true;
-    }
 
     // The last two vertices chosen, where the walkers drew `counted` times from `startState`.
     void KeepLastChoices(std::uint64_t startState, std::int32_t counted)
@@ -316,13 +255,8 @@ private:
     int maxGroups_ = 1;
     std::int64_t callerShare_ = 500;  // per mille, see Rebalance
     int slowHelperPasses_ = 0;
-    // Under a rule that restricts the choice: the list this pass reads, and the one the helper
-    // may be making for the next pass. Before the helper, which must end before they do.
-    std::unique_ptr<VertexList> lists_[2];
-    int currentList_ = 0;
-    ListJob listJob_;
-    bool listJobOffered_ = false;
     std::unique_ptr<HelperThread> helper_;
+    std::unique_ptr<VertexList> list_;  // under a rule that restricts the choice
 };
 
 }  // namespace

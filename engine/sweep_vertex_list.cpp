@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "random.h"
+#include "sweep_helper_thread.h"
 #include "sweep_walker.h"
 
 namespace fast_sweep {
@@ -35,7 +36,9 @@ bool SameChoices(const Chooser& a, const Chooser& b)
 }
 
 // Stretches shorter than this are not worth their guesses: the pass's list is drawn in one piece.
+// Groups of ChainCount stretches go side by side, one group on each thread.
 constexpr std::int64_t ShortestStretch = 1024;
+constexpr int MaxStretches = 2 * ChainCount;
 
 // The vertex count as the draws use it: known when compiling for the counts presets and hands
 // mostly give, so that the remainder is a multiply and shifts by constants (a mask for powers of
@@ -113,12 +116,12 @@ void DrawChoices(Chooser& chooser, std::uint8_t* out, std::ptrdiff_t wanted, con
     chooser = Chooser{state, last, before};
 }
 
-// `draws` draws of each of ChainCount choosers, two side by side at a time (four would not fit
+// `draws` draws of each of ChainCount choosers from `choosers` on, two side by side at a time (four would not fit
 // the registers); chooser c writes from out + c * draws. One pointer for both, each chooser's
 // position counting from it, keeps every value of the loop in a register.
 template <VertexRule Rule, class Count>
-void DrawSideBySide(Chooser (&choosers)[ChainCount], std::ptrdiff_t (&counts)[ChainCount], std::uint8_t* out,
-                    std::int64_t draws, const Count& count)
+void DrawSideBySide(Chooser* choosers, std::ptrdiff_t* counts, std::uint8_t* out, std::int64_t draws,
+                    const Count& count)
 {
     static_assert(ChainCount == 4, "the choosers go in pairs, or all four together");
     const Count r = count;
@@ -186,10 +189,10 @@ std::uint32_t TwiceChoiceAt(std::uint64_t state, const RuntimeCount& n)
     return n.TwiceRemainder((state >> 31) & 0xFFFFFFFEu);
 }
 
-// The stretches' draws, with the vertex count known when compiling where it is a usual one.
+// ChainCount stretches' draws, with the vertex count known when compiling where it is a usual one.
 template <VertexRule Rule>
-void DrawStretches(Chooser (&choosers)[ChainCount], std::ptrdiff_t (&counts)[ChainCount], std::uint8_t* out,
-                   std::int64_t draws, const RuntimeCount& n)
+void DrawStretches(Chooser* choosers, std::ptrdiff_t* counts, std::uint8_t* out, std::int64_t draws,
+                   const RuntimeCount& n)
 {
     switch (n.TwiceN() / 2) {
     case 3:
@@ -213,7 +216,8 @@ struct ListMaking {
     std::uint8_t* Scratch;
     std::int64_t& Draws;  // draws and choices of every stretch so far
     std::int64_t& Choices;
-    double Expected;  // draws per choice until some were counted
+    double Expected;       // draws per choice until some were counted
+    HelperThread* Helper;  // draws half of the stretches on the second core; nullptr on one thread
 };
 
 // `wanted` choices from `truth` on, to `out`; `truth` advances past them.
@@ -228,16 +232,18 @@ void MakeRest(std::uint8_t* out, std::int64_t wanted, Chooser& truth, const List
     const double drawsPerChoice =
         std::min(3.0, making.Choices > 0 ? static_cast<double>(making.Draws) / static_cast<double>(making.Choices)
                                          : making.Expected);
+    // With a helper, a second group of stretches side by side on the other core.
+    const int stretches = making.Helper ? 2 * ChainCount : ChainCount;
     const std::int64_t stretch =
-        wanted > margin ? static_cast<std::int64_t>(static_cast<double>(wanted - margin) * drawsPerChoice) / ChainCount
+        wanted > margin ? static_cast<std::int64_t>(static_cast<double>(wanted - margin) * drawsPerChoice) / stretches
                         : 0;
     if (stretch < ShortestStretch) {
         DrawChoices<Rule>(truth, out, wanted, n);
         return;
     }
 
-    Chooser guesses[ChainCount];
-    for (int c = 0; c < ChainCount; ++c) {
+    Chooser guesses[MaxStretches];
+    for (int c = 0; c < stretches; ++c) {
         const std::int64_t first = c * stretch;
         if (c == 0) {
             guesses[c] = truth;
@@ -248,16 +254,26 @@ void MakeRest(std::uint8_t* out, std::int64_t wanted, Chooser& truth, const List
         guesses[c] = Chooser{state, TwiceChoiceAt(state, n),
                              TwiceChoiceAt(RandomStateAfter(truth.State, static_cast<std::uint64_t>(first - 1)), n)};
     }
-    Chooser ends[ChainCount] = {guesses[0], guesses[1], guesses[2], guesses[3]};
-    std::ptrdiff_t counts[ChainCount];
-    DrawStretches<Rule>(ends, counts, out, stretch, n);
-    making.Draws += ChainCount * stretch;
-    for (std::ptrdiff_t count : counts)
-        making.Choices += count;
+    Chooser ends[MaxStretches];
+    std::copy(guesses, guesses + stretches, ends);
+    std::ptrdiff_t counts[MaxStretches];
+    if (making.Helper) {
+        auto secondGroup = [&] {
+            DrawStretches<Rule>(ends + ChainCount, counts + ChainCount, out + ChainCount * stretch, stretch, n);
+        };
+        making.Helper->Offer(secondGroup);
+        DrawStretches<Rule>(ends, counts, out, stretch, n);
+        making.Helper->Finish();
+    } else {
+        DrawStretches<Rule>(ends, counts, out, stretch, n);
+    }
+    making.Draws += stretches * stretch;
+    for (int c = 0; c < stretches; ++c)
+        making.Choices += counts[c];
 
     // Joins, in order: `made` choices are final, `truth` is where they leave the chooser.
     std::int64_t made = 0;
-    for (int c = 0; c < ChainCount; ++c) {
+    for (int c = 0; c < stretches; ++c) {
         std::uint8_t* drawn = out + c * stretch;
         std::ptrdiff_t trueCount = counts[c];
         std::ptrdiff_t fromGuess = 0;  // the first choice of the stretch's own that is true
@@ -315,7 +331,7 @@ double VertexList::DrawsPerChoice(VertexRule rule, std::int32_t vertices)
 }
 
 const std::uint8_t* VertexList::Make(std::int32_t counted, std::uint64_t& state, std::int32_t& lastVertex,
-                                     std::int32_t& vertexBeforeLast)
+                                     std::int32_t& vertexBeforeLast, HelperThread* helper)
 {
     const std::int32_t n = vertices_;
     // The stretches' provisional places may exceed the pass by the margin times the draws per choice.
@@ -342,8 +358,12 @@ const std::uint8_t* VertexList::Make(std::int32_t counted, std::uint64_t& state,
     Chooser truth{state, static_cast<std::uint32_t>(2 * lastVertex), static_cast<std::uint32_t>(2 * vertexBeforeLast)};
     std::uint8_t* out = list_.data() + made;
     const std::int64_t wanted = counted - made;
-    const ListMaking making{RuntimeCount{remainder_, static_cast<std::uint32_t>(2 * n)}, scratch_.data(), draws_,
-                            choices_, expectedDrawsPerChoice_};
+    const ListMaking making{RuntimeCount{remainder_, static_cast<std::uint32_t>(2 * n)},
+                            scratch_.data(),
+                            draws_,
+                            choices_,
+                            expectedDrawsPerChoice_,
+                            helper};
     switch (rule_) {
     case VertexRule::Any:
         MakeRest<VertexRule::Any>(out, wanted, truth, making);

@@ -13,6 +13,8 @@
 #include "fast_remainder.h"
 #include "vertex_rules.h"
 
+class HelperThread;
+
 namespace fast_sweep {
 
 class VertexList {
@@ -27,9 +29,10 @@ public:
     static double DrawsPerChoice(VertexRule rule, std::int32_t vertices);
 
     // The next `counted` choices, as indices of the vertices' x in the vertex table; the generator
-    // state and the last two vertices advance exactly as the plain sweep's would.
+    // state and the last two vertices advance exactly as the plain sweep's would. With a helper
+    // thread, half of the stretches are drawn there; the list is the same.
     const std::uint8_t* Make(std::int32_t counted, std::uint64_t& state, std::int32_t& lastVertex,
-                             std::int32_t& vertexBeforeLast);
+                             std::int32_t& vertexBeforeLast, HelperThread* helper = nullptr);
 
 private:
     VertexRule rule_;
