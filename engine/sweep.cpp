@@ -41,8 +41,8 @@
 // 5. Restricting rules (sweep_vertex_list.h): with redraws a segment's place in the generator's
 //    sequence depends on every earlier choice, so the pass's choices are made first, several
 //    stretches side by side (on both threads where there are two), and the walkers read them
-//    instead of drawing. Rule Any keeps the
-//    drawing walkers; only the last two choices are worked out after the pass.
+//    instead of drawing. Rule Any keeps the drawing walkers; only the last two choices are worked
+//    out after the pass.
 //
 // This file puts them together: per pass, the plan of its segments, the walk, the verification.
 

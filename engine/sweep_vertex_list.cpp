@@ -116,9 +116,10 @@ void DrawChoices(Chooser& chooser, std::uint8_t* out, std::ptrdiff_t wanted, con
     chooser = Chooser{state, last, before};
 }
 
-// `draws` draws of each of ChainCount choosers from `choosers` on, two side by side at a time (four would not fit
-// the registers); chooser c writes from out + c * draws. One pointer for both, each chooser's
-// position counting from it, keeps every value of the loop in a register.
+// `draws` draws of each of the ChainCount choosers from `choosers` on: all four side by side where
+// the rule ignores the before-last choice, else two at a time (four would not fit the registers).
+// Chooser c writes from out + c * draws. One pointer for all, each chooser's position counting from
+// it, keeps every value of the loop in a register.
 template <VertexRule Rule, class Count>
 void DrawSideBySide(Chooser* choosers, std::ptrdiff_t* counts, std::uint8_t* out, std::int64_t draws,
                     const Count& count)
