@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "application.h"
 
@@ -16,8 +18,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     TApplication application(argc, argv);
-    // Remembered folders and recent files go to a test location, never the user's settings.
+    // Remembered folders and recent files go to a test location, never the user's settings; and to
+    // one of this process's own, since CTest runs several test processes at once and one's
+    // clearing the settings must not empty another's recent files.
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("chaosgame-tests"));
+    const QTemporaryDir settingsFolder;
+    if (!settingsFolder.isValid())
+        return 1;
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, settingsFolder.path());
     return RUN_ALL_TESTS();
 }
