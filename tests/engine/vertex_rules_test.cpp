@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_test_support.h"
+#include "sweep_helper_thread.h"
 #include "sweep_vertex_list.h"
 #include "vertex_rules.h"
 
@@ -192,7 +193,8 @@ TEST(VertexList, MakesThePlainChoicesWhateverItsEstimateOfTheRedraws)
     for (const VertexRuleInfo& rule : VertexRules) {
         if (rule.Rule == VertexRule::Any)
             continue;
-        for (std::int32_t n : {3, 4, 5, 12, VertexSlots}) {
+        // The counts the draws know when compiling (3 to 6 and 8), and others between and beyond.
+        for (std::int32_t n : {3, 4, 5, 6, 7, 8, 12, VertexSlots}) {
             for (double estimate : {1.0, 1.3, 3.0}) {
                 for (std::int32_t startLast : {-1, 2, VertexSlots - 1}) {
                     SCOPED_TRACE(std::string(rule.Key) + ", " + std::to_string(n) + " vertices, estimate " +
@@ -211,6 +213,35 @@ TEST(VertexList, MakesThePlainChoicesWhateverItsEstimateOfTheRedraws)
                         ASSERT_EQ(fastBefore, plainBefore);
                     }
                 }
+            }
+        }
+    }
+}
+
+TEST(VertexList, WithAHelperThreadMakesTheSameChoices)
+{
+    // Half of the stretches drawn on the second thread, joined in the same order.
+    HelperThread helper;
+    const std::int32_t passes[] = {IterationsPerPass, 3000, IterationsPerPass - 7};
+    for (const VertexRuleInfo& rule : VertexRules) {
+        if (rule.Rule == VertexRule::Any)
+            continue;
+        for (std::int32_t n : {4, 5, 7}) {
+            SCOPED_TRACE(std::string(rule.Key) + ", " + std::to_string(n) + " vertices");
+            const double estimate = fast_sweep::VertexList::DrawsPerChoice(rule.Rule, n);
+            fast_sweep::VertexList one(rule.Rule, n, estimate);
+            fast_sweep::VertexList two(rule.Rule, n, estimate);
+            std::uint64_t oneState = 777, twoState = 777;
+            std::int32_t oneLast = -1, oneBefore = -1, twoLast = -1, twoBefore = -1;
+            for (std::int32_t counted : passes) {
+                const std::uint8_t* alone = one.Make(counted, oneState, oneLast, oneBefore);
+                const std::uint8_t* helped = two.Make(counted, twoState, twoLast, twoBefore, &helper);
+                ASSERT_EQ(std::vector<std::uint8_t>(helped, helped + counted),
+                          std::vector<std::uint8_t>(alone, alone + counted))
+                    << counted;
+                ASSERT_EQ(twoState, oneState);
+                ASSERT_EQ(twoLast, oneLast);
+                ASSERT_EQ(twoBefore, oneBefore);
             }
         }
     }
