@@ -1,6 +1,5 @@
 #include "main_window.h"
 
-#include <cstdio>
 #include <string>
 
 #include <QAction>
@@ -61,7 +60,8 @@ TMainWindow::TMainWindow(QWidget* owner) : QMainWindow(owner), form_(new TForm1(
     recovery_ = std::make_unique<ExplorationRecovery>(form_->CurrentExploration());
     RecoveryTimer = new QTimer(this);
     RecoveryTimer->setInterval(ExplorationRecovery::Interval());
-    connect(RecoveryTimer, &QTimer::timeout, this, [this] { KeepForRecovery(); });
+    connect(RecoveryTimer, &QTimer::timeout, this,
+            [this] { recovery_->KeepInBackground(form_->CurrentExploration()); });
     RecoveryTimer->start();
     CreateFileMenu();
     CreateVerticesMenu();
@@ -201,13 +201,6 @@ void TMainWindow::ShowRecoverAction()
     if (kept)
         RecoverAction->setText(
             tr("Recover &Unsaved Exploration (%1)").arg(QLocale().toString(*kept, QStringLiteral("d MMM HH:mm"))));
-}
-
-void TMainWindow::KeepForRecovery()
-{
-    std::string error;
-    if (!recovery_->KeepIfChanged(form_->CurrentExploration(), error))
-        std::fprintf(stderr, "chaosgame-explorer: the exploration could not be kept for recovery: %s\n", error.c_str());
 }
 
 QString TMainWindow::AskFor(FileQuestion question)
@@ -357,7 +350,7 @@ void TMainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     // The close asks nothing; what has not been saved is kept for File > Recover.
-    KeepForRecovery();
+    recovery_->KeepNow(form_->CurrentExploration());
     QMainWindow::closeEvent(event);
 }
 

@@ -100,7 +100,6 @@ private:
     void CreateHelpMenu();
     void FillRecentMenu();
     void ShowRecoverAction();
-    void KeepForRecovery();
     QString AskFor(FileQuestion question);
     void AskForPitchRange();
     bool RefuseDuringPlayback(const QString& what);

@@ -57,7 +57,7 @@ protected:
     }
 
     // Lets the periodic keeping run a few more times, at a test's pace rather than every two
-    // minutes.
+    // minutes, and waits for what it writes.
     void LetKeepingRun()
     {
         QTimer* timer = window->RecoveryTimer;
@@ -67,6 +67,8 @@ protected:
         // The spy hears each tick after the keeping that the tick started.
         EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 3; }, 20000));
         timer->setInterval(interval);
+        // The File menu waits for a write under way, to know whether the file is this session's.
+        emit window->FileMenu->aboutToShow();
     }
 
     void PlaceVertex(int x, int y) { QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(x, y)); }
@@ -279,15 +281,30 @@ TEST_F(RecoveryTest, ADamagedRecoveryFileIsReportedLikeAnyBadFileAndNothingChang
     std::filesystem::remove(neighbour);
 }
 
-TEST_F(RecoveryTest, AKeepingThatCannotBeWrittenDoesNotHoldUpTheClose)
+TEST_F(RecoveryTest, AKeepingThatCannotBeWrittenHoldsUpNothingAndIsTriedAgain)
 {
     // The folder the file goes in is a file.
     const std::filesystem::path folder = RecoveryFile().parent_path();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder.parent_path());
-    std::ofstream(folder) << "in the way";
+    const auto block = [&] {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder.parent_path());
+        std::ofstream(folder) << "in the way";
+    };
+    block();
     ShowWindow();
     MakeSomething();
+    LetKeepingRun();
+    EXPECT_EQ(FileBytes(folder), "in the way");
+
+    // Nothing has changed since, but what could not be kept is kept once it can be.
+    std::filesystem::remove(folder);
+    LetKeepingRun();
+    const std::unique_ptr<Exploration> kept = Kept();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(*kept == form->CurrentExploration());
+
+    block();
+    form->ButtonRunClick(form->ButtonRun);
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
