@@ -93,7 +93,8 @@ void TMainWindow::CreateFileMenu()
     RecentMenu = file->addMenu(tr("Open &Recent"));
     connect(RecentMenu, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
     FillRecentMenu();
-    RecoverAction = file->addAction(QString(), this, [this] { RecoverExploration(); });
+    // Named even while hidden, as a screen reader lists it all the same.
+    RecoverAction = file->addAction(tr("Recover &Unsaved Exploration"), this, [this] { RecoverExploration(); });
     // The file may come and go while the program runs (this session's own keeping takes it over).
     connect(file, &QMenu::aboutToShow, this, [this] { ShowRecoverAction(); });
     ShowRecoverAction();

@@ -16,7 +16,7 @@ fi
 
 explorer=$1 renderer=$2 close_helper=$3 work=$4 screenshot_out=${5:-}
 mkdir -p "$work"
-rm -f "$work"/*.png "$work"/explorer.log
+rm -rf "$work"/*.png "$work"/explorer.log "$work/config" "$work/state"
 source "$(dirname "$0")/x_window.sh"
 
 # English number format, so the read-out has a comma for its thousands.

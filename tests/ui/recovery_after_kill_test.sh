@@ -16,9 +16,8 @@ rm -rf "$work"
 mkdir -p "$work"
 source "$(dirname "$0")/x_window.sh"
 
-# Settings and the recovery file in folders of this test's own, and the periodic keeping every
-# half second instead of every two minutes.
-export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" CGE_RECOVERY_INTERVAL_MS=500
+# The periodic keeping every half second instead of every two minutes.
+export CGE_RECOVERY_INTERVAL_MS=500
 recovery="$work/state/chaosgame-explorer/recovery.cge"
 
 pid=""

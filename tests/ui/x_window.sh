@@ -1,5 +1,8 @@
 # What the tests of the real window under Xvfb share; sourced, with $work set to the test's folder.
 
+# The program's settings and its unsaved exploration go to the test's folder, never the user's.
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The window of the program, once it is shown.
