@@ -352,6 +352,7 @@ void TMainWindow::closeEvent(QCloseEvent* event)
     }
     // The close asks nothing; what has not been saved is kept for File > Recover.
     recovery_->KeepNow(form_->CurrentExploration());
+    RecoveryTimer->stop();
     QMainWindow::closeEvent(event);
 }
 
