@@ -232,3 +232,14 @@ void AtomicOutput::Abandon()
     bytes_.shrink_to_fit();
     stagedWhole_ = false;
 }
+
+bool WriteWhole(const std::string& path, std::string_view bytes, std::string& error)
+{
+    const OutputTarget target = CheckOutputTarget(path);
+    if (target.Kind == OutputKind::Refused) {
+        error = target.Reason;
+        return false;
+    }
+    AtomicOutput output(target);
+    return output.Stage(bytes, error) && output.Commit(error);
+}

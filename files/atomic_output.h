@@ -44,3 +44,6 @@ private:
     std::string bytes_;         // the content for a stream, when staged whole
     bool stagedWhole_ = false;  // by Stage: in bytes_ for a stream, synced in staged_ for a file
 };
+
+// Writes `bytes` whole to `path` (checked with CheckOutputTarget) or not at all; false with `error`.
+bool WriteWhole(const std::string& path, std::string_view bytes, std::string& error);

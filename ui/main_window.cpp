@@ -12,18 +12,20 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QKeySequence>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QTimer>
 
 #include "atomic_output.h"
 #include "error_box.h"
 #include "exploration_file.h"
 #include "exploration_picture.h"
+#include "exploration_recovery.h"
 #include "help_boxes.h"
 #include "hit_notes.h"
 #include "movie_export_dialog.h"
 #include "movie_export_run.h"
-#include "output_target.h"
 #include "recent_files.h"
 #include "row_export_run.h"
 #include "sound_state.h"
@@ -45,18 +47,6 @@ QString FileName(const QString& path)
     return QFileInfo(path).fileName();
 }
 
-// Writes `bytes` whole to `path` or not at all; false with `error`.
-bool WriteWhole(const QString& path, const std::string& bytes, std::string& error)
-{
-    const OutputTarget target = CheckOutputTarget(path.toStdString());
-    if (target.Kind == OutputKind::Refused) {
-        error = target.Reason;
-        return false;
-    }
-    AtomicOutput output(target);
-    return output.Stage(bytes, error) && output.Commit(error);
-}
-
 }  // namespace
 
 TMainWindow::TMainWindow(QWidget* owner) : QMainWindow(owner), form_(new TForm1(this)), recent_(new RecentFiles)
@@ -67,6 +57,12 @@ TMainWindow::TMainWindow(QWidget* owner) : QMainWindow(owner), form_(new TForm1(
     // The form keeps its size; the window is as big as the form and the menu bar together.
     form_->setFixedSize(form_->size());
     setAcceptDrops(true);
+    recovery_ = std::make_unique<ExplorationRecovery>(form_->CurrentExploration());
+    RecoveryTimer = new QTimer(this);
+    RecoveryTimer->setInterval(ExplorationRecovery::Interval());
+    connect(RecoveryTimer, &QTimer::timeout, this,
+            [this] { recovery_->KeepInBackground(form_->CurrentExploration()); });
+    RecoveryTimer->start();
     CreateFileMenu();
     CreateVerticesMenu();
     CreateSoundMenu();
@@ -88,7 +84,7 @@ TMainWindow::~TMainWindow()
 
 void TMainWindow::CreateFileMenu()
 {
-    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QMenu* file = FileMenu = menuBar()->addMenu(tr("&File"));
     OpenAction = file->addAction(tr("&Open Exploration…"), this, [this] {
         if (const QString path = AskForFile(FileQuestion::OpenExploration); !path.isEmpty())
             OpenExploration(path);
@@ -97,6 +93,11 @@ void TMainWindow::CreateFileMenu()
     RecentMenu = file->addMenu(tr("Open &Recent"));
     connect(RecentMenu, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
     FillRecentMenu();
+    // Named even while hidden, as a screen reader lists it all the same.
+    RecoverAction = file->addAction(tr("Recover &Unsaved Exploration"), this, [this] { RecoverExploration(); });
+    // The file may come and go while the program runs (this session's own keeping takes it over).
+    connect(file, &QMenu::aboutToShow, this, [this] { ShowRecoverAction(); });
+    ShowRecoverAction();
     file->addSeparator();
     SaveAction = file->addAction(tr("&Save Exploration"), this, [this] {
         const QString path = currentPath_.isEmpty() ? AskForFile(FileQuestion::SaveExploration) : currentPath_;
@@ -194,6 +195,15 @@ void TMainWindow::FillRecentMenu()
     RecentMenu->addAction(tr("&Clear Recent"), this, [this] { recent_->Clear(); })->setEnabled(!files.isEmpty());
 }
 
+void TMainWindow::ShowRecoverAction()
+{
+    const std::optional<QDateTime> kept = recovery_->Offered();
+    RecoverAction->setVisible(kept.has_value());
+    if (kept)
+        RecoverAction->setText(
+            tr("Recover &Unsaved Exploration (%1)").arg(QLocale().toString(*kept, QStringLiteral("d MMM HH:mm"))));
+}
+
 QString TMainWindow::AskFor(FileQuestion question)
 {
     const QString folder = recent_->LastFolder();
@@ -258,18 +268,36 @@ bool TMainWindow::OpenExploration(const QString& path)
     // A picture is opened as the exploration it holds; Save then asks for an exploration file.
     currentPath_ = IsExplorationFileName(path) ? path : QString();
     Remember(path);
+    recovery_->Settled(form_->CurrentExploration());
+    return true;
+}
+
+bool TMainWindow::RecoverExploration()
+{
+    if (RefuseDuringPlayback(tr("The unsaved exploration")))
+        return false;
+    const ExplorationReadResult read = LoadExplorationFile(ExplorationRecovery::FilePath().toStdString());
+    if (!read.Value) {
+        ShowException(QString::fromStdString(read.Problem));
+        return false;
+    }
+    form_->ShowExploration(*read.Value);
+    // No file of the user's: Save asks for a name, and the recent files stay as they are.
+    currentPath_.clear();
+    recovery_->Recovered(form_->CurrentExploration());
     return true;
 }
 
 bool TMainWindow::SaveExploration(const QString& path)
 {
     std::string error;
-    if (!WriteWhole(path, WriteExploration(form_->CurrentExploration()), error)) {
+    if (!WriteWhole(path.toStdString(), WriteExploration(form_->CurrentExploration()), error)) {
         ShowException(QString::fromStdString(error));
         return false;
     }
     currentPath_ = path;
     Remember(path);
+    recovery_->Settled(form_->CurrentExploration());
     return true;
 }
 
@@ -279,11 +307,13 @@ bool TMainWindow::SavePicture(const QString& path)
     const std::string bytes = PictureBytesWithExploration(form_->PaintBox1->Canvas(), form_->CurrentExploration());
     if (bytes.empty())
         error = "The picture could not be encoded as PNG";
-    if (bytes.empty() || !WriteWhole(path, bytes, error)) {
+    if (bytes.empty() || !WriteWhole(path.toStdString(), bytes, error)) {
         ShowException(QString::fromStdString(error));
         return false;
     }
     recent_->Add(path);
+    // The picture holds the exploration and opens as it.
+    recovery_->Settled(form_->CurrentExploration());
     return true;
 }
 
@@ -320,6 +350,9 @@ void TMainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The close asks nothing; what has not been saved is kept for File > Recover.
+    recovery_->KeepNow(form_->CurrentExploration());
+    RecoveryTimer->stop();
     QMainWindow::closeEvent(event);
 }
 

@@ -5,6 +5,7 @@
 // what a control of the form does.
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QMainWindow>
@@ -12,9 +13,11 @@
 
 #include "Unit1.h"
 
+class ExplorationRecovery;
 class QAction;
 class QMenu;
 class QMimeData;
+class QTimer;
 class RecentFiles;
 
 class TMainWindow : public QMainWindow {
@@ -30,6 +33,9 @@ public:
     // Saves the current state; false, after an error box, when the file could not be written.
     bool SaveExploration(const QString& path);
     bool SavePicture(const QString& path);
+    // Opens the exploration kept for recovery (File > Recover Unsaved Exploration); a damaged one
+    // gets an error box like any bad file, and nothing changes or is removed.
+    bool RecoverExploration();
 
     // A drop of one local file opens it, after the drop has been answered.
     static bool TakesDrop(const QMimeData* data);
@@ -58,7 +64,10 @@ public:
     bool SetPitchRange(int low, int high);
 
     // The menu actions, for the tests.
+    QMenu* FileMenu;
     QAction* OpenAction;
+    // Shown only while there is an exploration from an earlier session to recover, with its time.
+    QAction* RecoverAction;
     QAction* SaveAction;
     QAction* SaveAsAction;
     QAction* SavePictureAction;
@@ -76,6 +85,8 @@ public:
     QAction* ShortcutsAction;
     QAction* AboutAction;
     QMenu* RecentMenu;
+    // Keeps the state for recovery every ExplorationRecovery::Interval() while it changes.
+    QTimer* RecoveryTimer;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -88,6 +99,7 @@ private:
     void CreateSoundMenu();
     void CreateHelpMenu();
     void FillRecentMenu();
+    void ShowRecoverAction();
     QString AskFor(FileQuestion question);
     void AskForPitchRange();
     bool RefuseDuringPlayback(const QString& what);
@@ -95,5 +107,6 @@ private:
 
     TForm1* form_;
     RecentFiles* recent_;
+    std::unique_ptr<ExplorationRecovery> recovery_;
     QString currentPath_;  // the exploration Save writes to; empty until one is saved or opened
 };

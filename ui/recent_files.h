@@ -1,6 +1,6 @@
 #pragma once
 // The files the user opened or saved last, newest first, and the folder a file dialog starts in;
-// both kept between runs. Nothing else of a session is remembered.
+// both kept between runs. The unsaved exploration is kept apart (exploration_recovery.h).
 
 #include <QString>
 #include <QStringList>

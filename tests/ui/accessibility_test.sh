@@ -19,9 +19,10 @@ python=/usr/bin/python3
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
 bus=$!
-# Settings of the session's own, so no recent file or folder of the user's shows up.
-export XDG_CONFIG_HOME=$work/config
-rm -rf "$XDG_CONFIG_HOME"
+# Settings and an unsaved exploration of the session's own, so no recent file or folder of the
+# user's shows up, and the user's unsaved exploration stays as it is.
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
+rm -rf "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LC_ALL=en_US.UTF-8 "$explorer" >"$work/explorer.log" 2>&1 &
 pid=$!
 trap 'kill $pid $bus 2>/dev/null || true' EXIT

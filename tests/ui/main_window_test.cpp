@@ -27,6 +27,7 @@
 #include "help_boxes.h"
 #include "hit_notes.h"
 #include "main_window.h"
+#include "main_window_fixture.h"
 #include "midi_devices.h"
 #include "modal_box_watcher.h"
 #include "movie_export_run.h"
@@ -43,55 +44,6 @@
 #include "window_fixture.h"
 
 namespace {
-
-class MainWindowTest : public test_support::ScratchFolderTest {
-protected:
-    void SetUp() override
-    {
-        ScratchFolderTest::SetUp();
-        QSettings().clear();
-        window = std::make_unique<TMainWindow>();
-        form = window->Form();
-        window->AskForFile = [this](TMainWindow::FileQuestion) { return answer; };
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        QSettings().clear();
-        ScratchFolderTest::TearDown();
-    }
-
-    void ShowWindow()
-    {
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-
-    // A triangle and one sweep of three passes, then a few settings away from their defaults.
-    void MakeSomething()
-    {
-        for (auto [x, y] : {std::pair{20, 480}, {480, 480}, {250, 20}})
-            QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(x, y));
-        form->TrackBarFrom->SetPosition(48);
-        form->TrackBarTo->SetPosition(52);
-        form->TrackBarStep->SetPosition(20);
-        form->RadioGroupColor->Button(3)->click();
-        form->TrackBarInstrument->SetPosition(73);
-        form->ButtonRunClick(form->ButtonRun);
-    }
-
-    QString Path(const char* name) const { return QString::fromStdString((dir_ / name).string()); }
-
-    QImage Picture() const { return form->PaintBox1->grab().toImage(); }
-
-    ProgramAtLoad program_;
-    RecordingMidiPort*& midi = program_.Midi;
-    std::unique_ptr<TMainWindow> window;
-    TForm1* form = nullptr;
-    QString answer;  // what the file question is answered with
-};
 
 TEST_F(MainWindowTest, TheMenuBarSitsAboveTheFormWhichKeepsItsSizeAndCaption)
 {
@@ -122,14 +74,7 @@ TEST_F(MainWindowTest, ASavedExplorationReopenedRunsOnBitForBitAsIfNeverClosed)
     const QImage continuedPicture = Picture();
 
     // A new session: fresh state, a fresh window, the file opened, the same Run.
-    window.reset();
-    RestoreStateAtLoad();
-    RestoreSoundStateAtLoad();
-    ChaosModel.ColorScheme = "Blue to Red";
-    window = std::make_unique<TMainWindow>();
-    form = window->Form();
-    window->AskForFile = [this](TMainWindow::FileQuestion) { return answer; };
-    ShowWindow();
+    StartNewSession();
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(Picture(), savedPicture);
     EXPECT_EQ(form->TrackBarFrom->Position(), 48);

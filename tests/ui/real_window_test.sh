@@ -16,29 +16,18 @@ fi
 
 explorer=$1 renderer=$2 close_helper=$3 work=$4 screenshot_out=${5:-}
 mkdir -p "$work"
-rm -f "$work"/*.png "$work"/explorer.log
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
+rm -rf "$work"/*.png "$work"/explorer.log "$work/config" "$work/state"
+source "$(dirname "$0")/x_window.sh"
 
 # English number format, so the read-out has a comma for its thousands.
 LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "$explorer" >"$work/explorer.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 
-window=$(timeout 20 xdotool search --sync --onlyvisible --name Kelvarin | head -n1) \
-    || fail "the window did not appear"
+window=$(find_window) || fail "the window did not appear"
 sleep 0.5
-
-# The form lies below the menu bar: its first row is the first one in the window's blue-grey.
-form_top() {
-    import -window "$1" "$work/top.png"
-    convert "$work/top.png" -crop 1x80+2+0 +repage txt:- | grep -in '#A0AFB8' | head -n1 | cut -d: -f1 \
-        | awk '{print $1 - 2}'
-}
 top=$(form_top "$window")
 [[ -n "$top" ]] || fail "the form's blue-grey is nowhere near the top of the window"
-# A point of the form, as window coordinates.
-at() { echo "$1" $(($2 + top)); }
 
 # Picture pixel (x, y) lies at form position (16 + x, 16 + y); no window manager adds a frame.
 vertices=("20,480" "480,480" "250,20")
@@ -129,8 +118,7 @@ trap - EXIT
 LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "$explorer" "$work/saved.cge" >"$work/explorer-open.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-window=$(timeout 20 xdotool search --sync --onlyvisible --name Kelvarin | head -n1) \
-    || fail "the window did not appear with an exploration to open"
+window=$(find_window) || fail "the window did not appear with an exploration to open"
 sleep 0.8
 top=$(form_top "$window")
 xdotool mousemove --window "$window" $(at 880 530)

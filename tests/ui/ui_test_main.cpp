@@ -1,8 +1,9 @@
-// The window tests run in one application object, with English number formats so that the
-// read-outs can be compared as text.
+// The window tests run in one application object, with English number and date formats so that
+// the read-outs and menu items can be compared as text.
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
@@ -28,5 +29,7 @@ int main(int argc, char** argv)
         return 1;
     for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, settingsFolder.path());
+    // The exploration kept for recovery likewise.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(settingsFolder.path() + QStringLiteral("/state")));
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,93 @@
+#pragma once
+// The whole window, menu bar included, over fresh program state, in a folder of the test's own;
+// the file questions are answered with `answer`, and no exploration is on offer for recovery.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include <QImage>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTest>
+
+#include "chaos_model.h"
+#include "exploration_recovery.h"
+#include "main_window.h"
+#include "scratch_folder.h"
+#include "sound_state.h"
+#include "window_fixture.h"
+
+class MainWindowTest : public test_support::ScratchFolderTest {
+protected:
+    void SetUp() override
+    {
+        ScratchFolderTest::SetUp();
+        QSettings().clear();
+        std::error_code ignored;
+        std::filesystem::remove(RecoveryFile(), ignored);
+        NewWindow();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        std::error_code ignored;
+        std::filesystem::remove(RecoveryFile(), ignored);
+        QSettings().clear();
+        ScratchFolderTest::TearDown();
+    }
+
+    void ShowWindow()
+    {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // As if the program had ended and been started again: the state at load, a new window shown.
+    void StartNewSession()
+    {
+        window.reset();
+        RestoreStateAtLoad();
+        RestoreSoundStateAtLoad();
+        ChaosModel.ColorScheme = "Blue to Red";
+        NewWindow();
+        ShowWindow();
+    }
+
+    // A triangle and one sweep of three passes, then a few settings away from their defaults.
+    void MakeSomething()
+    {
+        for (auto [x, y] : {std::pair{20, 480}, {480, 480}, {250, 20}})
+            QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(x, y));
+        form->TrackBarFrom->SetPosition(48);
+        form->TrackBarTo->SetPosition(52);
+        form->TrackBarStep->SetPosition(20);
+        form->RadioGroupColor->Button(3)->click();
+        form->TrackBarInstrument->SetPosition(73);
+        form->ButtonRunClick(form->ButtonRun);
+    }
+
+    QString Path(const char* name) const { return QString::fromStdString((dir_ / name).string()); }
+    static std::filesystem::path RecoveryFile() { return ExplorationRecovery::FilePath().toStdString(); }
+
+    QImage Picture() const { return form->PaintBox1->grab().toImage(); }
+
+    ProgramAtLoad program_;
+    RecordingMidiPort*& midi = program_.Midi;
+    std::unique_ptr<TMainWindow> window;
+    TForm1* form = nullptr;
+    QString answer;  // what the file question is answered with
+
+private:
+    void NewWindow()
+    {
+        window = std::make_unique<TMainWindow>();
+        form = window->Form();
+        window->AskForFile = [this](TMainWindow::FileQuestion) { return answer; };
+    }
+};
