@@ -42,6 +42,14 @@ std::optional<std::int32_t> ParseKeyName(std::string_view name)
         if (same)
             return std::int32_t(i);
     }
+    // A flat is the sharp a semitone below its letter: Db is C#. Only the five black keys: Cb and
+    // Fb would be B and E, which nobody means when choosing a key.
+    if (name.size() == 2 && name[1] == 'b') {
+        for (std::size_t i = 1; i < KeyNames.size(); ++i) {
+            if (KeyNames[i].size() == 1 && KeyNames[i][0] == fold(name[0]) && KeyNames[i - 1].size() == 2)
+                return std::int32_t(i - 1);
+        }
+    }
     return std::nullopt;
 }
 

@@ -60,7 +60,8 @@ struct PitchMapping {
 const ScaleEntry& ScaleOf(MusicalScale scale);
 // The scale whose Key is exactly `key`; null for anything else.
 const ScaleEntry* FindScale(std::string_view key);
-// The pitch class of a key name, ignoring the case of its letter ("c#" is C#); nullopt otherwise.
+// The pitch class of a key name, ignoring the case of its letter ("c#" is C#); the flats Db, Eb,
+// Gb, Ab and Bb are their sharps (C#, D#, F#, G#, A#). nullopt otherwise.
 std::optional<std::int32_t> ParseKeyName(std::string_view name);
 
 // Whether low and high make a range: 0 <= low < high <= 127.

@@ -246,10 +246,14 @@ TEST(ExplorationFile, ThePitchGroupIsWrittenOnlyAwayFromTheDefaultAndItsKeyIsRea
     e->Sound.Pitch = {.LowestNote = 0, .HighestNote = 127, .Scale = MusicalScale::Blues, .Key = 10};
     doc = json::parse(WriteExploration(*e));
     EXPECT_EQ(doc["sound"]["pitch"], json::parse(R"({"low": 0, "high": 127, "scale": "blues", "key": "A#"})"));
-    doc["sound"]["pitch"]["key"] = "a#";
-    read = ReadExploration(doc.dump());
-    ASSERT_TRUE(read.Value) << read.Problem;
-    EXPECT_EQ(read.Value->Sound.Pitch, e->Sound.Pitch);
+    // The key in another case, or as its flat, is the same key, and is written back as its sharp.
+    for (const char* key : {"a#", "Bb"}) {
+        doc["sound"]["pitch"]["key"] = key;
+        read = ReadExploration(doc.dump());
+        ASSERT_TRUE(read.Value) << key << ": " << read.Problem;
+        EXPECT_EQ(read.Value->Sound.Pitch, e->Sound.Pitch) << key;
+        EXPECT_EQ(json::parse(WriteExploration(*read.Value))["sound"]["pitch"]["key"], "A#") << key;
+    }
 }
 
 TEST(ExplorationFile, NegativeCountsInTheGridAreRefused)

@@ -114,7 +114,7 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
         {{"--row", "5", "--midi", "x.mid", "--scale", "Major"}, "--scale: 'Major' is not a scale"},
         {{"--row", "5", "--midi", "x.mid", "--scale", "dorian"}, "--scale: 'dorian'"},
         {{"--row", "5", "--midi", "x.mid", "--key", "H"}, "--key: 'H' is not a key"},
-        {{"--row", "5", "--midi", "x.mid", "--key", "Db"}, "--key: 'Db'"},
+        {{"--row", "5", "--midi", "x.mid", "--key", "Cb"}, "--key: 'Cb'"},
         {{"--scale", "blues"}, "--row Y or --save FILE"},
         {{"--sustain", "--no-sustain"}, "contradict"},
         {{"--open", ""}, "--open: the file name is empty"},
