@@ -185,6 +185,8 @@ PitchMapping ReadPitch(const Fields& pitch)
         Fail("its key \"" + key +
              "\" is not one of C, C#, D, D#, E, F, F#, G, G#, A, A# and B (or the flats Db, Eb, Gb, Ab, Bb).");
     mapping.Key = *pitchClass;
+    if (const std::string missed = ScaleMissesRange(mapping); !missed.empty())
+        Fail("its " + missed + ".");
     return mapping;
 }
 

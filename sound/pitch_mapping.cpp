@@ -58,6 +58,18 @@ bool ValidPitchRange(std::int32_t low, std::int32_t high)
     return 0 <= low && low < high && high <= HighestMidiNote;
 }
 
+std::string ScaleMissesRange(const PitchMapping& mapping)
+{
+    for (std::int32_t note = mapping.LowestNote; note <= mapping.HighestNote; ++note) {
+        if (InScale(note, mapping))
+            return {};
+    }
+    std::string scale(ScaleOf(mapping.Scale).Caption);
+    scale[0] = char(scale[0] - 'A' + 'a');
+    return "pitch range " + std::to_string(mapping.LowestNote) + " to " + std::to_string(mapping.HighestNote) +
+           " holds no note of the " + scale + " scale in " + std::string(KeyNames[std::size_t(mapping.Key)]);
+}
+
 std::string PitchMappingProblem(const PitchMapping& mapping)
 {
     if (!ValidPitchRange(mapping.LowestNote, mapping.HighestNote))
@@ -67,6 +79,8 @@ std::string PitchMappingProblem(const PitchMapping& mapping)
         return "the key " + std::to_string(mapping.Key) + " is not one of C to B.";
     if (ScaleOf(mapping.Scale).Scale != mapping.Scale)
         return "the scale " + std::to_string(int(mapping.Scale)) + " is not one of the program's scales.";
+    if (std::string missed = ScaleMissesRange(mapping); !missed.empty())
+        return "the " + missed + ".";
     return {};
 }
 

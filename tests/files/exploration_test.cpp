@@ -185,6 +185,10 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
          "scale \"dorian\" is not one of the seven scales"},
         {"a scale by its menu caption", edited([](json& d) { d["sound"]["pitch"]["scale"] = "Major pentatonic"; }),
          "scale \"Major pentatonic\""},
+        {"a range without a note of its scale", edited([](json& d) {
+             d["sound"]["pitch"] = {{"low", 61}, {"high", 62}, {"scale", "minor-pentatonic"}, {"key", "C"}};
+         }),
+         "its pitch range 61 to 62 holds no note of the minor pentatonic scale in C."},
         {"an unknown key", edited([](json& d) { d["sound"]["pitch"]["key"] = "H"; }), "key \"H\" is not one of C,"},
         {"a key that is not text", edited([](json& d) { d["sound"]["pitch"]["key"] = 3; }), "key is not text"},
         {"a generator beyond 64 bits", edited([](json& d) { d["generator"] = "18446744073709551616"; }),

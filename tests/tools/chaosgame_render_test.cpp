@@ -116,6 +116,11 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
         {{"--row", "5", "--midi", "x.mid", "--key", "H"}, "--key: 'H' is not a key"},
         {{"--row", "5", "--midi", "x.mid", "--key", "Cb"}, "--key: 'Cb'"},
         {{"--scale", "blues"}, "--row Y or --save FILE"},
+        {{"--row", "5", "--midi", "x.mid", "--low", "61", "--high", "62", "--scale", "minor-pentatonic"},
+         "chaosgame-render: --low, --high, --scale: the pitch range 61 to 62 holds no note of the minor pentatonic "
+         "scale in C, so a row would sound notes off the scale\n"},
+        {{"--save", "x.cge", "--low", "61", "--high", "62", "--scale", "major-pentatonic", "--key", "Eb"},
+         "--low, --high, --scale, --key: the pitch range 61 to 62 holds no note of the major pentatonic scale in D#"},
         {{"--sustain", "--no-sustain"}, "contradict"},
         {{"--open", ""}, "--open: the file name is empty"},
         {{"--png", "/nonexistent-folder/picture.png"}, "/nonexistent-folder/picture.png"},
