@@ -2,6 +2,7 @@
 // event loop. The exit status is 0 however the window ends, and 1 when there is no window system
 // to open it on.
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -59,6 +60,10 @@ int ParseCommandLine(int argc, char** argv, Options& options)
 
 int main(int argc, char** argv)
 {
+    // The audio and MIDI libraries talk to their servers through sockets; a JACK server that is
+    // killed would end the whole program with SIGPIPE on their next write. Ignored, the write
+    // fails instead, and the output counts as lost.
+    std::signal(SIGPIPE, SIG_IGN);
     Options options;
     if (int status = ParseCommandLine(argc, argv, options); status >= 0)
         return status;

@@ -182,8 +182,11 @@ PitchMapping ReadPitch(const Fields& pitch)
     const std::string key = pitch.Text("key", "key");
     const std::optional<std::int32_t> pitchClass = ParseKeyName(key);
     if (!pitchClass)
-        Fail("its key \"" + key + "\" is not one of C, C#, D, D#, E, F, F#, G, G#, A, A# and B.");
+        Fail("its key \"" + key +
+             "\" is not one of C, C#, D, D#, E, F, F#, G, G#, A, A# and B (or the flats Db, Eb, Gb, Ab, Bb).");
     mapping.Key = *pitchClass;
+    if (const std::string missed = ScaleMissesRange(mapping); !missed.empty())
+        Fail("its " + missed + ".");
     return mapping;
 }
 

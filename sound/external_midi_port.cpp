@@ -4,12 +4,14 @@
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <sstream>
 
+#include "jack_server_watch.h"
 #include "library_chatter.h"
 
 namespace {
@@ -99,9 +101,39 @@ RtMidiOut* PortLister(RtMidi::Api api)
     return (*listers)[api] = OpenClient(api).release();
 }
 
+// Opens the output port called `name` on a client of its own, which lives as long as the port.
+// Null when there is no such port now.
+std::unique_ptr<RtMidiOut> OpenPortNamed(RtMidi::Api api, const std::string& name)
+{
+    QuietCerr quiet;
+    auto client = OpenClient(api);
+    if (!client)
+        return nullptr;
+    // Port numbers are per client; look the name up again in case the list has changed.
+    const unsigned int ownCount = client->getPortCount();
+    for (unsigned int own = 0; own < ownCount; ++own) {
+        if (client->getPortName(own) != name)
+            continue;
+        client->openPort(own, ClientName);
+        if (client->isPortOpen())
+            return client;
+        break;
+    }
+    return nullptr;
+}
+
 class ExternalMidiPort final : public MidiPort {
 public:
-    explicit ExternalMidiPort(std::unique_ptr<RtMidiOut> client) : client_(std::move(client)) {}
+    ExternalMidiPort(std::unique_ptr<RtMidiOut> client, RtMidi::Api api, std::string name, std::uint64_t jackConnection)
+        : client_(std::move(client)), api_(api), name_(std::move(name)), jackConnection_(jackConnection)
+    {}
+
+    ~ExternalMidiPort() override
+    {
+        // Closing a JACK client whose server has gone would wait for the server's answer.
+        if (Lost())
+            (void)client_.release();
+    }
 
     void Send(std::uint32_t packedMessage) override
     {
@@ -113,6 +145,8 @@ public:
         const std::size_t length = ShortMessageLength(bytes[0]);
         if (length == 0)
             return;
+        if (Lost() && !Reopen())
+            return;
         try {
             client_->sendMessage(bytes, length);
         } catch (const RtMidiError&) {
@@ -121,7 +155,33 @@ public:
     }
 
 private:
+    bool Lost() const { return api_ == RtMidi::UNIX_JACK && JackServerLost(jackConnection_); }
+
+    // A JACK port whose server has gone is silence, and the port is looked for again, at most once
+    // a second, on a server that has come back.
+    bool Reopen()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastAttempt_ < std::chrono::seconds(1))
+            return false;
+        lastAttempt_ = now;
+        const std::uint64_t connection = WatchJackServer();
+        if (connection == 0)
+            return false;
+        std::unique_ptr<RtMidiOut> client = OpenPortNamed(api_, name_);
+        if (client == nullptr)
+            return false;
+        (void)client_.release();  // its server has gone: see the destructor
+        client_ = std::move(client);
+        jackConnection_ = connection;
+        return true;
+    }
+
     std::unique_ptr<RtMidiOut> client_;
+    const RtMidi::Api api_;
+    const std::string name_;
+    std::uint64_t jackConnection_;  // JACK ports: the server connection the port was opened on
+    std::chrono::steady_clock::time_point lastAttempt_{};
 };
 
 struct OutputPortName {
@@ -154,22 +214,12 @@ std::unique_ptr<MidiPort> OpenFirstPort(const std::function<bool(const std::stri
     for (const OutputPortName& port : OutputPortNames()) {
         if (!wanted(port.Name))
             continue;
-        QuietCerr quiet;
-        // The port gets a client of its own, which lives as long as the port.
-        auto client = OpenClient(port.Api);
-        if (!client)
+        // Watched before the port is opened, so that a server lost in between is seen.
+        const std::uint64_t jackConnection = port.Api == RtMidi::UNIX_JACK ? WatchJackServer() : 0;
+        std::unique_ptr<RtMidiOut> client = OpenPortNamed(port.Api, port.Name);
+        if (client == nullptr)
             return nullptr;
-        // Port numbers are per client; look the name up again in case the list has changed.
-        const unsigned int ownCount = client->getPortCount();
-        for (unsigned int own = 0; own < ownCount; ++own) {
-            if (client->getPortName(own) != port.Name)
-                continue;
-            client->openPort(own, ClientName);
-            if (client->isPortOpen())
-                return std::make_unique<ExternalMidiPort>(std::move(client));
-            break;
-        }
-        return nullptr;
+        return std::make_unique<ExternalMidiPort>(std::move(client), port.Api, port.Name, jackConnection);
     }
     return nullptr;
 }

@@ -22,6 +22,8 @@ void OnFluidError(int level, const char* message, void*)
 void AppendFluidError(const char* message)
 {
     std::string& text = currentCapture->text_;
+    if (text.empty())
+        currentCapture->first_ = message;
     if (!text.empty())
         text += "; ";
     text += message;

@@ -17,10 +17,13 @@ public:
     FluidErrorCapture& operator=(const FluidErrorCapture&) = delete;
     // The messages so far, joined by "; ".
     const std::string& Text() const { return text_; }
+    // The first of them: what went wrong first, before the consequences.
+    const std::string& First() const { return first_; }
 
 private:
     friend void AppendFluidError(const char* message);
     std::string text_;
+    std::string first_;
     FluidErrorCapture* outer_;
 };
 

@@ -17,6 +17,22 @@ using SetJackPrinter = void (*)(JackPrinter);
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 void IgnoreJackMessage(const char*) {}
 
+// GLib's GLogFunc and g_log_set_default_handler, looked up at run time as above (FluidSynth
+// brings GLib in).
+using GlibLogFunction = void (*)(const char* domain, int level, const char* message, void* data);
+using SetGlibDefaultHandler = GlibLogFunction (*)(GlibLogFunction handler, void* data);
+
+void IgnoreGlibMessage(const char*, int, const char*, void*) {}
+
+std::mutex glibMutex;
+int glibQuieters = 0;                        // guarded by glibMutex
+GlibLogFunction savedGlibHandler = nullptr;  // guarded by glibMutex
+
+SetGlibDefaultHandler GlibSetter()
+{
+    return reinterpret_cast<SetGlibDefaultHandler>(dlsym(RTLD_DEFAULT, "g_log_set_default_handler"));
+}
+
 }  // namespace
 
 void SilenceAudioLibraryChatter()
@@ -30,4 +46,22 @@ void SilenceAudioLibraryChatter()
                 set(IgnoreJackMessage);
         }
     });
+}
+
+QuietGlibMessages::QuietGlibMessages()
+{
+    std::lock_guard lock(glibMutex);
+    if (glibQuieters++ == 0) {
+        if (const SetGlibDefaultHandler set = GlibSetter())
+            savedGlibHandler = set(IgnoreGlibMessage, nullptr);
+    }
+}
+
+QuietGlibMessages::~QuietGlibMessages()
+{
+    std::lock_guard lock(glibMutex);
+    if (--glibQuieters == 0 && savedGlibHandler != nullptr) {
+        if (const SetGlibDefaultHandler set = GlibSetter())
+            set(savedGlibHandler, nullptr);
+    }
 }

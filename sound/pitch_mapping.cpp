@@ -42,12 +42,32 @@ std::optional<std::int32_t> ParseKeyName(std::string_view name)
         if (same)
             return std::int32_t(i);
     }
+    // A flat is the sharp a semitone below its letter: Db is C#. Only the five black keys: Cb and
+    // Fb would be B and E, which nobody means when choosing a key.
+    if (name.size() == 2 && name[1] == 'b') {
+        for (std::size_t i = 1; i < KeyNames.size(); ++i) {
+            if (KeyNames[i].size() == 1 && KeyNames[i][0] == fold(name[0]) && KeyNames[i - 1].size() == 2)
+                return std::int32_t(i - 1);
+        }
+    }
     return std::nullopt;
 }
 
 bool ValidPitchRange(std::int32_t low, std::int32_t high)
 {
     return 0 <= low && low < high && high <= HighestMidiNote;
+}
+
+std::string ScaleMissesRange(const PitchMapping& mapping)
+{
+    for (std::int32_t note = mapping.LowestNote; note <= mapping.HighestNote; ++note) {
+        if (InScale(note, mapping))
+            return {};
+    }
+    std::string scale(ScaleOf(mapping.Scale).Caption);
+    scale[0] = char(scale[0] - 'A' + 'a');
+    return "pitch range " + std::to_string(mapping.LowestNote) + " to " + std::to_string(mapping.HighestNote) +
+           " holds no note of the " + scale + " scale in " + std::string(KeyNames[std::size_t(mapping.Key)]);
 }
 
 std::string PitchMappingProblem(const PitchMapping& mapping)
@@ -59,6 +79,8 @@ std::string PitchMappingProblem(const PitchMapping& mapping)
         return "the key " + std::to_string(mapping.Key) + " is not one of C to B.";
     if (ScaleOf(mapping.Scale).Scale != mapping.Scale)
         return "the scale " + std::to_string(int(mapping.Scale)) + " is not one of the program's scales.";
+    if (std::string missed = ScaleMissesRange(mapping); !missed.empty())
+        return "the " + missed + ".";
     return {};
 }
 

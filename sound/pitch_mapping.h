@@ -60,15 +60,21 @@ struct PitchMapping {
 const ScaleEntry& ScaleOf(MusicalScale scale);
 // The scale whose Key is exactly `key`; null for anything else.
 const ScaleEntry* FindScale(std::string_view key);
-// The pitch class of a key name, ignoring the case of its letter ("c#" is C#); nullopt otherwise.
+// The pitch class of a key name, ignoring the case of its letter ("c#" is C#); the flats Db, Eb,
+// Gb, Ab and Bb are their sharps (C#, D#, F#, G#, A#). nullopt otherwise.
 std::optional<std::int32_t> ParseKeyName(std::string_view name);
 
 // Whether low and high make a range: 0 <= low < high <= 127.
 bool ValidPitchRange(std::int32_t low, std::int32_t high);
+// Empty when some note of the scale in the key lies in the range; otherwise what is wrong, as
+// "pitch range 61 to 62 holds no note of the minor pentatonic scale in C" (no article, no stop).
+// Such a range would sound notes off the scale.
+std::string ScaleMissesRange(const PitchMapping& mapping);
 // Empty for a mapping that can be used, otherwise one sentence saying what is wrong with it.
 std::string PitchMappingProblem(const PitchMapping& mapping);
 
 // A note of the range put on the scale: the highest note of the scale in the key that is at most
 // `note` and at least the lowest note; if there is none, the lowest note of the scale in the
-// range; if the scale has no note in the range, `note` itself.
+// range; if the scale has no note in the range (a mapping PitchMappingProblem refuses), `note`
+// itself.
 std::int32_t NoteOnScale(std::int32_t note, const PitchMapping& mapping);

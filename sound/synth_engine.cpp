@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "library_chatter.h"
+
 struct SynthEngine::Fluid {
     fluid_settings_t* Settings = nullptr;
     fluid_synth_t* Synth = nullptr;
@@ -53,6 +55,7 @@ bool SynthEngine::Started() const
 
 bool SynthEngine::LoadSoundFont(const std::string& path)
 {
+    const QuietGlibMessages quiet;
     return Started() && fluid_synth_sfload(fluid_->Synth, path.c_str(), 1) != FLUID_FAILED;
 }
 

@@ -219,7 +219,7 @@ std::string SynthPort::LoadChangedSoundFont(const std::string& soundFont)
         error = "FluidSynth cannot start.";
     else if (!IsFile(soundFont) || !engine->LoadSoundFont(soundFont))
         error = "The SoundFont '" + soundFont + "' cannot be loaded" +
-                (fluidErrors.Text().empty() ? std::string() : " (" + fluidErrors.Text() + ")") + ".";
+                (fluidErrors.First().empty() ? std::string() : ": " + fluidErrors.First()) + ".";
     if (error.empty()) {
         delete incoming_.exchange(engine.release(), std::memory_order_acq_rel);
         hasSoundFont_.store(true, std::memory_order_release);

@@ -31,12 +31,28 @@ std::string SoundFontProblem(const std::string& path)
     struct stat status {};
     if (stat(path.c_str(), &status) != 0)
         return "cannot read the SoundFont " + Quoted(path) + ": " + std::strerror(errno);
-    if (!S_ISREG(status.st_mode) || access(path.c_str(), R_OK) != 0)
-        return "cannot read the SoundFont " + Quoted(path) + ": " +
-               std::strerror(S_ISDIR(status.st_mode) ? EISDIR : errno);
+    if (S_ISDIR(status.st_mode))
+        return "cannot read the SoundFont " + Quoted(path) + ": " + std::strerror(EISDIR);
+    // A device or a FIFO has no size to check and may never end (/dev/zero).
+    if (!S_ISREG(status.st_mode))
+        return Quoted(path) + " is not a regular file, so not a SoundFont";
+    if (access(path.c_str(), R_OK) != 0)
+        return "cannot read the SoundFont " + Quoted(path) + ": " + std::strerror(errno);
     FluidErrorCapture fluidErrors;
     if (!fluid_is_soundfont(path.c_str()))
         return Quoted(path) + " is not a SoundFont";
+    return {};
+}
+
+std::string SoundFontLoadProblem(const std::string& path)
+{
+    FluidErrorCapture fluidErrors;
+    SynthEngine synth(WavSampleRate, SynthEngine::Use::Offline);
+    if (!synth.Started())
+        return "FluidSynth cannot start";
+    if (!synth.LoadSoundFont(path))
+        return Quoted(path) + " is a damaged SoundFont" +
+               (fluidErrors.First().empty() ? std::string() : ": " + fluidErrors.First());
     return {};
 }
 

@@ -9,6 +9,10 @@
 // Empty when `path` names a SoundFont that FluidSynth can read, otherwise the reason, naming it
 // (an empty path: no General MIDI SoundFont was found).
 std::string SoundFontProblem(const std::string& path);
+// Empty when the SoundFont at `path`, which SoundFontProblem accepts, loads whole; otherwise why
+// not, naming it, in FluidSynth's first word about it ("'x.sf2' is a damaged SoundFont: SoundFont
+// file size mismatch"). Loads the whole file: it takes as long as a synthesizer's start.
+std::string SoundFontLoadProblem(const std::string& path);
 
 // Told how far a rendering has come, from 0 to 1, every 50 ms of sound; false stops it.
 using WavProgress = std::function<bool(double fraction)>;

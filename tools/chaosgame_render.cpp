@@ -172,6 +172,19 @@ int main(int argc, char** argv)
                       std::to_string(pitch.LowestNote) + " must be below the highest note " +
                       std::to_string(pitch.HighestNote));
     }
+    if (const PitchMapping pitch = PitchWith(options, saved->Sound.Pitch); !ScaleMissesRange(pitch).empty()) {
+        // The options that made the mapping, named as given; those not given come from --open.
+        std::string given;
+        const auto name = [&](bool present, const char* option) {
+            if (present)
+                given += (given.empty() ? "" : ", ") + std::string(option);
+        };
+        name(options.LowNote.has_value(), "--low");
+        name(options.HighNote.has_value(), "--high");
+        name(options.Scale.has_value(), "--scale");
+        name(options.Key.has_value(), "--key");
+        return Refuse(given + ": the " + ScaleMissesRange(pitch) + ", so a row would sound notes off the scale");
+    }
     RequestedOutputs outputs;
     if (std::string refusal; !outputs.Check(options, refusal))
         return Refuse(refusal);
@@ -179,6 +192,9 @@ int main(int argc, char** argv)
     if (options.WavPath) {
         soundFont = options.SoundFont.empty() ? FindDefaultSoundFont() : options.SoundFont;
         if (std::string problem = SoundFontProblem(soundFont); !problem.empty())
+            return Refuse("--wav: " + problem);
+        // A damaged SoundFont would otherwise be found only after the sweep.
+        if (std::string problem = SoundFontLoadProblem(soundFont); !problem.empty())
             return Refuse("--wav: " + problem);
     }
 

@@ -198,7 +198,9 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
         ->type_name("H");
     app.add_option("--scale", scaleName, "scale the notes are put on (default chromatic), one of: " + ScaleList())
         ->type_name("NAME");
-    app.add_option("--key", keyName, "key of the scale (default C), one of: " + KeyList() + " (any case)")
+    app.add_option("--key", keyName,
+                   "key of the scale (default C), one of: " + KeyList() +
+                       " (any case; Db, Eb, Gb, Ab and Bb are their sharps)")
         ->type_name("NAME");
     app.add_option("--midi", midi, "write the playback as a Standard MIDI File (format 0)")->type_name("FILE");
     app.add_option("--wav", wav, "render the playback through the built-in synthesizer to a 44.1 kHz stereo WAV")

@@ -3,6 +3,7 @@
 // between runs; the pitch settings travel with explorations instead.
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -25,6 +26,20 @@ namespace {
 QString Text(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Puts `mapping` in use, or says in an error box why it cannot be, keeping the one in use.
+bool UsePitchMapping(const PitchMapping& mapping)
+{
+    if (const std::string missed = ScaleMissesRange(mapping); !missed.empty()) {
+        ShowException(QCoreApplication::translate("TMainWindow",
+                                                  "The %1, so a row would sound notes off the scale. The pitch range, "
+                                                  "scale and key stay as they were.")
+                          .arg(QString::fromStdString(missed)));
+        return false;
+    }
+    SoundState.Pitch = mapping;
+    return true;
 }
 
 // A submenu of exclusive choices, checked as `isCurrent` says each time it opens.
@@ -88,7 +103,11 @@ void TMainWindow::CreateSoundMenu()
         FillChoices<ScaleEntry>(
             ScaleMenu, {Scales.begin(), Scales.end()}, [](const ScaleEntry& s) { return Text(s.Caption); },
             [](const ScaleEntry& s) { return s.Scale == SoundState.Pitch.Scale; },
-            [](const ScaleEntry& s) { SoundState.Pitch.Scale = s.Scale; });
+            [](const ScaleEntry& s) {
+                PitchMapping mapping = SoundState.Pitch;
+                mapping.Scale = s.Scale;
+                UsePitchMapping(mapping);
+            });
     });
     KeyMenu = sound->addMenu(tr("&Key"));
     connect(KeyMenu, &QMenu::aboutToShow, this, [this] {
@@ -98,7 +117,11 @@ void TMainWindow::CreateSoundMenu()
         FillChoices<std::int32_t>(
             KeyMenu, keys, [](const std::int32_t& k) { return Text(KeyNames[std::size_t(k)]); },
             [](const std::int32_t& k) { return k == SoundState.Pitch.Key; },
-            [](const std::int32_t& k) { SoundState.Pitch.Key = k; });
+            [](const std::int32_t& k) {
+                PitchMapping mapping = SoundState.Pitch;
+                mapping.Key = k;
+                UsePitchMapping(mapping);
+            });
     });
 }
 
@@ -145,9 +168,10 @@ bool TMainWindow::SetPitchRange(int low, int high)
                           .arg(high));
         return false;
     }
-    SoundState.Pitch.LowestNote = low;
-    SoundState.Pitch.HighestNote = high;
-    return true;
+    PitchMapping mapping = SoundState.Pitch;
+    mapping.LowestNote = low;
+    mapping.HighestNote = high;
+    return UsePitchMapping(mapping);
 }
 
 void TMainWindow::AskForPitchRange()
@@ -167,8 +191,11 @@ void TMainWindow::AskForPitchRange()
     layout->addRow(tr("&Highest note:"), high);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     layout->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    // A range that cannot be used is explained and the dialog stays open with it, to be mended.
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        if (SetPitchRange(low->value(), high->value()))
+            dialog.accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() == QDialog::Accepted)
-        SetPitchRange(low->value(), high->value());
+    dialog.exec();
 }

@@ -185,6 +185,10 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
          "scale \"dorian\" is not one of the seven scales"},
         {"a scale by its menu caption", edited([](json& d) { d["sound"]["pitch"]["scale"] = "Major pentatonic"; }),
          "scale \"Major pentatonic\""},
+        {"a range without a note of its scale", edited([](json& d) {
+             d["sound"]["pitch"] = {{"low", 61}, {"high", 62}, {"scale", "minor-pentatonic"}, {"key", "C"}};
+         }),
+         "its pitch range 61 to 62 holds no note of the minor pentatonic scale in C."},
         {"an unknown key", edited([](json& d) { d["sound"]["pitch"]["key"] = "H"; }), "key \"H\" is not one of C,"},
         {"a key that is not text", edited([](json& d) { d["sound"]["pitch"]["key"] = 3; }), "key is not text"},
         {"a generator beyond 64 bits", edited([](json& d) { d["generator"] = "18446744073709551616"; }),
@@ -246,10 +250,14 @@ TEST(ExplorationFile, ThePitchGroupIsWrittenOnlyAwayFromTheDefaultAndItsKeyIsRea
     e->Sound.Pitch = {.LowestNote = 0, .HighestNote = 127, .Scale = MusicalScale::Blues, .Key = 10};
     doc = json::parse(WriteExploration(*e));
     EXPECT_EQ(doc["sound"]["pitch"], json::parse(R"({"low": 0, "high": 127, "scale": "blues", "key": "A#"})"));
-    doc["sound"]["pitch"]["key"] = "a#";
-    read = ReadExploration(doc.dump());
-    ASSERT_TRUE(read.Value) << read.Problem;
-    EXPECT_EQ(read.Value->Sound.Pitch, e->Sound.Pitch);
+    // The key in another case, or as its flat, is the same key, and is written back as its sharp.
+    for (const char* key : {"a#", "Bb"}) {
+        doc["sound"]["pitch"]["key"] = key;
+        read = ReadExploration(doc.dump());
+        ASSERT_TRUE(read.Value) << key << ": " << read.Problem;
+        EXPECT_EQ(read.Value->Sound.Pitch, e->Sound.Pitch) << key;
+        EXPECT_EQ(json::parse(WriteExploration(*read.Value))["sound"]["pitch"]["key"], "A#") << key;
+    }
 }
 
 TEST(ExplorationFile, NegativeCountsInTheGridAreRefused)

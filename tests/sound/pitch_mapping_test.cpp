@@ -149,7 +149,17 @@ TEST(PitchMapping, ScalesAndKeysAreFoundByTheirNames)
         {"a#", 10},
         {"B", 11},
         {"H", std::nullopt},
-        {"Db", std::nullopt},
+        {"Db", 1},
+        {"db", 1},
+        {"Eb", 3},
+        {"Gb", 6},
+        {"ab", 8},
+        {"Bb", 10},
+        {"Cb", std::nullopt},
+        {"Fb", std::nullopt},
+        {"DB", std::nullopt},
+        {"D#b", std::nullopt},
+        {"b", 11},
         {"C##", std::nullopt},
         {"", std::nullopt},
         {" C", std::nullopt},
@@ -173,6 +183,34 @@ TEST(PitchMapping, ARangeNeedsTheLowestNoteBelowTheHighestWithinMidi)
     }
     EXPECT_NE(PitchMappingProblem(Mapping(35, 82, MusicalScale::Major, 12)), "");
     EXPECT_NE(PitchMappingProblem(Mapping(35, 82, MusicalScale::Major, -1)), "");
+}
+
+TEST(PitchMapping, ARangeMustHoldANoteOfTheScaleInItsKey)
+{
+    struct Case {
+        PitchMapping Mapping;
+        const char* Problem;  // empty: the mapping can be used
+    };
+    const Case cases[] = {
+        // C minor pentatonic is C D# F G A#: 61 and 62 (C#, D) fall between C and D#.
+        {Mapping(61, 62, MusicalScale::MinorPentatonic),
+         "the pitch range 61 to 62 holds no note of the minor pentatonic scale in C."},
+        {Mapping(61, 63, MusicalScale::MinorPentatonic), ""},
+        {Mapping(60, 61, MusicalScale::MinorPentatonic), ""},
+        {Mapping(61, 62, MusicalScale::MinorPentatonic, 1), ""},
+        {Mapping(61, 62, MusicalScale::Chromatic), ""},
+        // Whole tone on C has only the even pitch classes: 61 alone would be off it.
+        {Mapping(61, 62, MusicalScale::WholeTone), ""},
+        {Mapping(61, 62, MusicalScale::WholeTone, 1), ""},
+        // D blues is D F G G# A C.
+        {Mapping(63, 64, MusicalScale::Blues, 2), "the pitch range 63 to 64 holds no note of the blues scale in D."},
+        {Mapping(63, 65, MusicalScale::Blues, 2), ""},
+        {Mapping(120, 127, MusicalScale::Major, 11), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Mapping.LowestNote) + " to " + std::to_string(c.Mapping.HighestNote));
+        EXPECT_EQ(PitchMappingProblem(c.Mapping), c.Problem);
+    }
 }
 
 using MappedPlaybackTest = SoundTest;

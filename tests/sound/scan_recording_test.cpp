@@ -400,6 +400,7 @@ TEST_F(WavFileTest, OnlyAReadableSoundFontIsAccepted)
         {"a missing file", (dir_ / "missing.sf2").string(), "missing.sf2': No such file or directory"},
         {"a folder", dir_.string(), "Is a directory"},
         {"a file of something else", text, "notes.txt' is not a SoundFont"},
+        {"a device", "/dev/zero", "'/dev/zero' is not a regular file, so not a SoundFont"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Behaviour);

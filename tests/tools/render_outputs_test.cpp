@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -331,6 +332,7 @@ TEST_F(RenderOutputs, AMissingSoundFontOrUnusableTmpdirIsNamedBeforeTheSweep)
     const std::string notAFolder = (dir_ / "a-file").string();
     const std::string missing = (dir_ / "missing").string();
     WriteFile(notAFolder, "not a folder");
+    const test_support::DamagedSoundFonts damaged = test_support::MakeDamagedSoundFonts(dir_);
     struct Case {
         const char* Problem;
         std::string Tmpdir;
@@ -348,6 +350,19 @@ TEST_F(RenderOutputs, AMissingSoundFontOrUnusableTmpdirIsNamedBeforeTheSweep)
          "/tmp",
          {"--wav", "row.wav", "--soundfont", notAFolder},
          notAFolder + "' is not a SoundFont"},
+        {"the SoundFont is a device",
+         "/tmp",
+         {"--wav", "row.wav", "--soundfont", "/dev/zero"},
+         "'/dev/zero' is not a regular file, so not a SoundFont"},
+        // Found before the sweep, in FluidSynth's first word, with nothing from the libraries.
+        {"the SoundFont is cut short",
+         "/tmp",
+         {"--wav", "row.wav", "--soundfont", damaged.Truncated},
+         "'" + damaged.Truncated + "' is a damaged SoundFont: SoundFont file size mismatch"},
+        {"the SoundFont's presets are scrambled",
+         "/tmp",
+         {"--wav", "row.wav", "--soundfont", damaged.Corrupt},
+         "'" + damaged.Corrupt + "' is a damaged SoundFont: "},
     };
     ProcessSetup setup;
     setup.WorkingFolder = folder.string();
@@ -359,6 +374,7 @@ TEST_F(RenderOutputs, AMissingSoundFontOrUnusableTmpdirIsNamedBeforeTheSweep)
         EXPECT_EQ(result.Status, 2);
         EXPECT_NE(result.Err.find("--wav: "), std::string::npos) << result.Err;
         EXPECT_NE(result.Err.find(c.Reason), std::string::npos) << result.Err;
+        EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
         EXPECT_FALSE(ProgressWasShown(result)) << result.Err;
         EXPECT_EQ(result.Out, "");
         EXPECT_TRUE(fs::is_empty(folder));

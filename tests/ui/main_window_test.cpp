@@ -14,13 +14,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "chaos_model.h"
@@ -36,9 +41,11 @@
 #include "random.h"
 #include "recording_port.h"
 #include "scratch_folder.h"
+#include "sound_font.h"
 #include "sound_settings.h"
 #include "sound_state.h"
 #include "synth_choice.h"
+#include "synth_port.h"
 #include "vertex_presets.h"
 #include "vertex_rules.h"
 #include "window_fixture.h"
@@ -448,6 +455,80 @@ TEST_F(SoundMenuTest, ScaleKeyAndRangeChangeTheNotesAndABadRangeChangesNothing)
     EXPECT_TRUE(help.contains("blues scale in D")) << help.toStdString();
 }
 
+TEST_F(SoundMenuTest, ARangeWithoutANoteOfTheScaleIsRefusedWithItsReason)
+{
+    ShowWindow();
+    // C minor pentatonic is C D# F G A#: nothing from 61 to 62.
+    Item(window->ScaleMenu, "Minor pentatonic")->trigger();
+    const PitchMapping before = SoundState.Pitch;
+
+    // The dialog, as the user fills it in: the box says why, and the dialog stays open with the
+    // values entered.
+    QAction* rangeItem = nullptr;
+    for (QAction* menu : window->menuBar()->actions()) {
+        if (menu->menu() == nullptr)
+            continue;
+        for (QAction* action : menu->menu()->actions())
+            if (action->text().startsWith("Pitch &Range"))
+                rangeItem = action;
+    }
+    ASSERT_NE(rangeItem, nullptr);
+    ModalBoxWatcher watcher;
+    bool stayedOpen = false;
+    int lowShown = 0, highShown = 0;
+    std::function<void()> fillIn = [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog->windowTitle() != "Pitch Range") {
+            QTimer::singleShot(20, fillIn);
+            return;
+        }
+        const QList<QSpinBox*> boxes = dialog->findChildren<QSpinBox*>();
+        if (boxes.size() != 2) {
+            ADD_FAILURE() << "the dialog has " << boxes.size() << " number boxes";
+            dialog->reject();
+            return;
+        }
+        boxes[0]->setValue(61);
+        boxes[1]->setValue(62);
+        watcher.Arm();
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        stayedOpen = dialog->isVisible();
+        lowShown = boxes[0]->value();
+        highShown = boxes[1]->value();
+        dialog->reject();
+    };
+    QTimer::singleShot(0, fillIn);
+    rangeItem->trigger();
+    EXPECT_EQ(watcher.Shown, 1);
+    EXPECT_EQ(watcher.Text.toStdString(),
+              "The pitch range 61 to 62 holds no note of the minor pentatonic scale in C, so a row would sound notes "
+              "off the scale. The pitch range, scale and key stay as they were.");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(lowShown, 61);
+    EXPECT_EQ(highShown, 62);
+    EXPECT_EQ(SoundState.Pitch, before);
+
+    // A scale or key that leaves the range in use without a note is refused the same way, and the
+    // menu keeps the old choice checked.
+    // C major pentatonic is C D E G A, and has 62; D# major pentatonic is D# F G A# C.
+    Item(window->ScaleMenu, "Major pentatonic")->trigger();
+    ASSERT_TRUE(window->SetPitchRange(61, 62));
+    const PitchMapping inUse = SoundState.Pitch;
+    const std::pair<QMenu*, QString> choices[] = {{window->ScaleMenu, "Minor pentatonic"}, {window->KeyMenu, "D#"}};
+    for (const auto& [menu, caption] : choices) {
+        SCOPED_TRACE(caption.toStdString());
+        watcher = ModalBoxWatcher{};
+        watcher.Arm();
+        Item(menu, caption)->trigger();
+        EXPECT_EQ(watcher.Shown, 1);
+        EXPECT_TRUE(watcher.Text.startsWith("The pitch range 61 to 62 holds no note of the "))
+            << watcher.Text.toStdString();
+        EXPECT_EQ(SoundState.Pitch, inUse);
+    }
+    EXPECT_TRUE(Item(window->ScaleMenu, "Major pentatonic")->isChecked());
+    EXPECT_TRUE(Item(window->KeyMenu, "C")->isChecked());
+}
+
 TEST_F(SoundMenuTest, TheOutputMenuSwitchesWhereTheNotesGoAndRemembersIt)
 {
     ShowWindow();
@@ -487,6 +568,35 @@ TEST_F(SoundMenuTest, ASoundFontThatDoesNotLoadGetsAnErrorBoxAndTheOldOneStays)
     EXPECT_TRUE(watcher.Text.contains("broken.sf2")) << watcher.Text.toStdString();
     EXPECT_TRUE(ChosenSoundFont().empty());
     EXPECT_FALSE(QSettings().contains("sound/soundFont"));
+
+    // Copies that look like SoundFonts until they are loaded: the load in the background fails,
+    // the box names the file and FluidSynth's reason, and the synthesizer plays on with its own.
+    REQUIRE_SOUNDFONT();
+    Item(window->OutputMenu, "Built-in synthesizer")->trigger();
+    auto* synth = dynamic_cast<SynthPort*>(SoundState.MidiOut);
+    ASSERT_NE(synth, nullptr);
+    ASSERT_TRUE(synth->WaitUntilReady(std::chrono::seconds(60)));
+    const std::string playing = synth->SoundFont();
+    ASSERT_NE(playing, "");
+    const test_support::DamagedSoundFonts damaged = test_support::MakeDamagedSoundFonts(dir_);
+    for (const std::string& path : {damaged.Truncated, damaged.Corrupt}) {
+        SCOPED_TRACE(path);
+        bool settled = false;
+        window->SoundFontSettled = [&](const SoundFontStatus&) { settled = true; };
+        watcher = ModalBoxWatcher{};
+        watcher.Arm();
+        EXPECT_TRUE(window->ChooseSoundFontFile(QString::fromStdString(path)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return settled; }, 60'000));
+        EXPECT_EQ(watcher.Shown, 1);
+        EXPECT_TRUE(watcher.Text.startsWith(QString::fromStdString("The SoundFont '" + path + "' cannot be loaded: ")))
+            << watcher.Text.toStdString();
+        EXPECT_FALSE(watcher.Text.contains("DLS")) << watcher.Text.toStdString();
+        EXPECT_EQ(synth, SoundState.MidiOut);
+        EXPECT_EQ(synth->SoundFont(), playing);
+        EXPECT_TRUE(ChosenSoundFont().empty());
+        EXPECT_FALSE(QSettings().contains("sound/soundFont"));
+    }
+    window->SoundFontSettled = nullptr;
 }
 
 }  // namespace
