@@ -291,7 +291,8 @@ bool TMainWindow::ExportSweepMovie(const MovieRequest& request)
 {
     QString error;
     if (!::ExportSweepMovie(this, form_->CurrentExploration(), request, error)) {
-        ShowException(error);
+        if (!error.isEmpty())
+            ShowException(error);
         return false;
     }
     return true;
@@ -307,7 +308,8 @@ bool TMainWindow::ExportRow(int row, const QString& path)
     settings.Pitch = SoundState.Pitch;
     QString error;
     if (!::ExportRow(this, ChaosModel, settings, path, error)) {
-        ShowException(error);
+        if (!error.isEmpty())
+            ShowException(error);
         return false;
     }
     return true;

@@ -62,6 +62,9 @@ bool ExportSweepMovie(QWidget* parent, const Exploration& current, const MovieRe
     }
     recorder.join();
     const bool finished = writer.Finish(why);
+    // The user's own Cancel is no failure: no file is left and nothing needs saying.
+    if (progress.wasCanceled() && writer.Cancelled())
+        return false;
     if (!finished || !recorded) {
         error = QObject::tr("“%1” was not written: %2")
                     .arg(request.Path, QString::fromStdString(why.empty() ? "the movie could not be recorded" : why));

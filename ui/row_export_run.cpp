@@ -72,8 +72,12 @@ bool ExportRow(QWidget* parent, const TChaosModel& model, const RowExportSetting
         QCoreApplication::processEvents();
         return !progress.wasCanceled();
     };
-    if (!RenderMidiToWav(midi, soundFont, staged, why, report))
+    if (!RenderMidiToWav(midi, soundFont, staged, why, report)) {
+        // The user's own Cancel is no failure: nothing is written and nothing needs saying.
+        if (progress.wasCanceled())
+            return false;
         return fail("“" + path.toStdString() + "” was not written: " + why);
+    }
     progress.setValue(1000);
     if (!output.Commit(why))
         return fail(why);
