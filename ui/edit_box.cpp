@@ -1,6 +1,8 @@
 #include "edit_box.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QKeySequence>
 
 #include "error_box.h"
 
@@ -25,6 +27,30 @@ void TEdit::SetText(const QString& text)
     settingText_ = outer;
     if (OnChange)
         OnChange();
+}
+
+namespace {
+
+// Whether an enabled action of `window` has `key` as one of its shortcuts.
+bool WindowActionOwns(const QWidget* window, const QKeyEvent* key)
+{
+    const QKeySequence pressed(key->keyCombination());
+    for (const QAction* action : window->findChildren<QAction*>())
+        if (action->isEnabled() && action->shortcuts().contains(pressed))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool TEdit::event(QEvent* event)
+{
+    // Not claiming the key lets the shortcut through.
+    if (event->type() == QEvent::ShortcutOverride && WindowActionOwns(window(), static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
+    return QLineEdit::event(event);
 }
 
 void TEdit::keyPressEvent(QKeyEvent* event)

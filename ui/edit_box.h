@@ -2,6 +2,9 @@
 // A one-line edit box whose change handler runs for every change of its text, inside the setter
 // when the program writes a different text, and for every edit the user makes. Writing the text it
 // already holds runs nothing.
+//
+// A key that a menu item of its window owns (Ctrl+Z, Ctrl+E, ...) is left to that item, though the
+// line edit has a binding of its own for it.
 
 #include <functional>
 
@@ -18,6 +21,7 @@ public:
     std::function<void()> OnChange;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "focus_return.h"
 #include "pitch_mapping.h"
 #include "sound_state.h"
 
@@ -81,6 +82,7 @@ QString AboutText()
 
 void ShowKeyboardHelp(QWidget* parent, const PitchDescription& pitch)
 {
+    const FocusReturn back;
     QMessageBox box(QMessageBox::NoIcon, QObject::tr("Keyboard and Sound"), KeyboardHelpText(pitch), QMessageBox::Ok,
                     parent);
     box.setTextFormat(Qt::RichText);
@@ -89,5 +91,6 @@ void ShowKeyboardHelp(QWidget* parent, const PitchDescription& pitch)
 
 void ShowAboutBox(QWidget* parent)
 {
+    const FocusReturn back;
     QMessageBox::about(parent, QObject::tr("About Chaos Game Explorer"), AboutText());
 }

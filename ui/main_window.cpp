@@ -19,6 +19,7 @@
 #include "error_box.h"
 #include "exploration_file.h"
 #include "exploration_picture.h"
+#include "focus_return.h"
 #include "help_boxes.h"
 #include "hit_notes.h"
 #include "movie_export_dialog.h"
@@ -74,6 +75,7 @@ TMainWindow::TMainWindow(QWidget* owner) : QMainWindow(owner), form_(new TForm1(
     AskForFile = [this](FileQuestion question) { return AskFor(question); };
     AskForMovie = [this] { return AskForMovieRequest(this, recent_->LastFolder()); };
     AskForRow = [this](int lastPlayed) {
+        const FocusReturn back;
         bool ok = false;
         const int row = QInputDialog::getInt(this, tr("Export Row"), tr("Row to export (0 to 499):"), lastPlayed, 0,
                                              PictureSize - 1, 1, &ok);
@@ -196,6 +198,7 @@ void TMainWindow::FillRecentMenu()
 
 QString TMainWindow::AskFor(FileQuestion question)
 {
+    const FocusReturn back;
     const QString folder = recent_->LastFolder();
     switch (question) {
     case FileQuestion::OpenExploration:

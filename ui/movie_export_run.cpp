@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
+#include "focus_return.h"
 #include "movie_writer.h"
 
 namespace {
@@ -36,6 +37,7 @@ bool ExportSweepMovie(QWidget* parent, const Exploration& current, const MovieRe
     std::uint64_t generator = current.Generator;
     const std::int64_t frames = SweepPassCount(*model);
 
+    const FocusReturn back;
     QProgressDialog progress(
         QObject::tr("Recording %1 frames into %2…").arg(frames).arg(QFileInfo(request.Path).fileName()),
         QObject::tr("Cancel"), 0, static_cast<int>(std::max<std::int64_t>(frames, 1)), parent);
