@@ -83,6 +83,7 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner)
     SetTabOrder();
     BindHandlers();
     BindKeyboardAndAccessibility();
+    BindTypedValues();
     // The window's first paint: the picture area in the window colour inside its frame.
     PaintBox1->Canvas().Refresh();
     OpenMidiOutput();

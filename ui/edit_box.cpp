@@ -10,8 +10,18 @@ TEdit::TEdit(QWidget* parent, const QString& text, bool numbersOnly)
     : QLineEdit(text, parent), numbersOnly_(numbersOnly)
 {
     connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!settingText_ && OnChange)
+        if (settingText_)
+            return;
+        edited_ = true;
+        if (OnChange && !OnEditingDone)
             RunHandler(OnChange);
+    });
+    // Cleared first: a box the done handler shows takes the focus, which is leaving the box again.
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (edited_ && OnEditingDone) {
+            edited_ = false;
+            RunHandler(OnEditingDone);
+        }
     });
 }
 
@@ -25,6 +35,7 @@ void TEdit::SetText(const QString& text)
     settingText_ = true;
     setText(text);
     settingText_ = outer;
+    edited_ = false;
     if (OnChange)
         OnChange();
 }
