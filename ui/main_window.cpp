@@ -70,6 +70,7 @@ TMainWindow::TMainWindow(QWidget* owner) : QMainWindow(owner), form_(new TForm1(
     setAcceptDrops(true);
     CreateFileMenu();
     CreateVerticesMenu();
+    CreateViewMenu();
     CreateSoundMenu();
     CreateHelpMenu();
     AskForFile = [this](FileQuestion question) { return AskFor(question); };

@@ -73,6 +73,7 @@ public:
     QMenu* ScaleMenu;
     QMenu* KeyMenu;
     QMenu* RuleMenu;
+    QAction* ShowVerticesAction;
     QAction* ShortcutsAction;
     QAction* AboutAction;
     QMenu* RecentMenu;
@@ -85,6 +86,7 @@ protected:
 private:
     void CreateFileMenu();
     void CreateVerticesMenu();
+    void CreateViewMenu();
     void CreateSoundMenu();
     void CreateHelpMenu();
     void FillRecentMenu();

@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, TheMenuBarSitsAboveTheFormWhichKeepsItsSizeAndCaption)
     QStringList titles;
     for (QAction* menu : window->menuBar()->actions())
         titles << menu->text();
-    EXPECT_EQ(titles, QStringList({"&File", "&Vertices", "&Sound", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Vertices", "Vie&w", "&Sound", "&Help"}));
     EXPECT_EQ(form->PaintBox1->mapTo(form, QPoint(0, 0)), QPoint(16, 16));
 }
 
