@@ -83,6 +83,7 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner)
     SetTabOrder();
     BindHandlers();
     BindKeyboardAndAccessibility();
+    BindTypedValues();
     // The window's first paint: the picture area in the window colour inside its frame.
     PaintBox1->Canvas().Refresh();
     OpenMidiOutput();
@@ -172,6 +173,12 @@ void TForm1::BindHandlers()
         PaintBox1MouseMove(PaintBox1, shift, x, y);
     };
     PaintBox1->Canvas().PaintHandler = [this] { FormPaint(this); };
+    PaintBox1->Vertices = [] {
+        std::vector<QPoint> vertices;
+        for (std::int32_t i = 0; i < ChaosModel.VertexCount; ++i)
+            vertices.emplace_back(ChaosModel.VertexX[std::size_t(i)], ChaosModel.VertexY[std::size_t(i)]);
+        return vertices;
+    };
     ButtonRun->OnClick = [this] { ButtonRunClick(ButtonRun); };
     ButtonReset->OnClick = [this] { ButtonResetClick(ButtonReset); };
     TrackBarColorMultiplier->OnChange = [this] { TrackBarColorMultiplierChange(TrackBarColorMultiplier); };
@@ -196,6 +203,7 @@ void TForm1::PaintBox1MouseDown(QObject*, Qt::MouseButton button, Qt::KeyboardMo
         if (PlaceVertex(x, y)) {
             RememberMark(x, y);
             PaintBox1->Canvas().SetPixel(x, y, ColorBlack);
+            PaintBox1->VerticesChanged();
         }
     } else if (button == Qt::RightButton) {
         // A right click beyond the deepest nesting is ignored altogether, row and all.
@@ -238,6 +246,7 @@ void TForm1::ButtonResetClick(QObject*)
     PaintBox1->Canvas().Refresh();
     ResetChaosGame();
     marks_.clear();
+    PaintBox1->VerticesChanged();
     // The maximum box shows 0 although MaxHits is back at 1.
     shownIterations_ = 0;
     shownMaxHits_ = 0;

@@ -124,6 +124,12 @@ private:
     void SetTabOrder();
     void BindHandlers();
     void BindKeyboardAndAccessibility();
+    void BindTypedValues();
+    // A typed setting applied to its slider at the nearest position within its range; text that
+    // is not a number is put back to the slider's value, with a word to the user.
+    void ApplyTypedSetting(TEdit* box, TTrackBar* slider, const struct SliderScale& scale);
+    // The Delay and Instrument boxes: the box's change handler, then the box shows what it became.
+    void ApplyTypedSound(TEdit* box, TTrackBar* slider, void (TForm1::*change)(QObject*));
     void PictureEscape();
     void CursorMoved(int x, int y);
     void RememberMark(int x, int y);

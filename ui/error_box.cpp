@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "focus_return.h"
+
 QString ExceptionMessage(const QString& message)
 {
     if (message.isEmpty() || message.endsWith(u'.'))
@@ -12,6 +14,7 @@ QString ExceptionMessage(const QString& message)
 
 void ShowException(const QString& message)
 {
+    const FocusReturn back;
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), ExceptionMessage(message),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.exec();

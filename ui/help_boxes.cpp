@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "focus_return.h"
 #include "pitch_mapping.h"
 #include "sound_state.h"
 
@@ -39,7 +40,8 @@ QString KeyboardHelpText(const PitchDescription& pitch)
                "<tr><td>Ctrl+Z</td><td>Undo the last vertex</td></tr>"
                "<tr><td>Esc</td><td>Stop the playback of a row</td></tr>"
                "<tr><td>F1</td><td>This help</td></tr>"
-               "<tr><td>Alt+F, Alt+V, Alt+S, Alt+H</td><td>Open the File, Vertices, Sound and Help menus</td></tr>"
+               "<tr><td>Alt+F, Alt+V, Alt+W, Alt+S, Alt+H</td><td>Open the File, Vertices, View, Sound and Help "
+               "menus</td></tr>"
                "<tr><td>Tab, Shift+Tab</td><td>Move between the controls</td></tr>"
                "<tr><td>Arrow keys, PageUp, PageDown</td><td>Move the slider that has the focus</td></tr>"
                "<tr><td>Space</td><td>Press the button that has the focus</td></tr>"
@@ -81,6 +83,7 @@ QString AboutText()
 
 void ShowKeyboardHelp(QWidget* parent, const PitchDescription& pitch)
 {
+    const FocusReturn back;
     QMessageBox box(QMessageBox::NoIcon, QObject::tr("Keyboard and Sound"), KeyboardHelpText(pitch), QMessageBox::Ok,
                     parent);
     box.setTextFormat(Qt::RichText);
@@ -89,5 +92,6 @@ void ShowKeyboardHelp(QWidget* parent, const PitchDescription& pitch)
 
 void ShowAboutBox(QWidget* parent)
 {
+    const FocusReturn back;
     QMessageBox::about(parent, QObject::tr("About Chaos Game Explorer"), AboutText());
 }

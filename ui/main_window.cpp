@@ -22,6 +22,7 @@
 #include "exploration_file.h"
 #include "exploration_picture.h"
 #include "exploration_recovery.h"
+#include "focus_return.h"
 #include "help_boxes.h"
 #include "hit_notes.h"
 #include "movie_export_dialog.h"
@@ -65,11 +66,13 @@ TMainWindow::TMainWindow(QWidget* owner) : QMainWindow(owner), form_(new TForm1(
     RecoveryTimer->start();
     CreateFileMenu();
     CreateVerticesMenu();
+    CreateViewMenu();
     CreateSoundMenu();
     CreateHelpMenu();
     AskForFile = [this](FileQuestion question) { return AskFor(question); };
     AskForMovie = [this] { return AskForMovieRequest(this, recent_->LastFolder()); };
     AskForRow = [this](int lastPlayed) {
+        const FocusReturn back;
         bool ok = false;
         const int row = QInputDialog::getInt(this, tr("Export Row"), tr("Row to export (0 to 499):"), lastPlayed, 0,
                                              PictureSize - 1, 1, &ok);
@@ -206,6 +209,7 @@ void TMainWindow::ShowRecoverAction()
 
 QString TMainWindow::AskFor(FileQuestion question)
 {
+    const FocusReturn back;
     const QString folder = recent_->LastFolder();
     switch (question) {
     case FileQuestion::OpenExploration:
@@ -321,7 +325,8 @@ bool TMainWindow::ExportSweepMovie(const MovieRequest& request)
 {
     QString error;
     if (!::ExportSweepMovie(this, form_->CurrentExploration(), request, error)) {
-        ShowException(error);
+        if (!error.isEmpty())
+            ShowException(error);
         return false;
     }
     return true;
@@ -337,7 +342,8 @@ bool TMainWindow::ExportRow(int row, const QString& path)
     settings.Pitch = SoundState.Pitch;
     QString error;
     if (!::ExportRow(this, ChaosModel, settings, path, error)) {
-        ShowException(error);
+        if (!error.isEmpty())
+            ShowException(error);
         return false;
     }
     return true;

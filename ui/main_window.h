@@ -82,6 +82,7 @@ public:
     QMenu* ScaleMenu;
     QMenu* KeyMenu;
     QMenu* RuleMenu;
+    QAction* ShowVerticesAction;
     QAction* ShortcutsAction;
     QAction* AboutAction;
     QMenu* RecentMenu;
@@ -96,6 +97,7 @@ protected:
 private:
     void CreateFileMenu();
     void CreateVerticesMenu();
+    void CreateViewMenu();
     void CreateSoundMenu();
     void CreateHelpMenu();
     void FillRecentMenu();

@@ -12,10 +12,12 @@
 #include <QSpinBox>
 
 #include "error_box.h"
+#include "focus_return.h"
 #include "movie_format.h"
 
 std::optional<MovieRequest> AskForMovieRequest(QWidget* parent, const QString& folder)
 {
+    const FocusReturn back;
     QDialog dialog(parent);
     dialog.setWindowTitle(QObject::tr("Export Sweep Movie"));
     auto* form = new QFormLayout(&dialog);
@@ -28,6 +30,7 @@ std::optional<MovieRequest> AskForMovieRequest(QWidget* parent, const QString& f
     fileRow->addWidget(browse);
     form->addRow(QObject::tr("&File:"), fileRow);
     QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
+        const FocusReturn backToDialog;
         const QString chosen = QFileDialog::getSaveFileName(
             &dialog, QObject::tr("Movie file"), path->text(),
             QObject::tr("MP4 (*.mp4);;WebM (*.webm);;Matroska, lossless (*.mkv);;GIF (*.gif)"));

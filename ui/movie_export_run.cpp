@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
+#include "focus_return.h"
 #include "movie_writer.h"
 
 namespace {
@@ -36,6 +37,7 @@ bool ExportSweepMovie(QWidget* parent, const Exploration& current, const MovieRe
     std::uint64_t generator = current.Generator;
     const std::int64_t frames = SweepPassCount(*model);
 
+    const FocusReturn back;
     QProgressDialog progress(
         QObject::tr("Recording %1 frames into %2…").arg(frames).arg(QFileInfo(request.Path).fileName()),
         QObject::tr("Cancel"), 0, static_cast<int>(std::max<std::int64_t>(frames, 1)), parent);
@@ -62,6 +64,9 @@ bool ExportSweepMovie(QWidget* parent, const Exploration& current, const MovieRe
     }
     recorder.join();
     const bool finished = writer.Finish(why);
+    // The user's own Cancel is no failure: no file is left and nothing needs saying.
+    if (progress.wasCanceled() && writer.Cancelled())
+        return false;
     if (!finished || !recorded) {
         error = QObject::tr("“%1” was not written: %2")
                     .arg(request.Path, QString::fromStdString(why.empty() ? "the movie could not be recorded" : why));

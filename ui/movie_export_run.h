@@ -16,5 +16,6 @@ struct MovieRequest {
 };
 
 // Records the movie of `current`'s next sweep into request.Path; false with `error` (one sentence)
-// when it could not be written or was cancelled, and then no file is left.
+// when it could not be written, and false with `error` left empty when the user cancelled it; then
+// no file is left.
 bool ExportSweepMovie(QWidget* parent, const Exploration& current, const MovieRequest& request, QString& error);

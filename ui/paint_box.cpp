@@ -44,6 +44,9 @@ int PicturePixel(qreal coordinate)
 // so that it shows on every colour of every scheme; the pixel itself stays visible.
 constexpr int MarkerRadius = 4;
 
+// A vertex ring: white, with a black line on either side, so that it shows on every colour.
+constexpr int RingRadius = 6;
+
 }  // namespace
 
 TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent)
@@ -64,6 +67,14 @@ void TPaintBox::paintEvent(QPaintEvent*)
     // lone vertex mark or scan-line pixel was drawn transparent and never seen.
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), PictureImage(canvas_));
+    if (ringsShown_ && Vertices) {
+        for (const QPoint& vertex : Vertices()) {
+            painter.setPen(QPen(Qt::black, 3));
+            painter.drawEllipse(vertex, RingRadius, RingRadius);
+            painter.setPen(QPen(Qt::white, 1));
+            painter.drawEllipse(vertex, RingRadius, RingRadius);
+        }
+    }
     if (hasFocus()) {
         const QRect ring = CursorArea();
         painter.setPen(Qt::black);
@@ -71,6 +82,18 @@ void TPaintBox::paintEvent(QPaintEvent*)
         painter.setPen(Qt::white);
         painter.drawRect(ring.adjusted(1, 1, -2, -2));
     }
+}
+
+void TPaintBox::ShowVertexRings(bool shown)
+{
+    ringsShown_ = shown;
+    update();
+}
+
+void TPaintBox::VerticesChanged()
+{
+    if (ringsShown_)
+        update();
 }
 
 QRect TPaintBox::CursorArea() const

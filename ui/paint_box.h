@@ -5,9 +5,13 @@
 // It can also be explored from the keyboard: while it has the focus it shows a cursor, drawn over
 // the picture and never into it, which the arrow keys move. A move, Space and Enter report to the
 // same handlers as a mouse move, a left click and a right click at the cursor.
+//
+// Vertex rings, switched on, mark every vertex the same way: a vertex's own mark is one black pixel,
+// lost on a dark picture.
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <QPoint>
 #include <QWidget>
@@ -27,6 +31,13 @@ public:
     std::function<void()> OnEscape;
     // After every move of the keyboard cursor, with its position.
     std::function<void(int x, int y)> OnCursorMoved;
+
+    // Where the vertex rings go; asked at each repaint while they are shown.
+    std::function<std::vector<QPoint>()> Vertices;
+    void ShowVertexRings(bool shown);
+    bool VertexRingsShown() const { return ringsShown_; }
+    // The vertices have changed: the rings are drawn afresh.
+    void VerticesChanged();
 
     // The keyboard cursor's pixel; it starts in the middle.
     QPoint KeyboardCursor() const { return cursor_; }
@@ -48,4 +59,5 @@ private:
 
     ImageSink canvas_;
     QPoint cursor_{PictureSize / 2, PictureSize / 2};
+    bool ringsShown_ = false;
 };

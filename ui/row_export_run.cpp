@@ -7,6 +7,7 @@
 #include <QProgressDialog>
 
 #include "atomic_output.h"
+#include "focus_return.h"
 #include "output_target.h"
 #include "row_export.h"
 #include "synth_port.h"
@@ -61,6 +62,7 @@ bool ExportRow(QWidget* parent, const TChaosModel& model, const RowExportSetting
     std::string staged;
     if (!output.StageFile(staged, why))
         return fail(why);
+    const FocusReturn back;
     QProgressDialog progress(QObject::tr("Rendering row %1 to %2…").arg(settings.Row).arg(QFileInfo(path).fileName()),
                              QObject::tr("Cancel"), 0, 1000, parent);
     progress.setWindowTitle(QObject::tr("Export Row"));
@@ -72,8 +74,12 @@ bool ExportRow(QWidget* parent, const TChaosModel& model, const RowExportSetting
         QCoreApplication::processEvents();
         return !progress.wasCanceled();
     };
-    if (!RenderMidiToWav(midi, soundFont, staged, why, report))
+    if (!RenderMidiToWav(midi, soundFont, staged, why, report)) {
+        // The user's own Cancel is no failure: nothing is written and nothing needs saying.
+        if (progress.wasCanceled())
+            return false;
         return fail("“" + path.toStdString() + "” was not written: " + why);
+    }
     progress.setValue(1000);
     if (!output.Commit(why))
         return fail(why);

@@ -24,6 +24,6 @@ struct RowExportSettings {
 bool IsRowExportFileName(const QString& path);
 
 // Writes the row to `path`; false with `error` (a sentence naming the file) when it could not be
-// written or was cancelled.
+// written, and false with `error` left empty when the user cancelled it.
 bool ExportRow(QWidget* parent, const TChaosModel& model, const RowExportSettings& settings, const QString& path,
                QString& error);

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 
 #include "error_box.h"
+#include "focus_return.h"
 #include "hit_notes.h"
 #include "main_window.h"
 #include "output_choice.h"
@@ -176,6 +177,7 @@ bool TMainWindow::SetPitchRange(int low, int high)
 
 void TMainWindow::AskForPitchRange()
 {
+    const FocusReturn back;
     QDialog dialog(this);
     dialog.setWindowTitle(tr("Pitch Range"));
     auto* layout = new QFormLayout(&dialog);

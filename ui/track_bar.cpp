@@ -59,6 +59,15 @@ void TTrackBar::SetPosition(int position)
         OnChange();
 }
 
+void TTrackBar::MoveAsUser(int position)
+{
+    bool outer = settingPosition_;
+    settingPosition_ = true;
+    setValue(std::clamp(position, minimum(), maximum()));
+    settingPosition_ = outer;
+    ReportUserChange();
+}
+
 void TTrackBar::keyPressEvent(QKeyEvent* event)
 {
     int before = value();

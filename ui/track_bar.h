@@ -14,6 +14,9 @@ public:
 
     int Position() const { return value(); }
     void SetPosition(int position);
+    // Moves to `position`, clamped, as the user moves the slider: the change handler runs once,
+    // also when the position stays.
+    void MoveAsUser(int position);
     int Min() const { return minimum(); }
     int Max() const { return maximum(); }
     int Frequency() const { return tickInterval(); }

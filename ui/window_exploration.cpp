@@ -79,4 +79,5 @@ void TForm1::ShowExploration(const Exploration& exploration)
             canvas.SetPixel(x, y, ColorBlack);
     }
     DrawFrame(canvas);
+    PaintBox1->VerticesChanged();
 }

@@ -29,6 +29,7 @@ void TForm1::UndoLastVertexClick()
     const bool markKnown = marks_.size() == static_cast<std::size_t>(ChaosModel.VertexCount);
     if (!UndoLastVertex())
         return;
+    PaintBox1->VerticesChanged();
     if (!markKnown) {
         marks_.clear();
         return;

@@ -61,7 +61,7 @@ TEST_F(MainWindowTest, TheMenuBarSitsAboveTheFormWhichKeepsItsSizeAndCaption)
     QStringList titles;
     for (QAction* menu : window->menuBar()->actions())
         titles << menu->text();
-    EXPECT_EQ(titles, QStringList({"&File", "&Vertices", "&Sound", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Vertices", "Vie&w", "&Sound", "&Help"}));
     EXPECT_EQ(form->PaintBox1->mapTo(form, QPoint(0, 0)), QPoint(16, 16));
 }
 
@@ -388,12 +388,14 @@ TEST_F(MainWindowTest, ACancelledOrImpossibleRowExportLeavesNoFile)
 {
     ShowWindow();
     MakeSomething();
-    // Cancel as soon as the progress dialog shows.
+    // Cancelled as soon as the progress dialog shows: no file, and the user's own Cancel is no
+    // error (a box would have been shown before ExportRow returned).
     ModalBoxWatcher watcher;
-    CancelNextProgress(watcher);
+    watcher.Arm();
+    QObject canceller;
+    CancelNextProgress(&canceller);
     EXPECT_FALSE(window->ExportRow(250, Path("cancelled.wav")));
-    EXPECT_EQ(watcher.Shown, 1);
-    EXPECT_TRUE(watcher.Text.contains("cancelled")) << watcher.Text.toStdString();
+    EXPECT_EQ(watcher.Shown, 0) << watcher.Text.toStdString();
     EXPECT_FALSE(std::filesystem::exists(dir_ / "cancelled.wav"));
 
     watcher = {};
@@ -617,12 +619,13 @@ TEST_F(MainWindowTest, ASweepMovieRecordsWhatRunWouldDoNextAndLeavesTheWindowAsI
     EXPECT_TRUE(form->CurrentExploration() == before);
     EXPECT_EQ(Picture(), pictureBefore);
 
-    // Cancelled as soon as the progress dialog shows: no file, an error box that says so.
+    // Cancelled as soon as the progress dialog shows: no file, and no error box.
     ModalBoxWatcher watcher;
-    CancelNextProgress(watcher);
+    watcher.Arm();
+    QObject canceller;
+    CancelNextProgress(&canceller);
     EXPECT_FALSE(window->ExportSweepMovie(MovieRequest{Path("cancelled.mp4"), MovieMode::Alone, 30}));
-    EXPECT_EQ(watcher.Shown, 1);
-    EXPECT_TRUE(watcher.Text.contains("cancelled")) << watcher.Text.toStdString();
+    EXPECT_EQ(watcher.Shown, 0) << watcher.Text.toStdString();
     EXPECT_FALSE(std::filesystem::exists(dir_ / "cancelled.mp4"));
 
     watcher = {};

@@ -1,6 +1,9 @@
 #pragma once
 // Closes the next message box the program shows, remembering what it said; a message box waits
-// for the user, so a test arms the watcher before the step that shows one.
+// for the user, so a test arms the watcher before the step that shows one. A watcher that is
+// destroyed or replaced stops looking, so a box that never came is not closed in a later step.
+
+#include <memory>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -12,10 +15,12 @@ struct ModalBoxWatcher {
     QString Title, Text;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     int Shown = 0;
+    // Owns the pending looks: they end with it.
+    std::unique_ptr<QObject> Looking = std::make_unique<QObject>();
 
     void Arm()
     {
-        QTimer::singleShot(50, [this] {
+        QTimer::singleShot(50, Looking.get(), [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) {
                 Arm();
@@ -30,16 +35,14 @@ struct ModalBoxWatcher {
     }
 };
 
-// Cancels the next progress dialog as soon as it shows, and arms `watcher` for the box that says
-// what the cancel did.
-inline void CancelNextProgress(ModalBoxWatcher& watcher)
+// Cancels the next progress dialog as soon as it shows; `canceller` owns the pending looks.
+inline void CancelNextProgress(QObject* canceller)
 {
-    QTimer::singleShot(2, [&watcher] {
+    QTimer::singleShot(2, canceller, [canceller] {
         if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
-            watcher.Arm();
             progress->cancel();
             return;
         }
-        CancelNextProgress(watcher);
+        CancelNextProgress(canceller);
     });
 }

@@ -69,14 +69,18 @@ TEST_F(EchoTest, ClickingTheInstrumentSlidersTrackMovesItAndTheReleaseSendsThePr
     EXPECT_EQ(ProgramChanges(), (std::vector<int>{moved, moved}));
 }
 
-TEST_F(EchoTest, TypingPassesThroughEveryIntermediateValue)
+TEST_F(EchoTest, TypingIsTakenWhenTheUserPressesEnterNotAtEachKeystroke)
 {
     ShowWindow();
-    TypeInto(form->EditMIDIDelay, "250", true);
-    // "2" is limited to 10 and rewritten at once, so the keys after it land on "10".
-    EXPECT_EQ(form->EditMIDIDelay->Text(), "500");
-    EXPECT_EQ(form->TrackBarMIDIDelay->Position(), 500);
-    EXPECT_EQ(SoundState.ScanDelay, 500);
+    TypeInto(form->EditMIDIDelay, "5", true);
+    // "5" on the way to "50" is not limited to 10.
+    EXPECT_EQ(form->EditMIDIDelay->Text(), "5");
+    EXPECT_EQ(form->TrackBarMIDIDelay->Position(), 130);
+    TypeInto(form->EditMIDIDelay, "0", false);
+    QTest::keyClick(form->EditMIDIDelay, Qt::Key_Return);
+    EXPECT_EQ(form->EditMIDIDelay->Text(), "50");
+    EXPECT_EQ(form->TrackBarMIDIDelay->Position(), 50);
+    EXPECT_EQ(SoundState.ScanDelay, 50);
 }
 
 struct TypingCase {
@@ -90,17 +94,17 @@ struct TypingCase {
     int SliderRuns;
 };
 
-TEST_F(EchoTest, TypingIntoTheDelayBoxEndsWithTheSliderAndBoxAgreeingWhereverTheSliderMoved)
+TEST_F(EchoTest, TypingIntoTheDelayBoxEndsWithTheSliderAndBoxAgreeingOnceEnterIsPressed)
 {
     const std::vector<TypingCase> cases = {
-        // Two is below the range: the slider moves to 10 and the box is rewritten to "10".
-        {"select all, type 2", 130, true, "2", "10", 10, 2, 1},
-        // 5000 is limited to 500 where the slider already stands: nothing is rewritten.
-        {"extra 0 at 500", 500, false, "0", "5000", 500, 1, 0},
+        // Two is below the range: the slider moves to 10, whose echo rewrites the box to "10".
+        {"select all, type 2", 130, true, "2", "10", 10, 1, 1},
+        // 5000 is limited to 500 where the slider already stands: the box is put back to "500".
+        {"extra 0 at 500", 500, false, "0", "500", 500, 1, 0},
         // Within the range and a different position: the slider moves, the box keeps its text.
-        {"append 0 to 13 -> 130", 13, false, "0", "130", 130, 1, 1},
+        {"append 0 to 13 -> 130", 13, false, "0", "130", 130, 0, 1},
         // Leading zeros disappear once the slider has moved.
-        {"select all, type 0", 130, true, "0", "10", 10, 2, 1},
+        {"select all, type 0", 130, true, "0", "10", 10, 1, 1},
     };
     ShowWindow();
     for (const TypingCase& c : cases) {
@@ -109,6 +113,7 @@ TEST_F(EchoTest, TypingIntoTheDelayBoxEndsWithTheSliderAndBoxAgreeingWhereverThe
         form->EditMIDIDelay->SetText(QString::number(c.SliderBefore));
         delaySliderRuns = delayBoxRuns = 0;
         TypeInto(form->EditMIDIDelay, QString::fromLatin1(c.Keys), c.ReplaceAll);
+        QTest::keyClick(form->EditMIDIDelay, Qt::Key_Return);
         EXPECT_EQ(form->EditMIDIDelay->Text().toStdString(), c.BoxAfter);
         EXPECT_EQ(form->TrackBarMIDIDelay->Position(), c.SliderAfter);
         EXPECT_EQ(SoundState.ScanDelay, c.SliderAfter);
@@ -117,7 +122,7 @@ TEST_F(EchoTest, TypingIntoTheDelayBoxEndsWithTheSliderAndBoxAgreeingWhereverThe
     }
 }
 
-TEST_F(EchoTest, PastingSixHundredWithTheSliderAt500LeavesTheTextInTheBox)
+TEST_F(EchoTest, PastingSixHundredWithTheSliderAt500IsLimitedOnEnter)
 {
     form->TrackBarMIDIDelay->SetPosition(500);
     ASSERT_EQ(form->EditMIDIDelay->Text(), "500");
@@ -125,9 +130,11 @@ TEST_F(EchoTest, PastingSixHundredWithTheSliderAt500LeavesTheTextInTheBox)
     form->EditMIDIDelay->selectAll();
     form->EditMIDIDelay->insert("600");  // what a paste does
     EXPECT_EQ(form->EditMIDIDelay->Text(), "600");
+    EXPECT_EQ(delayBoxRuns, 0);
+    QTest::keyClick(form->EditMIDIDelay, Qt::Key_Return);
+    EXPECT_EQ(form->EditMIDIDelay->Text(), "500");
     EXPECT_EQ(form->TrackBarMIDIDelay->Position(), 500);
     EXPECT_EQ(SoundState.ScanDelay, 500);
-    EXPECT_EQ(delayBoxRuns, 1);
     EXPECT_EQ(delaySliderRuns, 0);
 }
 
@@ -147,13 +154,16 @@ TEST_F(EchoTest, NumericBoxesTakeOnlyDigitKeystrokes)
 {
     ShowWindow();
     TypeInto(form->EditInstrument, "1a-x ", false);
+    EXPECT_EQ(form->EditInstrument->Text(), "321");
+    QTest::keyClick(form->EditInstrument, Qt::Key_Return);
     EXPECT_EQ(form->EditInstrument->Text(), "127");  // "321" limited to 127
     EXPECT_EQ(form->TrackBarInstrument->Position(), 127);
+    EXPECT_EQ(ProgramChanges(), std::vector<int>{127});
     TypeInto(form->EditMaxHits, "a", false);  // a display-only box takes any key
     EXPECT_EQ(form->EditMaxHits->Text(), "0a");
 }
 
-TEST_F(EchoTest, AnEmptiedInstrumentBoxShowsTheConversionErrorAndChangesNothing)
+TEST_F(EchoTest, AnEmptiedInstrumentBoxShowsTheConversionErrorOnEnterAndChangesNothing)
 {
     ShowWindow();
     ModalBoxWatcher watcher;
@@ -161,31 +171,38 @@ TEST_F(EchoTest, AnEmptiedInstrumentBoxShowsTheConversionErrorAndChangesNothing)
     form->EditInstrument->setFocus();
     form->EditInstrument->selectAll();
     QTest::keyClick(form->EditInstrument, Qt::Key_Backspace);
+    EXPECT_EQ(watcher.Shown, 0) << "no box while the user is still typing";
+    QTest::keyClick(form->EditInstrument, Qt::Key_Return);
     EXPECT_EQ(watcher.Shown, 1);
     EXPECT_EQ(watcher.Text, "'' is not a valid integer value.");
     EXPECT_EQ(watcher.Title, QCoreApplication::applicationName());
     EXPECT_EQ(watcher.Icon, QMessageBox::Critical);
-    EXPECT_EQ(form->EditInstrument->Text(), "");
+    EXPECT_EQ(form->EditInstrument->Text(), "32");  // put back to the slider's value
     EXPECT_EQ(SoundState.Instrument, 32);
     EXPECT_EQ(form->TrackBarInstrument->Position(), 32);
     EXPECT_TRUE(ProgramChanges().empty());
 
     // The program goes on: typing a number works again.
+    form->EditInstrument->setFocus();
+    form->EditInstrument->selectAll();
     QTest::keyClicks(form->EditInstrument, "40");
+    QTest::keyClick(form->EditInstrument, Qt::Key_Return);
     EXPECT_EQ(SoundState.Instrument, 40);
     EXPECT_EQ(ProgramChanges().back(), 40);
 }
 
-TEST_F(EchoTest, APastedTextThatIsNoNumberShowsItInTheErrorBox)
+TEST_F(EchoTest, APastedTextThatIsNoNumberShowsItInTheErrorBoxOnEnter)
 {
     ModalBoxWatcher watcher;
     watcher.Arm();
     form->EditMIDIDelay->selectAll();
     form->EditMIDIDelay->insert("12ms");
+    QTest::keyClick(form->EditMIDIDelay, Qt::Key_Return);
     EXPECT_EQ(watcher.Shown, 1);
     EXPECT_EQ(watcher.Text, "'12ms' is not a valid integer value.");
     EXPECT_EQ(SoundState.ScanDelay, 130);
     EXPECT_EQ(form->TrackBarMIDIDelay->Position(), 130);
+    EXPECT_EQ(form->EditMIDIDelay->Text(), "130");
 }
 
 // An error escaping an event handler outside the window's own handlers still reaches the user.
