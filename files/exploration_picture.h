@@ -8,13 +8,8 @@
 
 #include "exploration.h"
 #include "image_sink.h"
+#include "png_exploration.h"
 
 // The PNG bytes of `picture` (every pixel, frame included) with `exploration`'s document embedded
 // under ExplorationPngKeyword; empty if the picture could not be encoded.
 std::string PictureBytesWithExploration(const ImageSink& picture, const Exploration& exploration);
-
-// Whether `bytes` start as a PNG file does.
-bool LooksLikePng(std::string_view bytes);
-
-// The exploration document embedded in the PNG `bytes`, or nullopt when it holds none.
-std::optional<std::string> ExplorationInPicture(std::string_view bytes);
