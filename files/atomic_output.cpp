@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "printable_text.h"
 #include "removal_on_signal.h"
 
 namespace {
@@ -100,7 +101,7 @@ AtomicOutput::~AtomicOutput()
 
 std::string AtomicOutput::CannotWrite(const std::string& reason) const
 {
-    return "cannot write " + target_.Path + ": " + reason;
+    return "cannot write " + PrintableText(target_.Path, PrintablePathLimit) + ": " + reason;
 }
 
 bool AtomicOutput::Stage(std::string_view bytes, std::string& error)

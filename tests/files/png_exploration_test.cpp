@@ -103,7 +103,8 @@ TEST(PngExploration, ADamagedOrHostilePictureIsRefusedWithItsReason)
     };
     const Case cases[] = {
         {"a chunk declaring a gigabyte", hugeChunk, "cut short (a chunk declares 1073741824 bytes"},
-        {"a chunk declaring 4 GB", Signature + Header + BigEndian(0xFFFFFFFFu) + "zTXt" + Keyword, "beyond what PNG allows"},
+        {"a chunk declaring 4 GB", Signature + Header + BigEndian(0xFFFFFFFFu) + "zTXt" + Keyword,
+         "beyond what PNG allows"},
         {"a wrong checksum", badChecksum, "a chunk's checksum is wrong"},
         {"two explorations", Png(ZText(Document) + Text(Document)), "two saved explorations"},
         {"a text unpacking beyond the largest exploration", bomb, "larger than any exploration"},
