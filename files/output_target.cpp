@@ -13,6 +13,7 @@
 
 #include "printable_text.h"
 #include "removal_on_signal.h"
+#include "staging_file.h"
 
 namespace {
 
@@ -153,11 +154,10 @@ OutputTarget CheckOutputTarget(const std::string& path, Staging staging)
         return target;
     case OutputKind::File: {
         std::string error;
-        const std::string probe = CreateTemporaryFile(FolderOf(target.Resolved), ".probe-", error);
-        if (probe.empty())
+        StagingFile probe;
+        if (!CreateStagingFile(FolderOf(target.Resolved), probe, error))
             return Refused(path, "cannot write " + Named(path) + ": " + error);
-        unlink(probe.c_str());
-        ForgetOnSignal(probe);
+        DiscardStagingFile(probe);
         return target;
     }
     case OutputKind::Stream:
@@ -193,11 +193,10 @@ std::string ScratchFolderProblem()
     if (!S_ISDIR(status.st_mode))
         return named + " is not a folder";
     std::string error;
-    const std::string probe = CreateTemporaryFile(folder, "chaosgame-probe-", error);
-    if (probe.empty())
+    StagingFile probe;
+    if (!CreateStagingFile(folder, probe, error))
         return named + ": " + error;
-    unlink(probe.c_str());
-    ForgetOnSignal(probe);
+    DiscardStagingFile(probe);
     return {};
 }
 

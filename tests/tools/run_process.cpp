@@ -86,7 +86,7 @@ StartedProcess::StartedProcess(const std::string& program, const std::vector<std
         if (setup.Umask >= 0)
             ::umask(mode_t(setup.Umask));
         if (setup.FileSizeLimit >= 0) {
-            ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the program
+            ::signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it: the program must deal with it itself
             const rlimit limit{rlim_t(setup.FileSizeLimit), rlim_t(setup.FileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
