@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include "chaos_model.h"
@@ -281,6 +282,11 @@ int main(int argc, char** argv)
         return Render(argc, argv);
     } catch (const std::bad_alloc&) {
         return Fail("out of memory");
+    } catch (const std::system_error& e) {
+        // A thread that cannot be started lacks the memory for its stack.
+        if (e.code() == std::errc::resource_unavailable_try_again || e.code() == std::errc::not_enough_memory)
+            return Fail("out of memory (no thread could be started)");
+        return Fail(std::string("stopped by an unexpected error: ") + e.what());
     } catch (const std::exception& e) {
         return Fail(std::string("stopped by an unexpected error: ") + e.what());
     }
