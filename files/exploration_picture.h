@@ -2,13 +2,10 @@
 // The 500 x 500 picture as a PNG file with the exploration it shows in a text chunk, so that
 // opening the picture restores the exploration.
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "exploration.h"
 #include "image_sink.h"
-#include "png_exploration.h"
 
 // The PNG bytes of `picture` (every pixel, frame included) with `exploration`'s document embedded
 // under ExplorationPngKeyword; empty if the picture could not be encoded.

@@ -142,8 +142,8 @@ void RemoveStaleTemporaries(const std::string& folder)
         if (!digits || pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
             continue;
         struct stat status {};
-        if (::fstatat(::dirfd(listing), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(status.st_mode) || now - status.st_mtime < 10 * 60)
+        if (::fstatat(::dirfd(listing), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+            now - status.st_mtime < 10 * 60)
             continue;
         ::unlinkat(::dirfd(listing), name.c_str(), 0);
     }

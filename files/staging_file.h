@@ -8,8 +8,8 @@
 #include <string>
 
 struct StagingFile {
-    int Fd = -1;        // open for reading and writing
-    std::string Path;   // a name that opens it: /proc/self/fd/N while it is unnamed
+    int Fd = -1;       // open for reading and writing
+    std::string Path;  // a name that opens it: /proc/self/fd/N while it is unnamed
     bool Unnamed = false;
 };
 
