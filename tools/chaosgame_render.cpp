@@ -192,7 +192,9 @@ int Render(int argc, char** argv)
     ChaosModel = saved->Model;
     RandomState = saved->Generator;
     ApplySettings(options, ChaosModel, *saved);
-    ImageSink picture;
+    // A megabyte: on the heap, where running short of memory is an exception and not a crash.
+    const auto canvas = std::make_unique<ImageSink>();
+    ImageSink& picture = *canvas;
     if (ChaosModel.IterationCount > 0) {
         PaintGrid(ChaosModel.ColorScheme, picture);
     } else {

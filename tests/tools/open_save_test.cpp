@@ -293,7 +293,7 @@ TEST_F(SavedExplorations, RunningOutOfMemoryEndsWithAMessageAndLeavesNothing)
     const std::vector<std::string> movie =
         Triangle + std::vector<std::string>{"--from", "0.30",    "--to",      "0.40",   "--step",
                                             "0.01",   "--movie", "sweep.mkv", "--save", "saved.cge"};
-    for (long megabytes = 200; megabytes <= 360; megabytes += 20) {
+    for (long megabytes = 200; megabytes <= 360; megabytes += 8) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB");
         const fs::path folder = dir_ / std::to_string(megabytes);
         fs::create_directory(folder);
