@@ -95,7 +95,7 @@ int main(int argc, char** argv)
         Form1 = window->Form();
         window->show();
         if (!options.ExplorationPath.empty())
-            window->OpenExploration(QString::fromStdString(options.ExplorationPath));
+            window->OpenExplorationFile(QByteArray::fromStdString(options.ExplorationPath));
         QApplication::exec();
     } catch (...) {
         if (application)

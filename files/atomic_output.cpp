@@ -1,13 +1,17 @@
 #include "atomic_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
+#include "printable_text.h"
 #include "removal_on_signal.h"
 
 namespace {
@@ -29,43 +33,57 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-// Copies the whole file at `path` to `fd`; false with errno set.
-bool CopyInto(const std::string& path, int fd)
+// Copies the whole file open as `in` to `fd`; false with errno set.
+bool CopyInto(int in, int fd)
 {
-    const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
     char buffer[1 << 16];
     bool ok = true;
-    for (;;) {
-        const ssize_t n = read(in, buffer, sizeof buffer);
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(in, buffer, sizeof buffer, at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             ok = n == 0;
             break;
         }
+        at += n;
         if (!WriteAll(fd, buffer, std::size_t(n))) {
             ok = false;
             break;
         }
     }
-    const int savedErrno = errno;
-    close(in);
-    errno = savedErrno;
     return ok;
 }
 
-bool SyncFile(const std::string& path)
+// The replacement takes what the old file had besides its content: permissions, owner and group
+// where we may set them, and extended attributes, which hold the POSIX ACL
+// (system.posix_acl_access) too. Whatever the file system or our rights refuse is left as made.
+void TakeOverMetadata(const std::string& old, int fd)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = fsync(fd) == 0;
-    const int savedErrno = errno;
-    close(fd);
-    errno = savedErrno;
-    return ok;
+    struct stat status {};
+    if (stat(old.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+    // Owner before mode: a change of owner clears the set-user-ID bits.
+    if (fchown(fd, status.st_uid, status.st_gid) != 0)
+        (void)!fchown(fd, uid_t(-1), status.st_gid);
+    fchmod(fd, status.st_mode & 07777);
+    // The ACL after the mode, which would otherwise overwrite its mask.
+    const ssize_t size = listxattr(old.c_str(), nullptr, 0);
+    if (size <= 0)
+        return;
+    std::vector<char> names(std::size_t(size) + 1);
+    const ssize_t listed = listxattr(old.c_str(), names.data(), names.size());
+    if (listed <= 0)
+        return;
+    for (const char* name = names.data(); name < names.data() + listed; name += std::strlen(name) + 1) {
+        const ssize_t length = getxattr(old.c_str(), name, nullptr, 0);
+        if (length < 0)
+            continue;
+        std::vector<char> value(std::size_t(length) + 1);
+        const ssize_t got = getxattr(old.c_str(), name, value.data(), value.size());
+        if (got >= 0)
+            fsetxattr(fd, name, value.data(), std::size_t(got), 0);
+    }
 }
 
 std::string FolderOf(const std::string& path)
@@ -100,7 +118,7 @@ AtomicOutput::~AtomicOutput()
 
 std::string AtomicOutput::CannotWrite(const std::string& reason) const
 {
-    return "cannot write " + target_.Path + ": " + reason;
+    return "cannot write " + PrintableText(target_.Path, PrintablePathLimit) + ": " + reason;
 }
 
 bool AtomicOutput::Stage(std::string_view bytes, std::string& error)
@@ -114,15 +132,8 @@ bool AtomicOutput::Stage(std::string_view bytes, std::string& error)
     std::string path;
     if (!StageFile(path, error))
         return false;
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = fd >= 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-    int savedErrno = errno;
-    if (fd >= 0 && close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        error = CannotWrite(std::strerror(savedErrno));
+    if (!WriteAll(staged_.Fd, bytes.data(), bytes.size()) || fsync(staged_.Fd) != 0) {
+        error = CannotWrite(std::strerror(errno));
         Abandon();
         return false;
     }
@@ -135,30 +146,25 @@ bool AtomicOutput::StageFile(std::string& path, std::string& error)
     Abandon();
     std::string reason;
     if (target_.Kind == OutputKind::File) {
-        // Beside the target, so that the rename stays on one file system; hidden, named after it.
-        // Built piecewise: GCC 12 warns falsely (-Wrestrict) about "." + std::string.
-        std::string prefix(".");
-        prefix += fs::path(target_.Resolved).filename().string();
-        prefix += '.';
-        staged_ = CreateTemporaryFile(FolderOf(target_.Resolved), prefix, reason);
+        // Beside the target, so that the rename stays on one file system.
+        CreateStagingFile(FolderOf(target_.Resolved), staged_, reason);
     } else if (target_.Kind != OutputKind::Refused) {
-        staged_ = CreateTemporaryFile(ScratchFolder(), "chaosgame-output-", reason);
-        if (staged_.empty())
+        if (!CreateStagingFile(ScratchFolder(), staged_, reason))
             reason = "no scratch file in " + ScratchFolder() + ": " + reason;
     } else {
         reason = target_.Reason;
     }
-    if (staged_.empty()) {
+    if (staged_.Fd < 0) {
         error = CannotWrite(reason);
         return false;
     }
-    path = staged_;
+    path = staged_.Path;
     return true;
 }
 
 bool AtomicOutput::Commit(std::string& error)
 {
-    if (!stagedWhole_ && staged_.empty()) {
+    if (!stagedWhole_ && staged_.Fd < 0) {
         error = CannotWrite("nothing was produced");
         return false;
     }
@@ -178,18 +184,16 @@ bool AtomicOutput::Commit(std::string& error)
 bool AtomicOutput::Replace(std::string& error)
 {
     // Bytes staged whole were synced then; a file another writer filled is synced now.
-    if (!stagedWhole_) {
-        if (!SyncFile(staged_)) {
-            error = CannotWrite(std::strerror(errno));
-            return false;
-        }
-    }
-    if (std::rename(staged_.c_str(), target_.Resolved.c_str()) != 0) {
+    if (!stagedWhole_ && fsync(staged_.Fd) != 0) {
         error = CannotWrite(std::strerror(errno));
         return false;
     }
-    ForgetOnSignal(staged_);
-    staged_.clear();
+    TakeOverMetadata(target_.Resolved, staged_.Fd);
+    std::string reason;
+    if (!PutStagingFileInPlace(staged_, FolderOf(target_.Resolved), target_.Resolved, reason)) {
+        error = CannotWrite(reason);
+        return false;
+    }
     // The rename itself lasts once the folder is synced.
     if (const int folder = open(FolderOf(target_.Resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
         fsync(folder);
@@ -210,7 +214,7 @@ bool AtomicOutput::Stream(std::string& error)
             return false;
         }
     }
-    bool ok = stagedWhole_ ? WriteAll(fd, bytes_.data(), bytes_.size()) : CopyInto(staged_, fd);
+    bool ok = stagedWhole_ ? WriteAll(fd, bytes_.data(), bytes_.size()) : CopyInto(staged_.Fd, fd);
     int savedErrno = errno;
     if (fd != STDOUT_FILENO && close(fd) != 0 && ok) {
         ok = false;
@@ -223,11 +227,7 @@ bool AtomicOutput::Stream(std::string& error)
 
 void AtomicOutput::Abandon()
 {
-    if (!staged_.empty()) {
-        unlink(staged_.c_str());
-        ForgetOnSignal(staged_);
-        staged_.clear();
-    }
+    DiscardStagingFile(staged_);
     bytes_.clear();
     bytes_.shrink_to_fit();
     stagedWhole_ = false;

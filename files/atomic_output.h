@@ -1,6 +1,7 @@
 #pragma once
 // One output, written whole or not at all. A file (or a new name, or the file a symbolic link
-// names) is replaced by renaming a synced temporary file beside it over it; a stream or standard
+// names) is replaced by renaming a synced temporary file beside it over it, which takes the old
+// file's permissions, owner, ACL and extended attributes with it; a stream or standard
 // output gets the content straight through, only at the commit. Until then nothing the user
 // sees changes, and an output that is destroyed uncommitted leaves nothing behind.
 
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "output_target.h"
+#include "staging_file.h"
 
 class AtomicOutput {
 public:
@@ -40,7 +42,7 @@ private:
     std::string CannotWrite(const std::string& reason) const;
 
     OutputTarget target_;
-    std::string staged_;        // the temporary or scratch file, if any
+    StagingFile staged_;        // the temporary or scratch file, if any
     std::string bytes_;         // the content for a stream, when staged whole
     bool stagedWhole_ = false;  // by Stage: in bytes_ for a stream, synced in staged_ for a file
 };

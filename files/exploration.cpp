@@ -12,6 +12,7 @@
 
 #include "base64.h"
 #include "color_schemes.h"
+#include "printable_text.h"
 #include "slider_scales.h"
 #include "vertex_rules.h"
 
@@ -87,9 +88,38 @@ void ExpandGrid(const std::string& text, TChaosModel& model)
     }
 }
 
+// How the grid's bytes are laid out: the only layout there is.
+constexpr const char* GridLayout = "int32le x-major";
+
 std::string Its(const char* what)
 {
     return "its " + std::string(what);
+}
+
+// A whole number as the document holds it, or nullopt when it lies beyond 64-bit signed range
+// (or is not whole): such a number is refused, never brought into range.
+std::optional<std::int64_t> WholeValue(const json& v)
+{
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+            return std::nullopt;
+        return std::int64_t(v.get<std::uint64_t>());
+    }
+    if (v.is_number_integer())
+        return v.get<std::int64_t>();
+    return std::nullopt;
+}
+
+// A whole number too large for 64 bits is read as a floating-point one: it is out of range, not
+// a fraction.
+bool BeyondWholeRange(const json& v)
+{
+    if (v.is_number_unsigned())
+        return v.get<std::uint64_t>() > std::uint64_t(INT64_MAX);
+    if (!v.is_number_float())
+        return false;
+    const double d = v.get<double>();
+    return std::isfinite(d) && d == std::floor(d) && std::fabs(d) >= 0x1p63;
 }
 
 // Typed access to the document's fields, each failing with a sentence that names the field.
@@ -109,15 +139,13 @@ public:
     std::int64_t Whole(const char* key, const char* what, std::int64_t low, std::int64_t high) const
     {
         const json& v = Get(key, what);
-        if (!v.is_number_integer())
+        const std::optional<std::int64_t> n = WholeValue(v);
+        if (!n && !BeyondWholeRange(v))
             Fail(Its(what) + " is not a whole number.");
-        const std::int64_t n = v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX)
-                                   ? INT64_MAX
-                                   : v.get<std::int64_t>();
-        if (n < low || n > high)
+        if (!n || *n < low || *n > high)
             Fail(Its(what) + " is " + v.dump() + ", outside " + std::to_string(low) + " to " + std::to_string(high) +
                  ".");
-        return n;
+        return *n;
     }
     double Number(const char* key, const char* what) const
     {
@@ -177,13 +205,13 @@ PitchMapping ReadPitch(const Fields& pitch)
     const std::string scale = pitch.Text("scale", "scale");
     const ScaleEntry* entry = FindScale(scale);
     if (entry == nullptr)
-        Fail("its scale \"" + scale + "\" is not one of the seven scales.");
+        Fail("its scale " + QuotedValue(scale) + " is not one of the seven scales.");
     mapping.Scale = entry->Scale;
     const std::string key = pitch.Text("key", "key");
     const std::optional<std::int32_t> pitchClass = ParseKeyName(key);
     if (!pitchClass)
-        Fail("its key \"" + key +
-             "\" is not one of C, C#, D, D#, E, F, F#, G, G#, A, A# and B (or the flats Db, Eb, Gb, Ab, Bb).");
+        Fail("its key " + QuotedValue(key) +
+             " is not one of C, C#, D, D#, E, F, F#, G, G#, A, A# and B (or the flats Db, Eb, Gb, Ab, Bb).");
     mapping.Key = *pitchClass;
     if (const std::string missed = ScaleMissesRange(mapping); !missed.empty())
         Fail("its " + missed + ".");
@@ -207,26 +235,68 @@ void ReadVertexRule(const Fields& top, TChaosModel& m)
         const std::string key = top.Text("rule", "vertex rule");
         const VertexRuleInfo* rule = FindVertexRule(key);
         if (rule == nullptr)
-            Fail("its vertex rule \"" + key + "\" is not one of the rules (" + RuleKeys() + ").");
+            Fail("its vertex rule " + QuotedValue(key) + " is not one of the rules (" + RuleKeys() + ").");
         m.Rule = rule->Rule;
     }
     if (top.Has("lastVertices")) {
         const json& last = top.Get("lastVertices", "last two vertices");
-        if (!last.is_array() || last.size() != 2 || !last[0].is_number_integer() || !last[1].is_number_integer())
+        if (!last.is_array() || last.size() != 2 || !(WholeValue(last[0]) || BeyondWholeRange(last[0])) ||
+            !(WholeValue(last[1]) || BeyondWholeRange(last[1])))
             Fail("its last two vertices are not a pair of whole numbers.");
-        // An unsigned number beyond 64-bit signed range would wrap to a negative one.
-        auto slot = [](const json& v) {
-            return v.is_number_unsigned() ? std::int64_t(std::min<std::uint64_t>(v.get<std::uint64_t>(), VertexSlots))
-                                          : v.get<std::int64_t>();
-        };
         for (const json& index : last)
-            if (slot(index) < -1 || slot(index) >= VertexSlots)
+            if (const std::optional<std::int64_t> slot = WholeValue(index); !slot || *slot < -1 || *slot >= VertexSlots)
                 Fail("its last two vertices " + last.dump() + " are not slots 0 to " + std::to_string(VertexSlots - 1) +
                      " (or -1 for none).");
         m.LastVertex = last[0].get<std::int32_t>();
         m.VertexBeforeLast = last[1].get<std::int32_t>();
         if (m.LastVertex == -1 && m.VertexBeforeLast != -1)
             Fail("its last two vertices " + last.dump() + " have a vertex before the last one but no last one.");
+    }
+}
+
+// The document's JSON; a key given twice in one object is a fault (a reader that kept the last
+// would take another value than one that kept the first), and so is a number out of range.
+json ParseDocument(std::string_view text)
+{
+    std::vector<std::vector<std::string>> keys;  // of each object open around the parser
+    std::size_t values = 0;
+    const json::parser_callback_t check = [&keys, &values](int, json::parse_event_t event, json& parsed) {
+        // A document holds a few hundred values; a megabyte of small ones would take a hundred
+        // megabytes as a tree.
+        if (++values > ExplorationMaxValues)
+            Fail("it is not an exploration: it holds far more values than any exploration.");
+        switch (event) {
+        case json::parse_event_t::object_start:
+            keys.emplace_back();
+            break;
+        case json::parse_event_t::object_end:
+            keys.pop_back();
+            break;
+        case json::parse_event_t::key: {
+            const std::string& key = parsed.get_ref<const std::string&>();
+            std::vector<std::string>& seen = keys.back();
+            if (std::find(seen.begin(), seen.end(), key) != seen.end())
+                Fail("it is not an exploration: its key " + QuotedValue(key) + " appears twice in one group.");
+            seen.push_back(key);
+            break;
+        }
+        default:
+            break;
+        }
+        return true;
+    };
+    try {
+        return json::parse(text.begin(), text.end(), check);
+    } catch (const json::out_of_range& error) {
+        // "number overflow parsing '1e400'": the number is between the last quotation marks.
+        const std::string what = error.what();
+        const std::size_t close = what.rfind('\'');
+        const std::size_t open =
+            close == std::string::npos || close == 0 ? std::string::npos : what.rfind('\'', close - 1);
+        const std::string number = open == std::string::npos ? std::string() : what.substr(open + 1, close - open - 1);
+        Fail("it is not an exploration: its number " + PrintableText(number) + " is out of range.");
+    } catch (const json::exception&) {
+        Fail("it is not an exploration: its text is cut short or damaged.");
     }
 }
 
@@ -267,7 +337,7 @@ std::string WriteExploration(const Exploration& e)
           {"delay", e.Sound.ScanDelay},
           {"sustain", e.Sound.Sustain},
           {"probe", e.Sound.Probe}}},
-        {"grid", {{"encoding", "zlib+base64"}, {"layout", "int32le x-major"}, {"data", CompressedGrid(m)}}},
+        {"grid", {{"encoding", "zlib+base64"}, {"layout", GridLayout}, {"data", CompressedGrid(m)}}},
     };
     // A file with the default notes stays as it always was, for readers that know no pitch.
     if (e.Sound.Pitch != PitchMapping{}) {
@@ -286,9 +356,17 @@ ExplorationReadResult ReadExploration(std::string_view text)
         result.Problem = "it is far larger than any exploration.";
         return result;
     }
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) {
-        result.Problem = "it is not an exploration: its text is cut short or damaged.";
+    // JSON text holds no NUL; a reader that stopped there would take a document with anything
+    // after it.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        result.Problem = "it is not an exploration: it holds a NUL byte (at byte " + std::to_string(nul) + ").";
+        return result;
+    }
+    json doc;
+    try {
+        doc = ParseDocument(text);
+    } catch (const Fault& fault) {
+        result.Problem = fault.Sentence;
         return result;
     }
     try {
@@ -311,14 +389,15 @@ ExplorationReadResult ReadExploration(std::string_view text)
             Fail("its vertex slots are not a list of 100 points.");
         for (std::int32_t i = 0; i < VertexSlots; ++i) {
             const json& p = slots[std::size_t(i)];
-            if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() || !p[1].is_number_integer())
+            if (!p.is_array() || p.size() != 2 || !(WholeValue(p[0]) || BeyondWholeRange(p[0])) ||
+                !(WholeValue(p[1]) || BeyondWholeRange(p[1])))
                 Fail("its vertex slot " + std::to_string(i + 1) + " is not a pair of whole numbers.");
-            const std::int64_t x = p[0].get<std::int64_t>(), y = p[1].get<std::int64_t>();
-            if (x < 0 || x >= PictureSize || y < 0 || y >= PictureSize)
-                Fail("its vertex slot " + std::to_string(i + 1) + " lies at (" + std::to_string(x) + ", " +
-                     std::to_string(y) + "), outside the 500 x 500 picture.");
-            m.VertexX[std::size_t(i)] = std::int32_t(x);
-            m.VertexY[std::size_t(i)] = std::int32_t(y);
+            const std::optional<std::int64_t> x = WholeValue(p[0]), y = WholeValue(p[1]);
+            if (!x || !y || *x < 0 || *x >= PictureSize || *y < 0 || *y >= PictureSize)
+                Fail("its vertex slot " + std::to_string(i + 1) + " lies at (" + p[0].dump() + ", " + p[1].dump() +
+                     "), outside the 500 x 500 picture.");
+            m.VertexX[std::size_t(i)] = std::int32_t(*x);
+            m.VertexY[std::size_t(i)] = std::int32_t(*y);
         }
         const Fields point = top.Object("point", "current point");
         m.WalkX = point.Number("x", "current point's x");
@@ -338,7 +417,7 @@ ExplorationReadResult ReadExploration(std::string_view text)
                 Fail("its generator state is not a whole number from 0 to 18446744073709551615.");
             e->Generator = g;
         }
-        m.IterationCount = top.Whole("iterationCount", "iteration count", 0, INT64_MAX);
+        m.IterationCount = top.Whole("iterationCount", "iteration count", 0, ExplorationMaxIterationCount);
         m.MaxHits = top.Number("maxHits", "maximum hit count");
 
         const Fields distance = top.Object("distance", "distance settings");
@@ -350,7 +429,7 @@ ExplorationReadResult ReadExploration(std::string_view text)
         const Fields color = top.Object("color", "colour settings");
         m.ColorScheme = color.Text("scheme", "colour scheme");
         if (FindColorScheme(m.ColorScheme) == nullptr)
-            Fail("its colour scheme \"" + m.ColorScheme + "\" is not one of the eleven schemes.");
+            Fail("its colour scheme " + QuotedValue(m.ColorScheme) + " is not one of the eleven schemes.");
         e->View.ColorItem = std::int32_t(color.Whole("item", "colour item", 0, 10));
         m.ColorMultiplier = std::int32_t(
             color.Whole("multiplier", "colour multiplier", ColorMultiplierSlider.Min, ColorMultiplierSlider.Max));
@@ -376,6 +455,8 @@ ExplorationReadResult ReadExploration(std::string_view text)
         const Fields grid = top.Object("grid", "hit grid");
         if (grid.Text("encoding", "grid encoding") != "zlib+base64")
             Fail("its hit grid is stored in an encoding this version does not read.");
+        if (const std::string layout = grid.Text("layout", "grid layout"); layout != GridLayout)
+            Fail("its hit grid's layout " + QuotedValue(layout) + " is not " + QuotedValue(GridLayout) + ".");
         ExpandGrid(grid.Text("data", "grid data"), m);
         for (std::int32_t x = 0; x < PictureSize; ++x)
             for (std::int32_t y = 0; y < PictureSize; ++y)

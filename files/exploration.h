@@ -11,6 +11,8 @@
 
 #include "chaos_model.h"
 #include "pitch_mapping.h"
+#include "slider_scales.h"
+#include "sweep.h"
 
 // The sound settings that travel with an exploration.
 struct ExplorationSound {
@@ -46,6 +48,22 @@ inline constexpr std::string_view ExplorationFormatName = "chaos-game-exploratio
 inline constexpr std::int32_t ExplorationFormatVersion = 1;
 // Nothing valid comes near this: a full grid of random counts compresses to about 1.4 MB.
 inline constexpr std::size_t ExplorationMaxBytes = 16 * 1024 * 1024;
+// JSON values (numbers, texts, lists, groups and keys) a document may hold; one has about 500.
+inline constexpr std::size_t ExplorationMaxValues = 10000;
+
+// The most passes one Run can make: From at its lowest, To at its highest, the finest Step, and
+// one more for the rounding of the multipliers' sums.
+inline constexpr std::int64_t LargestRunPasses =
+    (std::int64_t(DistanceToSlider.Max) * std::int64_t(DistanceStepSlider.Divisor) /
+         std::int64_t(DistanceToSlider.Divisor) -
+     std::int64_t(DistanceFromSlider.Min) * std::int64_t(DistanceStepSlider.Divisor) /
+         std::int64_t(DistanceFromSlider.Divisor)) /
+        DistanceStepSlider.Min +
+    2;
+// The largest iteration count a document may hold: one more Run, however large, must not take the
+// 64-bit count beyond its range.
+inline constexpr std::int64_t ExplorationMaxIterationCount = INT64_MAX - LargestRunPasses * IterationsPerPass;
+static_assert(LargestRunPasses == 1992 && ExplorationMaxIterationCount == 9223372036655575807);
 
 // The document for `exploration`, as UTF-8 text.
 std::string WriteExploration(const Exploration& exploration);

@@ -7,14 +7,16 @@
 #include <cerrno>
 #include <cstring>
 
-#include "exploration_picture.h"
+#include "png_exploration.h"
+#include "printable_text.h"
+#include "regular_file.h"
 
 namespace {
 
 // Closes the descriptor on every way out.
 class OpenFile {
 public:
-    explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    OpenFile(const std::string& path, std::string& problem) : fd_(OpenRegularFile(path, problem)) {}
     ~OpenFile()
     {
         if (fd_ >= 0)
@@ -28,22 +30,8 @@ private:
     int fd_;
 };
 
-std::string WhyNotOpened(int error)
-{
-    switch (error) {
-    case ENOENT:
-        return "it does not exist.";
-    case EACCES:
-    case EPERM:
-        return "you may not read it.";
-    case EISDIR:
-        return "it is a folder.";
-    default:
-        return std::string(std::strerror(error)) + ".";
-    }
-}
-
-// Up to `limit` + 1 bytes, so that a larger file shows as such; false, with errno, on a read error.
+// Up to `limit` + 1 bytes, so that a file that grew meanwhile shows as larger; false, with errno,
+// on a read error.
 bool ReadUpTo(int fd, std::size_t limit, std::string& bytes)
 {
     char block[65536];
@@ -70,37 +58,37 @@ std::string InMegabytes(std::uint64_t bytes)
 
 ExplorationReadResult LoadExplorationFile(const std::string& path)
 {
-    const std::string name = "\xE2\x80\x9C" + path + "\xE2\x80\x9D";  // “path”
+    const std::string name = "\xE2\x80\x9C" + PrintableText(path, PrintablePathLimit) + "\xE2\x80\x9D";  // “path”
     auto refuse = [&](const std::string& why) {
         ExplorationReadResult result;
         result.Problem = name + " cannot be opened: " + why;
         return result;
     };
 
-    const OpenFile file(path);
+    std::string problem;
+    const OpenFile file(path, problem);
     if (file.Fd() < 0)
-        return refuse(WhyNotOpened(errno));
+        return refuse(problem + ".");
     struct stat status {};
     if (::fstat(file.Fd(), &status) != 0)
-        return refuse(WhyNotOpened(errno));
-    if (S_ISDIR(status.st_mode))
-        return refuse(WhyNotOpened(EISDIR));
-    // A regular file's size is known without reading it; a pipe's only by reading, up to the limit.
-    if (S_ISREG(status.st_mode) && std::uint64_t(status.st_size) > ExplorationMaxBytes)
+        return refuse(std::string(std::strerror(errno)) + ".");
+    // Refused by its size before anything is read.
+    if (std::uint64_t(status.st_size) > ExplorationMaxBytes)
         return refuse("it holds " + InMegabytes(std::uint64_t(status.st_size)) +
                       ", far more than any exploration (at most " + InMegabytes(ExplorationMaxBytes) + ").");
     std::string bytes;
     if (!ReadUpTo(file.Fd(), ExplorationMaxBytes, bytes))
-        return refuse(WhyNotOpened(errno));
+        return refuse(std::string(std::strerror(errno)) + ".");
     if (bytes.size() > ExplorationMaxBytes)
         return refuse("it holds far more than any exploration (at most " + InMegabytes(ExplorationMaxBytes) + ").");
 
     std::string document;
     if (LooksLikePng(bytes)) {
-        std::optional<std::string> embedded = ExplorationInPicture(bytes);
-        if (!embedded)
-            return refuse("it is a PNG picture without a saved exploration in it.");
-        document = std::move(*embedded);
+        PngExploration embedded = ExplorationInPng(bytes, ExplorationPngKeyword);
+        if (!embedded.Document)
+            return refuse(embedded.Problem);
+        bytes = std::string();  // no longer needed: the memory a bad file can take stays bounded
+        document = std::move(*embedded.Document);
     } else {
         document = std::move(bytes);
     }

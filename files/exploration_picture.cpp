@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <QImageReader>
 #include <QString>
 
 #include "exploration_file.h"
@@ -36,20 +35,4 @@ std::string PictureBytesWithExploration(const ImageSink& picture, const Explorat
     if (!image.save(&buffer, "PNG"))
         return {};
     return bytes.toStdString();
-}
-
-bool LooksLikePng(std::string_view bytes)
-{
-    return bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
-}
-
-std::optional<std::string> ExplorationInPicture(std::string_view bytes)
-{
-    QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "png");
-    if (!reader.textKeys().contains(Keyword()))
-        return std::nullopt;
-    return reader.text(Keyword()).toStdString();
 }

@@ -2,9 +2,7 @@
 // The 500 x 500 picture as a PNG file with the exploration it shows in a text chunk, so that
 // opening the picture restores the exploration.
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "exploration.h"
 #include "image_sink.h"
@@ -12,9 +10,3 @@
 // The PNG bytes of `picture` (every pixel, frame included) with `exploration`'s document embedded
 // under ExplorationPngKeyword; empty if the picture could not be encoded.
 std::string PictureBytesWithExploration(const ImageSink& picture, const Exploration& exploration);
-
-// Whether `bytes` start as a PNG file does.
-bool LooksLikePng(std::string_view bytes);
-
-// The exploration document embedded in the PNG `bytes`, or nullopt when it holds none.
-std::optional<std::string> ExplorationInPicture(std::string_view bytes);

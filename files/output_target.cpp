@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <random>
 
+#include "printable_text.h"
 #include "removal_on_signal.h"
+#include "staging_file.h"
 
 namespace {
 
@@ -25,9 +27,15 @@ OutputTarget Refused(const std::string& path, std::string reason)
     return target;
 }
 
+// A path as messages show it.
+std::string Named(const std::string& path)
+{
+    return PrintableText(path, PrintablePathLimit);
+}
+
 std::string CannotWrite(const std::string& path, int error)
 {
-    return "cannot write " + path + ": " + std::strerror(error);
+    return "cannot write " + Named(path) + ": " + std::strerror(error);
 }
 
 std::string Identity(const struct stat& status)
@@ -96,7 +104,7 @@ OutputTarget ClassifyOutputTarget(const std::string& path)
             return Refused(path, CannotWrite(path, error));
         const fs::path name = fs::path(target.Resolved).filename();
         if (name.empty() || name == "." || name == "..")
-            return Refused(path, path + " is not a file name");
+            return Refused(path, Named(path) + " is not a file name");
         char folder[PATH_MAX];
         if (realpath(FolderOf(target.Resolved).c_str(), folder) == nullptr)
             return Refused(path, CannotWrite(path, errno));
@@ -119,7 +127,7 @@ OutputTarget ClassifyOutputTarget(const std::string& path)
         if (!FollowLinks(path, target.Resolved, error))
             return Refused(path, CannotWrite(path, error));
         if (stat(target.Resolved.c_str(), &found) != 0 || Identity(found) != target.Identity) {
-            return Refused(path, "cannot write " + path + ": cannot tell which folder holds the file it names");
+            return Refused(path, "cannot write " + Named(path) + ": cannot tell which folder holds the file it names");
         }
         target.Kind = OutputKind::File;
     } else if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) {
@@ -127,13 +135,13 @@ OutputTarget ClassifyOutputTarget(const std::string& path)
         target.Resolved = path;
         target.Kind = OutputKind::Stream;
     } else if (S_ISDIR(status.st_mode)) {
-        return Refused(path, path + " is a folder");
+        return Refused(path, Named(path) + " is a folder");
     } else if (S_ISSOCK(status.st_mode)) {
-        return Refused(path, path + " is a socket");
+        return Refused(path, Named(path) + " is a socket");
     } else if (S_ISBLK(status.st_mode)) {
-        return Refused(path, path + " is a block device");
+        return Refused(path, Named(path) + " is a block device");
     } else {
-        return Refused(path, path + " is not a file");
+        return Refused(path, Named(path) + " is not a file");
     }
     return target;
 }
@@ -146,11 +154,10 @@ OutputTarget CheckOutputTarget(const std::string& path, Staging staging)
         return target;
     case OutputKind::File: {
         std::string error;
-        const std::string probe = CreateTemporaryFile(FolderOf(target.Resolved), ".probe-", error);
-        if (probe.empty())
-            return Refused(path, "cannot write " + path + ": " + error);
-        unlink(probe.c_str());
-        ForgetOnSignal(probe);
+        StagingFile probe;
+        if (!CreateStagingFile(FolderOf(target.Resolved), probe, error))
+            return Refused(path, "cannot write " + Named(path) + ": " + error);
+        DiscardStagingFile(probe);
         return target;
     }
     case OutputKind::Stream:
@@ -162,7 +169,7 @@ OutputTarget CheckOutputTarget(const std::string& path, Staging staging)
     }
     if (staging == Staging::NamedFile) {
         if (std::string problem = ScratchFolderProblem(); !problem.empty()) {
-            return Refused(path, "cannot write " + path + " through a scratch file: " + problem);
+            return Refused(path, "cannot write " + Named(path) + " through a scratch file: " + problem);
         }
     }
     return target;
@@ -186,11 +193,10 @@ std::string ScratchFolderProblem()
     if (!S_ISDIR(status.st_mode))
         return named + " is not a folder";
     std::string error;
-    const std::string probe = CreateTemporaryFile(folder, "chaosgame-probe-", error);
-    if (probe.empty())
+    StagingFile probe;
+    if (!CreateStagingFile(folder, probe, error))
         return named + ": " + error;
-    unlink(probe.c_str());
-    ForgetOnSignal(probe);
+    DiscardStagingFile(probe);
     return {};
 }
 

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -63,7 +65,26 @@ struct MovieWriter::Encoder {
             Thread.join();
     }
 
+    // An exception must not leave the thread (that would end the process, the temporary file left
+    // behind): it fails the movie like an encoder error.
     void Run()
+    {
+        std::string error;
+        try {
+            EncodeQueue();
+            return;
+        } catch (const std::bad_alloc&) {
+            error = "out of memory";
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        std::lock_guard<std::mutex> hold(Lock);
+        Failed = true;
+        Error = error;
+        Changed.notify_all();
+    }
+
+    void EncodeQueue()
     {
         std::unique_lock<std::mutex> hold(Lock);
         for (;;) {

@@ -83,6 +83,19 @@ bool SweepMovie::Finish()
 
 void SweepMovie::Paint()
 {
+    // Out of memory, the recording stops as when the writer refuses a frame, instead of the
+    // exception ending the process.
+    try {
+        PaintQueue();
+    } catch (const std::exception&) {
+        std::lock_guard<std::mutex> hold(lock_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+}
+
+void SweepMovie::PaintQueue()
+{
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
         changed_.wait(hold, [this] { return !queue_.empty() || ending_; });

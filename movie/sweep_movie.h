@@ -61,6 +61,7 @@ private:
         double MaxHits = 1.0;
     };
     void Paint();
+    void PaintQueue();
     void PaintFrame(Pass& pass);
 
     MovieWriter& writer_;

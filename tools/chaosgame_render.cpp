@@ -2,9 +2,13 @@
 // It shares every line of the computation with the window: the engine, the painter and the notes.
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include "chaos_model.h"
@@ -16,6 +20,7 @@
 #include "image_sink.h"
 #include "movie_output.h"
 #include "output_files.h"
+#include "printable_text.h"
 #include "random.h"
 #include "render_options.h"
 #include "row_export.h"
@@ -136,9 +141,7 @@ int Fail(const std::string& reason)
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Render(int argc, char** argv)
 {
     RenderCommandLine commandLine = ParseRenderCommandLine(argc, argv);
     if (!commandLine.Options) {
@@ -161,9 +164,11 @@ int main(int argc, char** argv)
     const std::size_t startVertices =
         options.Preset ? FindVertexPreset(*options.Preset)->Vertices.size() : std::size_t(saved->Model.VertexCount);
     if (startVertices + options.Vertices.size() > std::size_t(VertexSlots)) {
-        return Refuse("--vertex: " + (options.Preset ? "the preset " + *options.Preset : *options.OpenPath) + " has " +
-                      std::to_string(startVertices) + " vertices, and " + std::to_string(options.Vertices.size()) +
-                      " more make more than " + std::to_string(VertexSlots));
+        return Refuse(
+            "--vertex: " +
+            (options.Preset ? "the preset " + *options.Preset : PrintableText(*options.OpenPath, PrintablePathLimit)) +
+            " has " + std::to_string(startVertices) + " vertices, and " + std::to_string(options.Vertices.size()) +
+            " more make more than " + std::to_string(VertexSlots));
     }
     if (const PitchMapping pitch = PitchWith(options, saved->Sound.Pitch);
         !ValidPitchRange(pitch.LowestNote, pitch.HighestNote)) {
@@ -203,7 +208,9 @@ int main(int argc, char** argv)
     ChaosModel = saved->Model;
     RandomState = saved->Generator;
     ApplySettings(options, ChaosModel, *saved);
-    ImageSink picture;
+    // A megabyte: on the heap, where running short of memory is an exception and not a crash.
+    const auto canvas = std::make_unique<ImageSink>();
+    ImageSink& picture = *canvas;
     if (ChaosModel.IterationCount > 0) {
         PaintGrid(ChaosModel.ColorScheme, picture);
     } else {
@@ -247,7 +254,8 @@ int main(int argc, char** argv)
     if (outputs.Has("--png")) {
         const std::string png = PictureBytesWithExploration(picture, *saved);
         if (png.empty())
-            return Fail("cannot write " + *options.PngPath + ": the picture could not be encoded as PNG");
+            return Fail("cannot write " + PrintableText(*options.PngPath, PrintablePathLimit) +
+                        ": the picture could not be encoded as PNG");
         if (!outputs.Stage("--png", png, error))
             return Fail(error);
     }
@@ -268,7 +276,7 @@ int main(int argc, char** argv)
             if (!outputs.StageFile("--wav", wavFile, error))
                 return Fail(error);
             if (!RenderMidiToWav(midi, soundFont, wavFile, error))
-                return Fail("cannot write " + *options.WavPath + ": " + error);
+                return Fail("cannot write " + PrintableText(*options.WavPath, PrintablePathLimit) + ": " + error);
         }
     }
     if (!outputs.Commit(error))
@@ -278,4 +286,26 @@ int main(int argc, char** argv)
     std::fprintf(outputs.UseStandardOutput() ? stderr : stdout, "{\"maxHits\":%.0f,\"iterationCount\":%lld}\n",
                  ChaosModel.MaxHits, static_cast<long long>(ChaosModel.IterationCount));
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Past a file size limit (ulimit -f) a write then fails with "File too large" and is reported
+    // like any failed write, instead of the signal ending the process with a temporary left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Leaving through an exception unwinds the outputs, which remove what they staged.
+    try {
+        return Render(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory");
+    } catch (const std::system_error& e) {
+        // A thread that cannot be started lacks the memory for its stack.
+        if (e.code() == std::errc::resource_unavailable_try_again || e.code() == std::errc::not_enough_memory)
+            return Fail("out of memory (no thread could be started)");
+        return Fail(std::string("stopped by an unexpected error: ") + e.what());
+    } catch (const std::exception& e) {
+        return Fail(std::string("stopped by an unexpected error: ") + e.what());
+    }
 }

@@ -1,6 +1,7 @@
 #include "movie_output.h"
 
 #include "movie_writer.h"
+#include "printable_text.h"
 #include "random.h"
 #include "sweep_movie.h"
 
@@ -13,7 +14,7 @@ bool RecordMovieRun(const RenderOptions& options, RequestedOutputs& outputs, con
     MovieWriter writer;
     if (!writer.OpenStaged(staged, *MovieFormatOf(*options.MoviePath), options.MovieFps, WriteExploration(before),
                            error)) {
-        error = "cannot write " + *options.MoviePath + ": " + error;
+        error = "cannot write " + PrintableText(*options.MoviePath, PrintablePathLimit) + ": " + error;
         return false;
     }
     bool recorded = false;
@@ -23,7 +24,8 @@ bool RecordMovieRun(const RenderOptions& options, RequestedOutputs& outputs, con
         recorded = movie.Finish();
     }
     if (!writer.Finish(error) || !recorded) {
-        error = "cannot write " + *options.MoviePath + ": " + (error.empty() ? "the encoder stopped" : error);
+        error = "cannot write " + PrintableText(*options.MoviePath, PrintablePathLimit) + ": " +
+                (error.empty() ? "the encoder stopped" : error);
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "output_files.h"
+#include "printable_text.h"
 
 #include <optional>
 #include <utility>
@@ -23,9 +24,11 @@ bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
             if (!SameOutput(earlier.Writer->Target(), target))
                 continue;
             const std::string& earlierPath = earlier.Writer->Target().Path;
-            refusal = earlierPath == target.Path ? earlier.Option + " and " + option + " both name " + target.Path
-                                                 : earlier.Option + " " + earlierPath + " and " + option + " " +
-                                                       target.Path + " are the same file";
+            refusal =
+                earlierPath == target.Path
+                    ? earlier.Option + " and " + option + " both name " + PrintableText(target.Path, PrintablePathLimit)
+                    : earlier.Option + " " + PrintableText(earlierPath, PrintablePathLimit) + " and " + option + " " +
+                          PrintableText(target.Path, PrintablePathLimit) + " are the same file";
             return false;
         }
         outputs_.push_back({option, std::make_unique<AtomicOutput>(std::move(target))});

@@ -9,6 +9,7 @@
 #include "color_schemes.h"
 #include "exploration_file.h"
 #include "movie_format.h"
+#include "printable_text.h"
 #include "slider_scales.h"
 #include "sweep_movie.h"
 #include "vertex_presets.h"
@@ -52,7 +53,7 @@ std::int32_t ParseWhole(const std::string& option, const std::string& text, std:
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
         throw BadArgument{option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                          ", not '" + text + "'"};
+                          ", not '" + PrintableText(text) + "'"};
     }
     return value;
 }
@@ -61,7 +62,7 @@ std::int32_t ParseSliderValue(const std::string& option, const std::string& text
 {
     auto units = ParseFixedPoint(text, scale.Decimals);
     if (!units || *units < scale.Min || *units > scale.Max) {
-        throw BadArgument{option + " takes " + scale.RangeText + ", not '" + text + "'"};
+        throw BadArgument{option + " takes " + scale.RangeText + ", not '" + PrintableText(text) + "'"};
     }
     return std::int32_t(*units);
 }
@@ -71,7 +72,7 @@ std::pair<std::int32_t, std::int32_t> ParseVertex(const std::string& text)
     auto comma = text.find(',');
     auto bad = [&] {
         return BadArgument{"--vertex takes X,Y with whole numbers from 0 to " + std::to_string(PictureSize - 1) +
-                           ", not '" + text + "'"};
+                           ", not '" + PrintableText(text) + "'"};
     };
     if (comma == std::string::npos)
         throw bad();
@@ -227,13 +228,15 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
         }
         if (app.count("--preset") > 0) {
             if (FindVertexPreset(preset) == nullptr)
-                throw BadArgument{"--preset: '" + preset + "' is not a vertex preset; the presets are:" + PresetList()};
+                throw BadArgument{"--preset: '" + PrintableText(preset) +
+                                  "' is not a vertex preset; the presets are:" + PresetList()};
             options.Preset = preset;
         }
         if (app.count("--rule") > 0) {
             const VertexRuleInfo* found = FindVertexRule(rule);
             if (found == nullptr)
-                throw BadArgument{"--rule: '" + rule + "' is not a vertex rule; the rules are:" + RuleList()};
+                throw BadArgument{"--rule: '" + PrintableText(rule) +
+                                  "' is not a vertex rule; the rules are:" + RuleList()};
             options.Rule = found->Rule;
         }
         for (const auto& text : vertices)
@@ -255,7 +258,8 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
         }
         if (app.count("--scheme") > 0) {
             if (FindColorScheme(scheme) == nullptr)
-                throw BadArgument{"--scheme: '" + scheme + "' is not a colour scheme; the schemes are:" + SchemeList()};
+                throw BadArgument{"--scheme: '" + PrintableText(scheme) +
+                                  "' is not a colour scheme; the schemes are:" + SchemeList()};
             options.Scheme = scheme;
         }
         if (app.count("--row") > 0)
@@ -269,18 +273,20 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
         if (app.count("--high") > 0)
             options.HighNote = ParseWhole("--high", high, 1, HighestMidiNote);
         if (options.LowNote && options.HighNote && !ValidPitchRange(*options.LowNote, *options.HighNote)) {
-            throw BadArgument{"--low " + low + " and --high " + high + ": the lowest note must be below the highest"};
+            throw BadArgument{"--low " + PrintableText(low) + " and --high " + PrintableText(high) +
+                              ": the lowest note must be below the highest"};
         }
         if (app.count("--scale") > 0) {
             const ScaleEntry* entry = FindScale(scaleName);
             if (entry == nullptr)
-                throw BadArgument{"--scale: '" + scaleName + "' is not a scale; the scales are " + ScaleList()};
+                throw BadArgument{"--scale: '" + PrintableText(scaleName) + "' is not a scale; the scales are " +
+                                  ScaleList()};
             options.Scale = entry->Scale;
         }
         if (app.count("--key") > 0) {
             options.Key = ParseKeyName(keyName);
             if (!options.Key)
-                throw BadArgument{"--key: '" + keyName + "' is not a key; the keys are " + KeyList()};
+                throw BadArgument{"--key: '" + PrintableText(keyName) + "' is not a key; the keys are " + KeyList()};
         }
         if (sustain && noSustain)
             throw BadArgument{"--sustain and --no-sustain contradict each other"};
@@ -300,14 +306,15 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             if (movie.empty())
                 throw BadArgument{"--movie: the file name is empty"};
             if (!MovieFormatOf(movie))
-                throw BadArgument{"--movie: " + MovieRequestProblem(movie, MovieDefaultFps)};
+                throw BadArgument{"--movie: " +
+                                  MovieRequestProblem(PrintableText(movie, PrintablePathLimit), MovieDefaultFps)};
             if (options.Runs == 0)
                 throw BadArgument{"--movie records a run: it needs --runs 1 or more"};
             options.MoviePath = movie;
         }
         if (app.count("--movie-mode") > 0) {
             if (!MovieModeNamed(movieMode))
-                throw BadArgument{"--movie-mode takes alone or growing, not '" + movieMode + "'"};
+                throw BadArgument{"--movie-mode takes alone or growing, not '" + PrintableText(movieMode) + "'"};
             options.MovieModeName = movieMode;
         }
         if (app.count("--fps") > 0)

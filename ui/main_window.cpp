@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include <QAction>
@@ -46,6 +48,29 @@ bool IsExplorationFileName(const QString& path)
 QString FileName(const QString& path)
 {
     return QFileInfo(path).fileName();
+}
+
+// The name of `path` as the file system spells it.
+std::string LocalPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// Runs a file operation; one that runs out of memory (or meets another failure it did not expect)
+// fails with an error box and the window goes on. Outputs remove what they staged as the
+// exception passes them.
+template <class Operation>
+bool Guarded(Operation&& operation)
+{
+    try {
+        return operation();
+    } catch (const std::bad_alloc&) {
+        ShowException(QObject::tr("Out of memory: the file operation was abandoned and nothing was changed"));
+    } catch (const std::exception& e) {
+        ShowException(
+            QObject::tr("The file operation failed and nothing was changed: %1").arg(QString::fromStdString(e.what())));
+    }
+    return false;
 }
 
 }  // namespace
@@ -258,74 +283,92 @@ void TMainWindow::Remember(const QString& path)
 
 bool TMainWindow::OpenExploration(const QString& path)
 {
+    return OpenExplorationFile(QFile::encodeName(path));
+}
+
+bool TMainWindow::OpenExplorationFile(const QByteArray& localPath)
+{
+    const QString path = QFile::decodeName(localPath);
+    // A name that is not UTF-8 has no QString that leads back to it: such a file opens, but Save
+    // asks for a name and the recent files leave it out, rather than write to another name.
+    const bool named = QFile::encodeName(path) == localPath;
     if (RefuseDuringPlayback(tr("“%1”").arg(FileName(path))))
         return false;
-    const ExplorationReadResult read = LoadExplorationFile(path.toStdString());
-    if (!read.Value) {
-        ShowException(QString::fromStdString(read.Problem));
-        // A recent entry that can no longer be read is dropped from the list.
-        if (!QFileInfo::exists(path))
-            recent_->Remove(QFileInfo(path).absoluteFilePath());
-        return false;
-    }
-    form_->ShowExploration(*read.Value);
-    // A picture is opened as the exploration it holds; Save then asks for an exploration file.
-    currentPath_ = IsExplorationFileName(path) ? path : QString();
-    Remember(path);
-    recovery_->Settled(form_->CurrentExploration());
-    return true;
+    return Guarded([&] {
+        const ExplorationReadResult read = LoadExplorationFile(localPath.toStdString());
+        if (!read.Value) {
+            ShowException(QString::fromStdString(read.Problem));
+            // A recent entry that can no longer be read is dropped from the list.
+            if (named && !QFileInfo::exists(path))
+                recent_->Remove(QFileInfo(path).absoluteFilePath());
+            return false;
+        }
+        form_->ShowExploration(*read.Value);
+        // A picture is opened as the exploration it holds; Save then asks for an exploration file.
+        currentPath_ = named && IsExplorationFileName(path) ? path : QString();
+        if (named)
+            Remember(path);
+        recovery_->Settled(form_->CurrentExploration());
+        return true;
+    });
 }
 
 bool TMainWindow::RecoverExploration()
 {
     if (RefuseDuringPlayback(tr("The unsaved exploration")))
         return false;
-    const ExplorationReadResult read = LoadExplorationFile(ExplorationRecovery::FilePath().toStdString());
-    if (!read.Value) {
-        ShowException(QString::fromStdString(read.Problem));
-        return false;
-    }
-    form_->ShowExploration(*read.Value);
-    // No file of the user's: Save asks for a name, and the recent files stay as they are.
-    currentPath_.clear();
-    recovery_->Recovered(form_->CurrentExploration());
-    return true;
+    return Guarded([&] {
+        const ExplorationReadResult read = LoadExplorationFile(LocalPath(ExplorationRecovery::FilePath()));
+        if (!read.Value) {
+            ShowException(QString::fromStdString(read.Problem));
+            return false;
+        }
+        form_->ShowExploration(*read.Value);
+        // No file of the user's: Save asks for a name, and the recent files stay as they are.
+        currentPath_.clear();
+        recovery_->Recovered(form_->CurrentExploration());
+        return true;
+    });
 }
 
 bool TMainWindow::SaveExploration(const QString& path)
 {
-    std::string error;
-    if (!WriteWhole(path.toStdString(), WriteExploration(form_->CurrentExploration()), error)) {
-        ShowException(QString::fromStdString(error));
-        return false;
-    }
-    currentPath_ = path;
-    Remember(path);
-    recovery_->Settled(form_->CurrentExploration());
-    return true;
+    return Guarded([&] {
+        std::string error;
+        if (!WriteWhole(LocalPath(path), WriteExploration(form_->CurrentExploration()), error)) {
+            ShowException(QString::fromStdString(error));
+            return false;
+        }
+        currentPath_ = path;
+        Remember(path);
+        recovery_->Settled(form_->CurrentExploration());
+        return true;
+    });
 }
 
 bool TMainWindow::SavePicture(const QString& path)
 {
-    std::string error;
-    const std::string bytes = PictureBytesWithExploration(form_->PaintBox1->Canvas(), form_->CurrentExploration());
-    if (bytes.empty())
-        error = "The picture could not be encoded as PNG";
-    if (bytes.empty() || !WriteWhole(path.toStdString(), bytes, error)) {
-        ShowException(QString::fromStdString(error));
-        return false;
-    }
-    recent_->Add(path);
-    // The picture holds the exploration and opens as it.
-    recovery_->Settled(form_->CurrentExploration());
-    return true;
+    return Guarded([&] {
+        std::string error;
+        const std::string bytes = PictureBytesWithExploration(form_->PaintBox1->Canvas(), form_->CurrentExploration());
+        if (bytes.empty())
+            error = "The picture could not be encoded as PNG";
+        if (bytes.empty() || !WriteWhole(LocalPath(path), bytes, error)) {
+            ShowException(QString::fromStdString(error));
+            return false;
+        }
+        recent_->Add(path);
+        // The picture holds the exploration and opens as it.
+        recovery_->Settled(form_->CurrentExploration());
+        return true;
+    });
 }
 
 bool TMainWindow::ExportSweepMovie(const MovieRequest& request)
 {
     QString error;
-    if (!::ExportSweepMovie(this, form_->CurrentExploration(), request, error)) {
-        if (!error.isEmpty())
+    if (!Guarded([&] { return ::ExportSweepMovie(this, form_->CurrentExploration(), request, error); })) {
+        if (!error.isEmpty())  // else the box was shown
             ShowException(error);
         return false;
     }
@@ -341,8 +384,8 @@ bool TMainWindow::ExportRow(int row, const QString& path)
     settings.Sustain = SoundState.Sustain;
     settings.Pitch = SoundState.Pitch;
     QString error;
-    if (!::ExportRow(this, ChaosModel, settings, path, error)) {
-        if (!error.isEmpty())
+    if (!Guarded([&] { return ::ExportRow(this, ChaosModel, settings, path, error); })) {
+        if (!error.isEmpty())  // else the box was shown
             ShowException(error);
         return false;
     }
@@ -374,9 +417,11 @@ void TMainWindow::OpenDropped(const QMimeData* data)
         return;
     // Opened once the drop has been answered, so that the dragging program is not kept waiting
     // behind an error box.
-    const QString path = data->urls().front().toLocalFile();
+    // The URL's own bytes: a name that is not UTF-8 comes percent-encoded, and toLocalFile would
+    // turn it into another name.
+    const QByteArray path = QByteArray::fromPercentEncoding(data->urls().front().path(QUrl::FullyEncoded).toLatin1());
     QMetaObject::invokeMethod(
-        this, [this, path] { OpenExploration(path); }, Qt::QueuedConnection);
+        this, [this, path] { OpenExplorationFile(path); }, Qt::QueuedConnection);
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event)

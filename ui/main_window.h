@@ -30,6 +30,9 @@ public:
     // Opens a saved exploration, or a picture saved by the program, in place of the current state.
     // Anything else gets an error box naming the file and the problem, and changes nothing.
     bool OpenExploration(const QString& path);
+    // The same for a name as the file system spells it, which need not be UTF-8 (a command line's
+    // argument, a dropped file's URL).
+    bool OpenExplorationFile(const QByteArray& localPath);
     // Saves the current state; false, after an error box, when the file could not be written.
     bool SaveExploration(const QString& path);
     bool SavePicture(const QString& path);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
 
@@ -28,7 +29,7 @@ bool ExportSweepMovie(QWidget* parent, const Exploration& current, const MovieRe
 {
     std::string why;
     MovieWriter writer;
-    if (!writer.Open(request.Path.toStdString(), request.Fps, WriteExploration(current), why)) {
+    if (!writer.Open(QFile::encodeName(request.Path).toStdString(), request.Fps, WriteExploration(current), why)) {
         error = QString::fromStdString(why);
         return false;
     }

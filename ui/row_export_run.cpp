@@ -3,6 +3,7 @@
 #include <string>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
 
@@ -44,7 +45,8 @@ bool ExportRow(QWidget* parent, const TChaosModel& model, const RowExportSetting
         if (const std::string problem = SoundFontProblem(soundFont); !problem.empty())
             return fail("“" + path.toStdString() + "” cannot be written: " + problem);
     }
-    const OutputTarget target = CheckOutputTarget(path.toStdString(), wav ? Staging::NamedFile : Staging::Bytes);
+    const OutputTarget target =
+        CheckOutputTarget(QFile::encodeName(path).toStdString(), wav ? Staging::NamedFile : Staging::Bytes);
     if (target.Kind == OutputKind::Refused)
         return fail(target.Reason);
 

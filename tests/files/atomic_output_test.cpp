@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -97,6 +103,107 @@ TEST_F(AtomicOutputTest, WhatTookTheTargetsPlaceSinceTheCheckIsLeftAlone)
         EXPECT_NE(error.find("cannot write " + target.string() + ": it was "), std::string::npos) << error;
         EXPECT_EQ(Contents(dir_), changed) << "no temporary file is left either";
     }
+}
+
+bool Write(const fs::path& path, const std::string& bytes, std::string& error)
+{
+    const OutputTarget target = CheckOutputTarget(path.string());
+    if (target.Kind == OutputKind::Refused) {
+        error = target.Reason;
+        return false;
+    }
+    AtomicOutput output(target);
+    return output.Stage(bytes, error) && output.Commit(error);
+}
+
+std::string Attribute(const fs::path& path, const char* name)
+{
+    std::string value(256, '\0');
+    const ssize_t length = getxattr(path.c_str(), name, value.data(), value.size());
+    return length < 0 ? "(none)" : value.substr(0, std::size_t(length));
+}
+
+// An ACL as the kernel keeps it: the owner rw-, user 4242 r--, the group r--, mask r--, others ---.
+std::string SomeAcl()
+{
+    std::string acl;
+    const auto add = [&acl](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            acl += char(value >> (8 * i));
+    };
+    add(2, 4);  // version
+    const std::uint32_t entries[][3] = {
+        {0x01, 6, 0xFFFFFFFF}, {0x02, 4, 4242}, {0x04, 4, 0xFFFFFFFF}, {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+    for (const auto& entry : entries) {
+        add(entry[0], 2);
+        add(entry[1], 2);
+        add(entry[2], 4);
+    }
+    return acl;
+}
+
+// Saving over a file keeps what it had besides its content: a private file stays private.
+TEST_F(AtomicOutputTest, TheReplacementKeepsThePermissionsAclAndAttributesOfTheOldFile)
+{
+    const fs::path target = dir_ / "private.cge";
+    std::ofstream(target) << "old";
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    const bool attributes = setxattr(target.c_str(), "user.origin", "made here", 9, 0) == 0;
+    const std::string acl = SomeAcl();
+    const bool acls = setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    struct stat before {};
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+
+    std::string error;
+    ASSERT_TRUE(Write(target, "new", error)) << error;
+
+    struct stat after {};
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not written over";
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    if (attributes) {
+        EXPECT_EQ(Attribute(target, "user.origin"), "made here");
+    }
+    if (acls) {
+        EXPECT_EQ(Attribute(target, "system.posix_acl_access"), acl);
+    }
+    if (!attributes || !acls)
+        std::fprintf(stderr, "note: the scratch folder's file system keeps no %s\n",
+                     attributes ? "ACLs" : "attributes");
+}
+
+// A temporary of ours whose process was killed is removed the next time we write in its folder;
+// one whose process still runs, a recent one, and anything not ours stay.
+TEST_F(AtomicOutputTest, StaleTemporariesOfAKilledProcessAreRemovedByTheNextWrite)
+{
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const auto make = [&](const std::string& name, int minutesOld) {
+        std::ofstream(dir_ / name) << "left";
+        const timespec times[2] = {{time(nullptr) - minutesOld * 60, 0}, {time(nullptr) - minutesOld * 60, 0}};
+        utimensat(AT_FDCWD, (dir_ / name).c_str(), times, 0);
+    };
+    const std::string ofGone = ".cge-" + std::to_string(gone) + "-";
+    make(ofGone + "Abc123", 60);                                // removed
+    make(ofGone + "Def456", 1);                                 // perhaps still being written
+    make(".cge-" + std::to_string(getppid()) + "-Ghi789", 60);  // its process runs
+    make(".cge-notes", 60);                                     // not one of ours
+    make("draft.cge", 60);
+
+    std::string error;
+    ASSERT_TRUE(Write(dir_ / "new.cge", "new", error)) << error;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".cge-" + std::to_string(getppid()) + "-Ghi789", ofGone + "Def456",
+                                               ".cge-notes", "draft.cge", "new.cge"}));
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include "exploration.h"
 #include "quiet_listener.h"
 #include "random.h"
+#include "slider_scales.h"
 #include "sweep.h"
+#include "sweep_rules.h"
 
 namespace {
 
@@ -31,6 +33,14 @@ std::string PackedZeros(std::size_t cells)
     compress(packed.data(), &size, raw.data(), uLong(raw.size()));
     packed.resize(size);
     return Base64Encode(packed);
+}
+
+std::string Repeated(const std::string& text, std::size_t times)
+{
+    std::string repeated;
+    for (std::size_t i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
 }
 
 // An exploration after a real sweep, with every field away from its value at load.
@@ -75,6 +85,27 @@ TEST(ExplorationFile, WhatIsWrittenIsReadBackBitForBit)
     RunChaosGame(read.Value->Model, b, quiet);
     EXPECT_TRUE(read.Value->Model == saved->Model);
     EXPECT_EQ(a, b);
+}
+
+// The largest count a document may hold leaves room for the longest Run there is, so that a Run
+// after opening never takes the count beyond 64 bits.
+TEST(ExplorationFile, TheLargestIterationCountLeavesRoomForTheLongestRun)
+{
+    TChaosModel widest;
+    widest.DistanceFrom = SliderSetting(DistanceFromSlider, DistanceFromSlider.Min);
+    widest.DistanceTo = SliderSetting(DistanceToSlider, DistanceToSlider.Max);
+    widest.DistanceStep = SliderSetting(DistanceStepSlider, DistanceStepSlider.Min);
+    std::int64_t passes = 0;
+    QuietListener quiet;
+    sweep_rules::SweepPasses(widest, quiet, [&passes] { ++passes; });
+    EXPECT_LE(passes, LargestRunPasses);
+    EXPECT_LE(passes * IterationsPerPass, INT64_MAX - ExplorationMaxIterationCount);
+
+    json doc = json::parse(WriteExploration(*SweptExploration()));
+    doc["iterationCount"] = ExplorationMaxIterationCount;
+    const ExplorationReadResult read = ReadExploration(doc.dump());
+    ASSERT_TRUE(read.Value) << read.Problem;
+    EXPECT_EQ(read.Value->Model.IterationCount, ExplorationMaxIterationCount);
 }
 
 TEST(ExplorationFile, ARestrictedExplorationReopenedContinuesExactly)
@@ -134,7 +165,7 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
     struct Case {
         const char* Fault;
         std::function<std::string()> Text;
-        const char* Sentence;  // a part of the sentence
+        std::string Sentence;  // a part of the sentence
     };
     auto edited = [&](std::function<void(json&)> edit) {
         return [edit, good] {
@@ -144,6 +175,11 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
         };
     };
     const std::string whole = WriteExploration(*saved);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = whole;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
     const Case cases[] = {
         {"cut short", [&] { return whole.substr(0, whole.size() / 2); }, "cut short or damaged"},
         {"empty", [] { return std::string(); }, "cut short or damaged"},
@@ -228,6 +264,35 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
          }),
          "last two vertices are not a pair of whole numbers"},
         {"a point at infinity", edited([](json& d) { d["point"]["x"] = "inf"; }), "current point's x is not a number"},
+        // What a lenient reader would take, and another reader take otherwise.
+        {"text after a NUL byte", [&] { return whole + std::string(1, '\0') + "{}"; },
+         "it holds a NUL byte (at byte " + std::to_string(whole.size()) + ")"},
+        {"a key given twice", [&] { return "{\"vertexCount\": 0, " + whole.substr(1); },
+         "its key \"vertexCount\" appears twice in one group"},
+        {"a key given twice in an inner group", [&] { return replaced("\"from\":", "\"to\": 0.5, \"from\":"); },
+         "its key \"to\" appears twice"},
+        {"an unknown grid layout", edited([](json& d) { d["grid"]["layout"] = "int32be y-major"; }),
+         "hit grid's layout \"int32be y-major\" is not \"int32le x-major\""},
+        {"no grid layout", edited([](json& d) { d["grid"].erase("layout"); }), "it has no grid layout"},
+        {"a number beyond double", [&] { return replaced("\"maxHits\": ", "\"maxHits\": 1e400, \"x\": "); },
+         "its number 1e400 is out of range"},
+        // Numbers beyond a field's range are refused, never brought into it.
+        {"an iteration count of 2^63", edited([](json& d) { d["iterationCount"] = 9223372036854775808ull; }),
+         "iteration count is 9223372036854775808, outside 0 to 9223372036655575807"},
+        {"an iteration count one more Run could overflow",
+         edited([](json& d) { d["iterationCount"] = ExplorationMaxIterationCount + 1; }),
+         "iteration count is 9223372036655575808, outside"},
+        {"an iteration count beyond 64 bits", edited([](json& d) { d["iterationCount"] = 18446744073709551616.0; }),
+         "outside 0 to"},
+        {"a vertex slot of 2^64 - 1", edited([](json& d) {
+             d["vertexSlots"][0] = {18446744073709551615ull, 3};
+         }),
+         "vertex slot 1 lies at (18446744073709551615, 3), outside"},
+        {"a colour item of 2^64 - 1", edited([](json& d) { d["color"]["item"] = 18446744073709551615ull; }),
+         "colour item is 18446744073709551615, outside 0 to 10"},
+        {"a megabyte of small values",
+         [&] { return replaced("\"point\":", "\"x\": [" + Repeated("0,", 500000) + "0], \"point\":"); },
+         "far more values than any exploration"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Fault);

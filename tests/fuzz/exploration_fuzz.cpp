@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "exploration.h"
+#include "png_exploration.h"
 
 namespace {
 
@@ -21,7 +23,18 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    // A picture's chunks are walked first, as opening one does.
+    PngExploration embedded;
+    if (LooksLikePng(text)) {
+        embedded = ExplorationInPng(text, "chaos-game-exploration");
+        if (!embedded.Document) {
+            if (embedded.Problem.empty())
+                Finding("a picture was refused without a reason");
+            return 0;
+        }
+        text = *embedded.Document;
+    }
     const ExplorationReadResult read = ReadExploration(text);
     if (!read.Value) {
         if (read.Problem.empty())

@@ -77,9 +77,41 @@ def main(folder):
     broken("unknown-rule", lambda d: d.update(rule="not-twice"), restricted)
     broken("last-vertex-outside", lambda d: d.update(lastVertices=[100, 1]), restricted)
     broken("before-without-last", lambda d: d.update(lastVertices=[-1, 2]), restricted)
+    broken("unknown-layout", lambda d: d["grid"].update(layout="int32be y-major"))
+    broken("iteration-count-overflow", lambda d: d.update(iterationCount=2**63 - 1))
+    valid = seeds["valid-swept"]
+    seeds["broken-duplicate-key"] = '{"vertexCount":0,' + valid[1:]
+    seeds["broken-after-nul"] = valid + "\0{}"
+    seeds["broken-number-overflow"] = valid.replace('"maxHits":', '"maxHits":1e400,"x":', 1)
     for name, text in seeds.items():
         with open(os.path.join(folder, name + ".cge"), "w") as f:
             f.write(text)
+
+    # Pictures: the document in a text chunk, as the program saves it, and damaged ones.
+    document = seeds["valid-swept"].encode()
+    text = b"chaos-game-exploration\0\0" + zlib.compress(document)
+    pictures = {
+        "valid-picture": png([(b"zTXt", text)]),
+        "broken-picture-two-explorations": png([(b"zTXt", text), (b"tEXt", b"chaos-game-exploration\0" + document)]),
+        "broken-picture-huge-chunk": png([], tail=struct.pack(">I", 1 << 30) + b"zTXt" + text[:40]),
+        "broken-picture-bad-checksum": png([(b"zTXt", text)], damage=True),
+    }
+    for name, data in pictures.items():
+        with open(os.path.join(folder, name + ".png"), "wb") as f:
+            f.write(data)
+
+
+def png(chunks, tail=b"", damage=False):
+    """A 1 x 1 PNG with `chunks` before its image data; `tail` instead of the rest when given."""
+    def chunk(kind, data):
+        crc = zlib.crc32(kind + data) ^ (1 if damage and kind != b"IHDR" else 0)
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", crc)
+    out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0))
+    for kind, data in chunks:
+        out += chunk(kind, data)
+    if tail:
+        return out + tail
+    return out + chunk(b"IDAT", zlib.compress(b"\0\0\0\0")) + chunk(b"IEND", b"")
 
 
 if __name__ == "__main__":

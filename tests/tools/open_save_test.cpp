@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QImage>
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,6 +74,13 @@ std::map<std::string, std::string> Contents(const fs::path& folder)
         contents[entry.path().filename().string()] =
             entry.is_regular_file() && entry.file_size() < (1 << 20) ? ReadAll(entry.path()) : "(not read)";
     return contents;
+}
+
+// A picture whose exploration chunk declares a gigabyte, with only its first bytes there.
+std::string HugeChunkPicture(const std::string& png)
+{
+    const std::size_t type = png.find("zTXt");
+    return png.substr(0, type - 4) + std::string("\x40\0\0\0", 4) + png.substr(type, 200);
 }
 
 class SavedExplorations : public test_support::ScratchFolderTest {
@@ -176,6 +189,21 @@ TEST_F(SavedExplorations, AFileThatIsNotAnExplorationIsRefusedAndNothingIsWritte
                     QString::fromStdString(good.substr(0, 300)));
     ASSERT_TRUE(damaged.save(QString::fromStdString(In("damaged.png")), "PNG"));
     fs::create_directory(dir_ / "folder.cge");
+    ASSERT_EQ(mkfifo((dir_ / "fifo.cge").c_str(), 0600), 0);  // opening it would wait for a writer
+    ASSERT_NO_FATAL_FAILURE(Run(Triangle + std::vector<std::string>{"--png", In("good.png")}));
+    const std::string png = ReadAll(dir_ / "good.png");
+    const std::size_t type = png.find("zTXt");
+    ASSERT_NE(type, std::string::npos);
+    const std::size_t length = std::size_t(std::uint8_t(png[type - 4])) << 24 |
+                               std::size_t(std::uint8_t(png[type - 3])) << 16 |
+                               std::size_t(std::uint8_t(png[type - 2])) << 8 | std::uint8_t(png[type - 1]);
+    const std::string chunk = png.substr(type - 4, length + 12);
+    WriteFile(dir_ / "two.png", png.substr(0, type - 4) + chunk + png.substr(type - 4));
+    std::string wrongChecksum = png;
+    wrongChecksum[type + 6] ^= 1;
+    WriteFile(dir_ / "bad-checksum.png", wrongChecksum);
+    WriteFile(dir_ / "huge-chunk.png", HugeChunkPicture(png));
+    WriteFile(dir_ / "long-scheme.cge", replaced("\"Blue to Red\"", "\"" + std::string(1 << 20, 'x') + "\\u001b[2J\""));
     {
         // Sparse: refused by its size, never read.
         std::ofstream(dir_ / "huge.cge").put('{');
@@ -197,6 +225,13 @@ TEST_F(SavedExplorations, AFileThatIsNotAnExplorationIsRefusedAndNothingIsWritte
         {"plain.png", "a PNG picture without a saved exploration"},
         {"damaged.png", "its text is cut short or damaged"},
         {"folder.cge", "it is a folder"},
+        {"fifo.cge", "it is a FIFO, not a file"},
+        // A picture's chunks are checked before their sizes are believed, with no library's warnings.
+        {"two.png", "a PNG picture with two saved explorations"},
+        {"bad-checksum.png", "a chunk's checksum is wrong"},
+        {"huge-chunk.png", "a PNG picture cut short (a chunk declares 1073741824 bytes"},
+        // A value is quoted a line's worth at most, and with no control character the terminal obeys.
+        {"long-scheme.cge", "colour scheme \"" + std::string(80, 'x') + "\xE2\x80\xA6\" is not one of"},
         {"huge.cge", "2048.0 MB, far more than any exploration"},
         {"good.cge", "has 3 vertices, and 98 more make more than 100",
          [] {
@@ -221,8 +256,58 @@ TEST_F(SavedExplorations, AFileThatIsNotAnExplorationIsRefusedAndNothingIsWritte
         }
         EXPECT_NE(result.Err.find(c.Problem), std::string::npos) << result.Err;
         EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << "one line: " << result.Err;
+        EXPECT_LT(result.Err.size(), 600u) << result.Err.substr(0, 600);
         EXPECT_EQ(result.Out, "");
         EXPECT_TRUE(Contents(dir_) == before) << "a file was written or changed";
+    }
+}
+
+// However large the sizes a picture declares, reading it takes little memory: measured in a child
+// process of its own, so that nothing else this test did counts.
+TEST_F(SavedExplorations, AHostilePictureTakesLittleMemoryBeforeItIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(Run(Triangle + std::vector<std::string>{"--png", In("good.png")}));
+    WriteFile(dir_ / "huge-chunk.png", HugeChunkPicture(ReadAll(dir_ / "good.png")));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const ExplorationReadResult read = LoadExplorationFile(In("huge-chunk.png"));
+        getrusage(RUSAGE_SELF, &after);
+        const long grownMegabytes = (after.ru_maxrss - before.ru_maxrss) / 1024;
+        std::fprintf(stderr, "%s\nmemory grew by %ld MB\n", read.Problem.c_str(), grownMegabytes);
+        _exit(read.Value ? 3 : grownMegabytes >= 100 ? 2 : read.Problem.find("cut short") == std::string::npos ? 4 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: memory grew by 100 MB or more; 3: accepted; 4: another reason";
+}
+
+// Under a small address space limit (ulimit -v) a run that runs out of memory says so and leaves
+// nothing; it never ends on an uncaught exception. The limits span the ones where the program
+// loads but cannot finish.
+TEST_F(SavedExplorations, RunningOutOfMemoryEndsWithAMessageAndLeavesNothing)
+{
+    const std::vector<std::string> movie =
+        Triangle + std::vector<std::string>{"--from", "0.30",    "--to",      "0.40",   "--step",
+                                            "0.01",   "--movie", "sweep.mkv", "--save", "saved.cge"};
+    for (long megabytes = 200; megabytes <= 360; megabytes += 8) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        const fs::path folder = dir_ / std::to_string(megabytes);
+        fs::create_directory(folder);
+        ProcessSetup setup;
+        setup.WorkingFolder = folder.string();
+        setup.AddressSpaceLimit = megabytes << 20;
+        const ProcessResult result = RunProcess(Tool, movie, setup);
+        EXPECT_EQ(result.Signal, 0) << result.Err;
+        if (result.Status == 0) {
+            EXPECT_TRUE(fs::exists(folder / "sweep.mkv") && fs::exists(folder / "saved.cge"));
+        } else {
+            EXPECT_NE(result.Status, 134) << result.Err;
+            EXPECT_TRUE(fs::is_empty(folder)) << result.Err;
+        }
     }
 }
 

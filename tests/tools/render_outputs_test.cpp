@@ -239,6 +239,9 @@ TEST_F(RenderOutputs, EachOutputGoesWhereItsTargetKindSays)
             fs::create_directory(folder);
             c.Make(folder);
             auto expected = Contents(folder);
+            // A replaced file keeps its permissions; a new one gets what the umask allows.
+            std::error_code none;
+            const fs::perms existing = fs::status(folder / c.Detail, none).permissions();
             // A program that has the old file open keeps reading the old content.
             std::ifstream oldReader;
             if (c.Expected == Outcome::Replaced)
@@ -255,7 +258,8 @@ TEST_F(RenderOutputs, EachOutputGoesWhereItsTargetKindSays)
             case Outcome::Replaced:
                 ASSERT_EQ(result.Status, 0) << result.Err;
                 expected[c.Detail] = FileOf(bytes);
-                EXPECT_EQ(int(fs::status(folder / c.Detail).permissions()), 0600) << "as the umask decides";
+                EXPECT_EQ(fs::status(folder / c.Detail).permissions(),
+                          existing == fs::perms::unknown ? fs::perms(0600) : existing);
                 if (oldReader.is_open()) {
                     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(oldReader), {}), old);
                 }
@@ -403,10 +407,47 @@ TEST_F(RenderOutputs, ARunThatFailsLeavesNoneOfItsOutputs)
         Tool,
         Sweep + Playback + std::vector<std::string>{"--png", "picture.png", "--midi", "row.mid", "--wav", "row.wav"},
         setup);
-    EXPECT_EQ(result.Status, 1);
+    // Past the limit a write fails (the signal would end the run silently, its temporary left).
+    EXPECT_EQ(result.Status, 1) << "signal " << result.Signal;
     EXPECT_NE(result.Err.find("cannot write row.wav"), std::string::npos) << result.Err;
+    EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << "one message: " << result.Err;
     EXPECT_EQ(result.Out, "");
     EXPECT_EQ(Contents(folder), before);
+}
+
+// Whether the process `pid` has a file in one of `folders` open that holds at least `bytes`: a
+// file it is writing, named or not.
+bool Writing(pid_t pid, const std::vector<fs::path>& folders, std::uintmax_t bytes)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string name = fs::read_symlink(entry.path(), error).string();
+        for (const fs::path& folder : folders) {
+            const std::string inside = fs::canonical(folder).string() + "/";
+            std::error_code gone;
+            if (name.compare(0, inside.size(), inside) == 0 && fs::file_size(entry.path(), gone) >= bytes && !gone)
+                return true;
+        }
+    }
+    for (const fs::path& folder : folders) {
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            std::error_code gone;
+            if (fs::file_size(entry.path(), gone) >= bytes && !gone)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool WaitUntilWriting(pid_t pid, const std::vector<fs::path>& folders, std::uintmax_t bytes)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Writing(pid, folders, bytes)) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 TEST_F(RenderOutputs, AnInterruptedRunLeavesNoTemporaryFile)
@@ -431,26 +472,61 @@ TEST_F(RenderOutputs, AnInterruptedRunLeavesNoTemporaryFile)
         setup.Environment = {"TMPDIR=" + scratch.string()};
         StartedProcess tool(Tool, Sweep + longPlayback + std::vector<std::string>{"--wav", c.Wav}, setup);
         // Interrupted while the WAV is being rendered into its temporary or scratch file, which
-        // is growing then (the empty files that test the folders beforehand do not count).
-        const auto rendering = [&] {
-            for (const auto& f : {folder, scratch}) {
-                for (const auto& entry : fs::directory_iterator(f)) {
-                    std::error_code gone;
-                    if (fs::file_size(entry.path(), gone) > 0 && !gone)
-                        return true;
-                }
-            }
-            return false;
-        };
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!rendering() && std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        // is growing then.
+        ASSERT_TRUE(WaitUntilWriting(tool.Pid(), {folder, scratch}, 1));
         ASSERT_EQ(kill(tool.Pid(), c.Signal), 0);
         const ProcessResult result = tool.Finish();
         EXPECT_EQ(result.Signal, c.Signal) << "the run ended before the signal; status " << result.Status;
         EXPECT_TRUE(fs::is_empty(folder)) << Names(folder);
         EXPECT_TRUE(fs::is_empty(scratch)) << Names(scratch);
+    }
+}
+
+// Not even SIGKILL, which no program can answer, leaves a temporary: the output has no name until
+// it replaces its target.
+TEST_F(RenderOutputs, AKilledRunLeavesNothingBehind)
+{
+    REQUIRE_SOUNDFONT();
+    const fs::path folder = dir_ / "work";
+    const std::vector<std::string> longPlayback = {"--row", "250", "--delay", "500", "--sustain", "--wav", "row.wav"};
+    const std::vector<std::string> movie = {"--vertex", "0,0",    "--vertex", "499,0",    "--vertex",
+                                            "250,499",  "--from", "0.30",     "--to",     "0.60",
+                                            "--step",   "0.005",  "--movie",  "sweep.mkv"};
+    struct Case {
+        const char* What;
+        std::vector<std::string> Arguments;
+        std::uintmax_t Bytes;  // killed once the output holds this much
+    };
+    const Case cases[] = {
+        {"a WAV as it starts", Sweep + longPlayback, 1},
+        {"a WAV well under way", Sweep + longPlayback, 2'000'000},
+        {"a movie as it starts", movie, 1},
+        {"a movie well under way", movie, 4'000'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ProcessSetup setup;
+        setup.WorkingFolder = folder.string();
+        StartedProcess tool(Tool, c.Arguments, setup);
+        ASSERT_TRUE(WaitUntilWriting(tool.Pid(), {folder}, c.Bytes));
+        ASSERT_EQ(kill(tool.Pid(), SIGKILL), 0);
+        const ProcessResult result = tool.Finish();
+        EXPECT_EQ(result.Signal, SIGKILL) << "the run ended before the signal; status " << result.Status;
+        EXPECT_TRUE(fs::is_empty(folder)) << Names(folder);
+    }
+}
+
+// Any name a folder can hold can be written: the temporary's name is short whatever the target's.
+TEST_F(RenderOutputs, TheLongestFileNameCanBeWritten)
+{
+    for (const std::size_t length : {248, 255}) {
+        const std::string name = std::string(length - 4, 'n') + ".cge";
+        const ProcessResult result =
+            RunProcess(Tool, Sweep + std::vector<std::string>{"--save", (dir_ / name).string()});
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_TRUE(fs::exists(dir_ / name)) << length;
     }
 }
 

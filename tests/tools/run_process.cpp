@@ -85,8 +85,12 @@ StartedProcess::StartedProcess(const std::string& program, const std::vector<std
             ::signal(signal, SIG_DFL);
         if (setup.Umask >= 0)
             ::umask(mode_t(setup.Umask));
+        if (setup.AddressSpaceLimit >= 0) {
+            const rlimit limit{rlim_t(setup.AddressSpaceLimit), rlim_t(setup.AddressSpaceLimit)};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         if (setup.FileSizeLimit >= 0) {
-            ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the program
+            ::signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it: the program must deal with it itself
             const rlimit limit{rlim_t(setup.FileSizeLimit), rlim_t(setup.FileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }

@@ -19,7 +19,8 @@ struct ProcessSetup {
     std::string WorkingFolder;
     bool ErrorsOnTerminal = false;  // standard error is a terminal, as for someone watching
     int Umask = -1;
-    long FileSizeLimit = -1;  // bytes; writing past it fails with "File too large"
+    long AddressSpaceLimit = -1;  // bytes, as ulimit -v sets it
+    long FileSizeLimit = -1;      // bytes; writing past it raises SIGXFSZ, as under ulimit -f
 };
 
 // A program started and not yet waited for.

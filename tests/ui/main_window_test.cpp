@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +149,61 @@ TEST_F(MainWindowTest, ABadFileGetsAnErrorBoxNamingItAndChangesNothing)
     EXPECT_FALSE(window->OpenExploration(Path("missing.cge")));
     EXPECT_TRUE(watcher.Text.contains("missing.cge")) << watcher.Text.toStdString();
     EXPECT_TRUE(form->CurrentExploration() == before);
+}
+
+// Opening waits for nothing: a FIFO, a device or a socket is refused at once with the usual box.
+TEST_F(MainWindowTest, WhatIsNotAFileIsRefusedAtOnce)
+{
+    ShowWindow();
+    MakeSomething();
+    ASSERT_EQ(mkfifo((dir_ / "fifo.cge").c_str(), 0600), 0);
+    const Exploration before = form->CurrentExploration();
+    const struct {
+        QString Path;
+        const char* Problem;
+    } cases[] = {
+        {Path("fifo.cge"), "it is a FIFO, not a file"},
+        {QStringLiteral("/dev/zero"), "it is a device, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        ModalBoxWatcher watcher;
+        watcher.Arm();
+        EXPECT_FALSE(window->OpenExploration(c.Path));
+        EXPECT_EQ(watcher.Shown, 1);
+        EXPECT_TRUE(watcher.Text.contains(QString::fromLatin1(c.Problem))) << watcher.Text.toStdString();
+        EXPECT_TRUE(form->CurrentExploration() == before);
+    }
+}
+
+// A name that is not UTF-8 opens from the command line and from a drop, and Save then asks for a
+// name instead of writing to another one.
+TEST_F(MainWindowTest, AFileWhoseNameIsNotUtf8Opens)
+{
+    ShowWindow();
+    MakeSomething();
+    const std::string name = "caf\xE9-\xFF.cge";  // Latin-1, as an older system wrote it
+    const std::string local = (dir_ / name).string();
+    ASSERT_TRUE(window->SaveExploration(Path("good.cge")));
+    std::filesystem::rename(dir_ / "good.cge", local);
+    const Exploration made = form->CurrentExploration();
+
+    form->ButtonResetClick(form->ButtonReset);
+    ASSERT_TRUE(window->OpenExplorationFile(QByteArray::fromStdString(local)));
+    EXPECT_TRUE(form->CurrentExploration() == made);
+
+    form->ButtonResetClick(form->ButtonReset);
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(local).toPercentEncoding("/"))});
+    ASSERT_TRUE(TMainWindow::TakesDrop(&data));
+    window->OpenDropped(&data);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->CurrentExploration() == made);
+
+    answer = Path("asked.cge");
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "asked.cge"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);
 }
 
 TEST_F(MainWindowTest, SavingNeverReplacesWhatIsNotAFileAndKeepsThePreviousFileOnFailure)
