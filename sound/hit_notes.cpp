@@ -20,8 +20,14 @@ void NoteStep(TSoundState& state, const TChaosModel& model, std::int32_t hits, N
         return;
     state.LastNote = state.CurrentNote;
     state.CurrentNote = NoteForHits(hits, model.MaxHits, state.Pitch);
-    if (state.CurrentNote != state.LastNote)
+    if (state.CurrentNote != state.LastNote) {
         SendNoteOn(state, state.CurrentNote);
+        // A row that strikes the probe's note again makes it the row's: the probe leaves it alone.
+        if (form == NoteStepForm::Probe)
+            state.ProbeNote = state.CurrentNote;
+        else if (state.ProbeNote == state.CurrentNote)
+            state.ProbeNote = NoProbeNote;
+    }
 }
 
 }  // namespace
@@ -80,6 +86,8 @@ bool PlayScanRow(TSoundState& state, TChaosModel& model, ScanHost& host)
         }
     } running(state);
 
+    // The instrument again, for a synthesizer that was connected or reset since the port opened.
+    SendProgramChange(state);
     // ScanRow, ScanDelay, Sustain, the grid and MaxHits are read at every use, never copied: the
     // pump below may run any handler, a nested playback or a sweep included, and this playback
     // carries on with whatever they left.
@@ -92,6 +100,9 @@ bool PlayScanRow(TSoundState& state, TChaosModel& model, ScanHost& host)
             break;
         if (host.Sleep)
             host.Sleep(state.ScanDelay);
+        // A stop asked for during the wait comes before the column's note: none sounds after it.
+        if (state.StopRequested)
+            break;
         NoteStep(state, model, HitsAt(model, x, state.ScanRow), NoteStepForm::Playback);
     }
     SendNoteOff(state, state.CurrentNote);
@@ -113,6 +124,15 @@ void SoundProbe(TSoundState& state, const TChaosModel& model, std::int32_t x, st
     if (!state.Probe)
         return;
     NoteStep(state, model, HitsAt(model, x, y), NoteStepForm::Probe);
+    // A pointer beyond the picture (the picture holds it while a button is down) has left it.
+    if (x < 0 || x >= PictureSize || y < 0 || y >= PictureSize)
+        EndProbeNote(state);
+}
+
+void EndProbeNote(TSoundState& state)
+{
+    if (state.ProbeNote != NoProbeNote)
+        SendNoteOff(state, state.ProbeNote);
 }
 
 std::int32_t HitsAt(std::int32_t x, std::int32_t y)
@@ -133,6 +153,11 @@ void StopPlaybacks()
 void SoundProbe(std::int32_t x, std::int32_t y)
 {
     SoundProbe(SoundState, ChaosModel, x, y);
+}
+
+void EndProbeNote()
+{
+    EndProbeNote(SoundState);
 }
 
 std::int32_t RunningPlaybacks()

@@ -26,6 +26,8 @@ std::int32_t HitsAt(std::int32_t x, std::int32_t y);
 struct ScanHost {
     PixelSink* Picture = nullptr;
     std::function<void()> ProcessMessages;
+    // The wait before a column's note. A stop asked for during it (the window lets the user ask)
+    // ends the playback before that note.
     std::function<void(std::int32_t milliseconds)> Sleep;
 };
 
@@ -35,9 +37,9 @@ struct ScanHost {
 // needs about 250 KB, well inside a 1 MB thread stack and far inside the usual 8 MB.
 inline constexpr std::int32_t MaxNestedPlaybacks = 64;
 
-// Plays row state.ScanRow from left to right, one column per step, with a white cursor line;
-// then switches the last note off, sets the model's ColorScheme to PlaybackScheme, repaints and
-// sends AllNotesOff. Handlers may run inside host.ProcessMessages, nested playbacks included, and
+// Plays row state.ScanRow from left to right: first the program change of state.Instrument, then
+// one column per step, with a white cursor line; then switches the last note off, sets the model's
+// ColorScheme to PlaybackScheme, repaints and sends AllNotesOff. Handlers may run inside host.ProcessMessages, nested playbacks included, and
 // may change the state and the model: both are read afresh at every use. Returns false, doing
 // nothing, when MaxNestedPlaybacks playbacks of this state are already running.
 bool PlayScanRow(TSoundState& state, TChaosModel& model, ScanHost& host);
@@ -47,12 +49,17 @@ bool PlayScanRow(TSoundState& state, TChaosModel& model, ScanHost& host);
 // AllNotesOff. Playbacks started after all of them have ended play as usual.
 void StopPlaybacks(TSoundState& state);
 
-// The probe's sound for the cell under the pointer: the note step when state.Probe is on.
+// The probe's sound for the cell under the pointer: the note step when state.Probe is on; a
+// position outside the picture then ends the probe's note (EndProbeNote).
 void SoundProbe(TSoundState& state, const TChaosModel& model, std::int32_t x, std::int32_t y);
+// Switches off the note the probe last started, if it still sounds (state.ProbeNote): for when
+// the pointer or the keyboard cursor leaves the picture, and when Probe is switched off.
+void EndProbeNote(TSoundState& state);
 
 // The same on SoundState and ChaosModel, for the window.
 bool PlayScanRow(ScanHost& host);
 void StopPlaybacks();
 void SoundProbe(std::int32_t x, std::int32_t y);
+void EndProbeNote();
 // How many playbacks of SoundState are running, nested ones included.
 std::int32_t RunningPlaybacks();

@@ -4,49 +4,46 @@
 #include <cmath>
 
 PeakLimiter::PeakLimiter(float ceiling, std::int32_t sampleRate)
-    : ceiling_(ceiling), releaseFactor_(std::exp(-1.0 / (ReleaseSeconds * std::max(sampleRate, 1))))
-{
-    needed_.fill(1.0);
-    released_.fill(1.0);
-}
+    : ceiling_(ceiling),
+      window_(std::max<std::int32_t>(1, std::int32_t(std::lround(AttackSeconds * std::max(sampleRate, 1))))),
+      releaseStep_(ReleaseDecibelsPerSecond / 20.0 * std::log(10.0) / std::max(sampleRate, 1)),
+      input_(2 * std::size_t(window_), 0.0f),
+      needed_(std::size_t(window_), 0.0),
+      released_(std::size_t(window_), 0.0),
+      minima_(std::size_t(window_), 0)
+{}
 
-void PeakLimiter::FindWindowMinimum()
+void PeakLimiter::Process(float* stereo, std::int32_t frames, float* gains)
 {
-    windowMinimum_ = 1.0;
-    minimumAge_ = 0;
-    for (std::int32_t age = 0; age < LookAheadFrames; ++age) {
-        const double needed = needed_[std::size_t((position_ - age + LookAheadFrames) % LookAheadFrames)];
-        if (needed < windowMinimum_) {
-            windowMinimum_ = needed;
-            minimumAge_ = age;
-        }
-    }
-}
-
-void PeakLimiter::Process(float* stereo, std::int32_t frames)
-{
+    const std::size_t ring = std::size_t(window_);
     for (std::int32_t i = 0; i < frames; ++i) {
         float& left = stereo[2 * i];
         float& right = stereo[2 * i + 1];
-        position_ = (position_ + 1) % LookAheadFrames;
-        const std::size_t slot = std::size_t(position_);
+        ++frame_;
+        // The frame this one replaces in the rings leaves the window first.
+        if (minimaCount_ > 0 && minima_[minimaHead_] <= frame_ - window_) {
+            minimaHead_ = (minimaHead_ + 1) % ring;
+            --minimaCount_;
+        }
+        const std::size_t slot = Slot(frame_);
         const double leavingReleased = released_[slot];
 
         const float peak = std::max(std::abs(left), std::abs(right));
-        const double needed = peak > ceiling_ ? double(ceiling_) / double(peak) : 1.0;
+        const double needed = peak > ceiling_ ? std::log(double(ceiling_) / double(peak)) : 0.0;
         input_[2 * slot] = left;
         input_[2 * slot + 1] = right;
         needed_[slot] = needed;
-        if (needed <= windowMinimum_) {
-            windowMinimum_ = needed;
-            minimumAge_ = 0;
-        } else if (++minimumAge_ >= LookAheadFrames) {
-            FindWindowMinimum();
-        }
 
-        lastReleased_ = std::min(windowMinimum_, 1.0 - (1.0 - lastReleased_) * releaseFactor_);
+        // The least need of the last window_ frames, this one included.
+        while (minimaCount_ > 0 && needed_[Slot(minima_[(minimaHead_ + minimaCount_ - 1) % ring])] >= needed)
+            --minimaCount_;
+        minima_[(minimaHead_ + minimaCount_) % ring] = frame_;
+        ++minimaCount_;
+        const double heldMinimum = needed_[Slot(minima_[minimaHead_])];
+
+        lastReleased_ = std::min(heldMinimum, lastReleased_ + releaseStep_);
         released_[slot] = lastReleased_;
-        if (position_ == 0) {
+        if (slot == 0) {
             // Summed afresh once per round, so that rounding cannot pile up.
             releasedSum_ = 0.0;
             for (const double gain : released_)
@@ -57,10 +54,12 @@ void PeakLimiter::Process(float* stereo, std::int32_t frames)
 
         // Out goes the oldest frame of the window. Every released gain in the ring is at most the
         // least that any frame of its own window needs, and all those windows hold that frame: so
-        // is their mean.
-        const std::size_t oldest = std::size_t((position_ + 1) % LookAheadFrames);
-        const double gain = std::min(releasedSum_ / LookAheadFrames, needed_[oldest]);
+        // is their mean (of the logs, so that the attack is even in decibels).
+        const std::size_t oldest = Slot(frame_ + 1);
+        const double gain = std::exp(std::min(releasedSum_ / window_, needed_[oldest]));
         left = float(input_[2 * oldest] * gain);
         right = float(input_[2 * oldest + 1] * gain);
+        if (gains != nullptr)
+            gains[i] = float(gain);
     }
 }

@@ -39,6 +39,8 @@ void SendNoteOn(TSoundState& state, std::int32_t note)
 void SendNoteOff(TSoundState& state, std::int32_t note)
 {
     SendShortMessage(state, StatusNoteOff, std::uint8_t(note));
+    if (state.ProbeNote == std::int32_t(std::uint8_t(note)))
+        state.ProbeNote = NoProbeNote;
 }
 
 void AllNotesOff(TSoundState& state)

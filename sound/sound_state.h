@@ -8,6 +8,9 @@
 #include "midi_port.h"
 #include "pitch_mapping.h"
 
+// ProbeNote when no note of the probe's is sounding.
+inline constexpr std::int32_t NoProbeNote = -1;
+
 struct TSoundState {
     MidiPort* MidiOut = nullptr;  // opened once and never closed by the program
     std::int32_t MidiDevice = 0;
@@ -18,6 +21,7 @@ struct TSoundState {
     PitchMapping Pitch;                          // the notes the counts sound on
     std::int32_t CurrentNote = 0;                // the note computed most recently
     std::int32_t LastNote = 0;                   // what CurrentNote held before its latest computation
+    std::int32_t ProbeNote = NoProbeNote;        // the note the probe last started, while it sounds
     std::int32_t ScanRow = 0;                    // picture row of the playback
     std::array<std::uint8_t, 4> ShortMessage{};  // status, data 1, data 2 (100 once open), 0
     std::int32_t RunningPlaybacks = 0;           // scan-line playbacks under way, nested ones counted
@@ -37,8 +41,8 @@ inline constexpr std::uint8_t StatusProgramChange = 0xC0;
 void OpenMidiOutput(TSoundState& state);
 void SendShortMessage(TSoundState& state, std::uint8_t status, std::uint8_t data1);
 void SendProgramChange(TSoundState& state);
-void SendNoteOn(TSoundState& state, std::int32_t note);  // the low 8 bits of note are sent
-void SendNoteOff(TSoundState& state, std::int32_t note);
+void SendNoteOn(TSoundState& state, std::int32_t note);   // the low 8 bits of note are sent
+void SendNoteOff(TSoundState& state, std::int32_t note);  // a note-off of ProbeNote clears it
 // Note-off for notes 0 to 99, ascending, with no pause; on up to the highest note of the pitch
 // range when that lies above 99.
 void AllNotesOff(TSoundState& state);

@@ -136,14 +136,16 @@ void SynthEngine::StopMidiFile()
     fluid_player_join(fluid_->Player);
 }
 
-void SynthEngine::Render(float* stereo, std::int32_t frames)
+void SynthEngine::Render(float* stereo, std::int32_t frames, float* limiterGains)
 {
     if (frames <= 0)
         return;
     if (!Started()) {
         std::fill(stereo, stereo + 2 * std::int64_t(frames), 0.0f);
+        if (limiterGains != nullptr)
+            std::fill(limiterGains, limiterGains + frames, 1.0f);
         return;
     }
     fluid_synth_write_float(fluid_->Synth, frames, stereo, 0, 2, stereo, 1, 2);
-    limiter_.Process(stereo, frames);
+    limiter_.Process(stereo, frames, limiterGains);
 }

@@ -11,11 +11,14 @@
 #include "peak_limiter.h"
 #include "tone.h"
 
-// The synthesizer's output level. FluidSynth's own gain of 0.2 leaves a row of notes some 20 dB
-// under full scale; this one brings a dense row of the start-up instrument to about -6 dBFS.
-inline constexpr double SynthGain = 1.2;
-// Notes held together (Sustain keeps up to 48) and the loudest instruments go higher: the
-// limiter keeps them under this, with room left for the end tone on top.
+// The synthesizer's output level: FluidSynth's own. A row of single notes of the start-up
+// instrument peaks about 22 dB under full scale, which is the room that notes held together need:
+// 48 notes of string ensemble held with Sustain, the loudest the program makes, sum to some 20 dB
+// more. Six times this gain brought the single notes to -6 dBFS, but left the limiter to take a
+// median 19 dB off the held strings, flattening them.
+inline constexpr double SynthGain = 0.2;
+// The loudest moments of held notes still go higher: the limiter keeps them under this, with
+// room left for the end tone on top.
 inline constexpr float SynthCeiling = 1.0f - ToneAmplitude;
 
 class SynthEngine {
@@ -50,8 +53,12 @@ public:
     // Stops the file's player; the notes it left on go on sounding.
     void StopMidiFile();
 
-    // Renders `frames` frames of interleaved stereo, limited, at the sample rate.
-    void Render(float* stereo, std::int32_t frames);
+    // How many frames the limiter holds the sound back.
+    std::int32_t LatencyFrames() const { return limiter_.LatencyFrames(); }
+
+    // Renders `frames` frames of interleaved stereo, limited, at the sample rate; `limiterGains`,
+    // when given, receives the limiter's gain for each frame.
+    void Render(float* stereo, std::int32_t frames, float* limiterGains = nullptr);
 
 private:
     struct Fluid;

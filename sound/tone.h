@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-// About level with the notes: its RMS (-19.5 dBFS) is that of a dense row of the start-up
-// instrument, whose peaks go to about -6 dBFS.
-inline constexpr float ToneAmplitude = 0.15f;
+// About level with the notes: its RMS (-35 dBFS) is that of a dense row of the start-up
+// instrument, whose peaks go to about -22 dBFS.
+inline constexpr float ToneAmplitude = 0.025f;
 
 // Number of frames a tone of durationMs lasts at sampleRate (whole frames, rounded down).
 std::int64_t ToneFrameCount(std::int32_t durationMs, std::int32_t sampleRate);

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -16,6 +18,15 @@
 namespace {
 
 constexpr std::int32_t WavSampleRate = 44100;
+
+// The largest magnitude of a block of samples.
+float BlockPeak(const std::vector<float>& block)
+{
+    float peak = 0.0f;
+    for (const float sample : block)
+        peak = std::max(peak, std::abs(sample));
+    return peak;
+}
 
 std::string Quoted(const std::string& path)
 {
@@ -81,21 +92,25 @@ bool RenderMidiToWav(std::string_view midiFile, const std::string& soundFont, co
     if (!wav.Open(wavPath, WavSampleRate, writeError))
         return fail(writeError);
 
-    // After the last event the player waits for the notes to die away before it reports the end;
-    // a note that is never switched off would keep it waiting for ever, so the tail is cut at
-    // two seconds.
+    // After the last event the notes are left to die away, reverberation and all, until a whole
+    // block stays under SilenceLevel once the limiter has let out what the synthesizer made up to
+    // the end; a sound that never ends (a note never switched off) is cut at LongestTailSeconds.
     constexpr std::int32_t blockFrames = WavSampleRate / 20;  // 50 ms: how often progress is told
-    constexpr std::int64_t tailFrames = 2 * std::int64_t(WavSampleRate);
+    constexpr std::int64_t longestTailFrames = std::int64_t(LongestTailSeconds * WavSampleRate);
     std::vector<float> block(2 * std::size_t(blockFrames));
     std::int64_t framesAfterEnd = 0;
-    while (synth.MidiFilePlaying()) {
+    for (;;) {
         synth.Render(block.data(), blockFrames);
         if (!wav.Write(block.data(), blockFrames, writeError))
             return fail(writeError);
-        const double position = synth.MidiFilePosition();
-        if (progress && !progress(position))
+        const bool ended = !synth.MidiFilePlaying() || synth.MidiFilePosition() >= 1.0;
+        if (progress && !progress(ended ? 1.0 : synth.MidiFilePosition()))
             return fail("the export was cancelled");
-        if (position >= 1.0 && (framesAfterEnd += blockFrames) >= tailFrames)
+        if (!ended)
+            continue;
+        framesAfterEnd += blockFrames;
+        const bool silent = framesAfterEnd > blockFrames + synth.LatencyFrames() && BlockPeak(block) < SilenceLevel;
+        if (silent || framesAfterEnd >= longestTailFrames)
             break;
     }
     synth.StopMidiFile();

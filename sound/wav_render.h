@@ -17,9 +17,14 @@ std::string SoundFontLoadProblem(const std::string& path);
 // Told how far a rendering has come, from 0 to 1, every 50 ms of sound; false stops it.
 using WavProgress = std::function<bool(double fraction)>;
 
+// After a file's last event the rendering goes on until the sound has died away (a block of 50 ms
+// stays under SilenceLevel, -80 dBFS), for at most LongestTailSeconds.
+inline constexpr float SilenceLevel = 1e-4f;
+inline constexpr double LongestTailSeconds = 10.0;
+
 // Renders a Standard MIDI File, given whole, to a 16-bit stereo 44.1 kHz WAV file at `wavPath`
-// with `soundFont`, at the level and through the limiter of the synthesizer the user hears, with
-// at most two seconds after the last event for the notes to die away. `wavPath` is created or
+// with `soundFont`, at the level and through the limiter of the synthesizer the user hears, and
+// on after the last event until the notes have died away (SilenceLevel, LongestTailSeconds). `wavPath` is created or
 // truncated, and left as it stands on a failure, so a caller that wants the WAV whole or not at
 // all gives it a staged file. False, with `error`, when the SoundFont or the MIDI file cannot be
 // read, the WAV file cannot be written, or `progress` stopped the rendering ("the export was

@@ -58,6 +58,21 @@ QFont WindowFont()
     return font;
 }
 
+// A playback's wait between columns, during which the window still answers: a stop asked for
+// then (Esc) ends the wait, and the playback, at once.
+void WaitAnswering(std::int32_t milliseconds)
+{
+    constexpr auto slice = std::chrono::milliseconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        QCoreApplication::processEvents();
+        const auto left = end - std::chrono::steady_clock::now();
+        if (SoundState.StopRequested || left <= left.zero())
+            return;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, slice));
+    }
+}
+
 TTrackBar* NewTrackBar(QWidget* parent, const SliderScale& scale)
 {
     return new TTrackBar(parent, scale.Min, scale.Max, scale.Initial, scale.TickFrequency);
@@ -172,6 +187,7 @@ void TForm1::BindHandlers()
     PaintBox1->OnMouseMove = [this](Qt::KeyboardModifiers shift, int x, int y) {
         PaintBox1MouseMove(PaintBox1, shift, x, y);
     };
+    PaintBox1->OnMouseLeave = [this] { PaintBox1MouseLeave(PaintBox1); };
     PaintBox1->Canvas().PaintHandler = [this] { FormPaint(this); };
     PaintBox1->Vertices = [] {
         std::vector<QPoint> vertices;
@@ -213,9 +229,7 @@ void TForm1::PaintBox1MouseDown(QObject*, Qt::MouseButton button, Qt::KeyboardMo
         ScanHost host;
         host.Picture = &PaintBox1->Canvas();
         host.ProcessMessages = [] { QCoreApplication::processEvents(); };
-        host.Sleep = [](std::int32_t milliseconds) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-        };
+        host.Sleep = [](std::int32_t milliseconds) { WaitAnswering(milliseconds); };
         PlayScanRow(host);
         Announce(QStringLiteral("Row %1 played").arg(y));
         if (RunningPlaybacks() == 0 && closeRequested_) {
@@ -303,6 +317,11 @@ void TForm1::PaintBox1MouseMove(QObject*, Qt::KeyboardModifiers, int x, int y)
     SoundProbe(x, y);
 }
 
+void TForm1::PaintBox1MouseLeave(QObject*)
+{
+    EndProbeNote();
+}
+
 void TForm1::TrackBarMIDIDelayChange(QObject*)
 {
     SoundState.ScanDelay = TrackBarMIDIDelay->Position();
@@ -330,6 +349,8 @@ void TForm1::RadioGroupSustainClick(QObject*)
 void TForm1::RadioGroupProbeClick(QObject*)
 {
     SoundState.Probe = RadioGroupProbe->ItemIndex() != 0;
+    if (!SoundState.Probe)
+        EndProbeNote();
 }
 
 void TForm1::EditMIDIDelayChange(QObject*)

@@ -73,6 +73,7 @@ public:
     void RadioGroupColorClick(QObject* sender);
     void Timer1Timer(QObject* sender);
     void PaintBox1MouseMove(QObject* sender, Qt::KeyboardModifiers shift, int x, int y);
+    void PaintBox1MouseLeave(QObject* sender);
     void TrackBarMIDIDelayChange(QObject* sender);
     void TrackBarInstrumentChange(QObject* sender);
     void ButtonQuietClick(QObject* sender);

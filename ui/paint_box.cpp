@@ -209,3 +209,10 @@ void TPaintBox::mouseMoveEvent(QMouseEvent* event)
     Qt::KeyboardModifiers shift = event->modifiers();
     RunHandler([&] { OnMouseMove(shift, PicturePixel(p.x()), PicturePixel(p.y())); });
 }
+
+void TPaintBox::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (OnMouseLeave)
+        RunHandler(OnMouseLeave);
+}

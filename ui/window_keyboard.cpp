@@ -93,6 +93,8 @@ void TForm1::BindKeyboardAndAccessibility()
 void TForm1::ToggleKeyboardExploration()
 {
     if (PaintBox1->hasFocus()) {
+        // The cursor leaves the picture, and the probe's note with it.
+        EndProbeNote();
         if (focusBeforePicture_)
             focusBeforePicture_->setFocus(Qt::ShortcutFocusReason);
         else

@@ -140,7 +140,8 @@ TEST(GoldenValues, PicturesOfTheFullRangeTriangle)
 }
 
 // A right click on row 250 right after start-up, recorded as the bytes that leave for the MIDI
-// device: the program change, then the notes, whose pitch is the logarithm of the counts.
+// device: the program change of start-up, the playback's own, then the notes, whose pitch is the
+// logarithm of the counts.
 TEST(GoldenValues, NotesOfRow250OfTheFullRangeTriangle)
 {
     FullRangeTriangle();
@@ -156,9 +157,9 @@ TEST(GoldenValues, NotesOfRow250OfTheFullRangeTriangle)
     Fnv1a64 hash;
     for (std::uint8_t byte : bytes)
         hash.AddByte(byte);
-    EXPECT_EQ(recorded.size(), 534u);
-    EXPECT_EQ(bytes.size(), 1601u);
-    EXPECT_EQ(hash.Value(), 0xC7E780F797542536u) << Hex(hash.Value());
+    EXPECT_EQ(recorded.size(), 535u);
+    EXPECT_EQ(bytes.size(), 1603u);
+    EXPECT_EQ(hash.Value(), 0xBA630903DAE035FEu) << Hex(hash.Value());
 }
 
 }  // namespace

@@ -292,7 +292,8 @@ TEST_F(PlaybackTest, NotesOfARowFollowTheNoteStepRules)
 
         PlayScanRow(host_);
 
-        EXPECT_EQ(Sent(), c.Expected);
+        // Every playback starts with the instrument.
+        EXPECT_EQ(Sent(), ProgramChange(32) + c.Expected);
         EXPECT_EQ(sleeps_, std::vector<std::int32_t>(500, 10));
         EXPECT_EQ(Positions(cursor_), Positions(WhiteRow(c.Row, 0, 499)));
         EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
@@ -326,9 +327,10 @@ TEST_F(PlaybackTest, APlaybackStartedFromThePumpPlaysItsWholeRowAndTheFirstGoesO
     };
     PlayScanRow(host_);
 
-    const Messages nested = NoteOff(50) + NoteOn(82) + NoteOff(82) + NoteOn(39) + NoteOff(39) + Quiet();
+    const Messages nested =
+        ProgramChange(32) + NoteOff(50) + NoteOn(82) + NoteOff(82) + NoteOn(39) + NoteOff(39) + Quiet();
     // Back in the first playback, column 30 of row 200 holds note 39 again: switched off, not resent.
-    EXPECT_EQ(Sent(), NoteOn(50) + nested + NoteOff(39) + NoteOff(39) + Quiet());
+    EXPECT_EQ(Sent(), ProgramChange(32) + NoteOn(50) + nested + NoteOff(39) + NoteOff(39) + Quiet());
     EXPECT_EQ(Positions(cursor_),
               Positions(WhiteRow(100, 0, 10)) + Positions(WhiteRow(200, 0, 499)) + Positions(WhiteRow(200, 11, 499)));
     EXPECT_EQ(sleeps_.size(), 1000u);
@@ -407,7 +409,8 @@ TEST_F(PlaybackTest, StopEndsEveryPlaybackAtItsColumnInnermostFirst)
     // The nested row ends at its column 7 (note 82 off, "Quiet"), then the outer one at its
     // column 10 with the note it last computed, 82, off and "Quiet" again: no column after the
     // stop is played, slept or drawn.
-    EXPECT_EQ(Sent(), NoteOn(50) + NoteOff(50) + NoteOn(82) + NoteOff(82) + Quiet() + NoteOff(82) + Quiet());
+    EXPECT_EQ(Sent(), ProgramChange(32) + NoteOn(50) + ProgramChange(32) + NoteOff(50) + NoteOn(82) + NoteOff(82) +
+                          Quiet() + NoteOff(82) + Quiet());
     EXPECT_EQ(Positions(cursor_), Positions(WhiteRow(100, 0, 10)) + Positions(WhiteRow(200, 0, 7)));
     EXPECT_EQ(sleeps_.size(), 10u + 7u);
     EXPECT_EQ(endings, (std::vector<std::string>{"outer resumed", "outer ended"}));
@@ -423,6 +426,28 @@ TEST_F(PlaybackTest, StopEndsEveryPlaybackAtItsColumnInnermostFirst)
     EXPECT_EQ(cursor_.size(), 500u);
 }
 
+TEST_F(PlaybackTest, AStopAskedForDuringAColumnsWaitSoundsNoFurtherNote)
+{
+    // Row 100 sounds 50 and 60 in turn, a note in every column.
+    std::vector<Cell> row;
+    for (std::int32_t x = 0; x < PictureSize; ++x)
+        row.push_back({x, 100, x % 2 == 0 ? 10 : 42});
+    Place(row, 1000);
+    SoundState.ScanRow = 100;
+    // The user asks for the stop while column 4 is being waited for.
+    host_.Sleep = [this](std::int32_t ms) {
+        sleeps_.push_back(ms);
+        if (sleeps_.size() == 5)
+            StopPlaybacks();
+    };
+    PlayScanRow(host_);
+    // Columns 0 to 3 sounded; column 4's note never starts, and the row ends as a row ends.
+    EXPECT_EQ(Sent(), ProgramChange(32) + NoteOn(50) + NoteOff(50) + NoteOn(60) + NoteOff(60) + NoteOn(50) +
+                          NoteOff(50) + NoteOn(60) + NoteOff(60) + Quiet());
+    EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
+    EXPECT_EQ(RunningPlaybacks(), 0);
+}
+
 TEST_F(PlaybackTest, ResetAndQuietInThePumpSilenceTheRestOfTheRow)
 {
     Place({{5, 100, 10}, {20, 100, 100}, {300, 100, 42}}, 1000);
@@ -436,7 +461,7 @@ TEST_F(PlaybackTest, ResetAndQuietInThePumpSilenceTheRestOfTheRow)
     };
     PlayScanRow(host_);
 
-    EXPECT_EQ(Sent(), NoteOn(50) + NoteOff(50) + NoteOn(66) + Quiet() + NoteOff(66) + Quiet());
+    EXPECT_EQ(Sent(), ProgramChange(32) + NoteOn(50) + NoteOff(50) + NoteOn(66) + Quiet() + NoteOff(66) + Quiet());
     EXPECT_EQ(SoundState.CurrentNote, 66);
     EXPECT_EQ(SoundState.LastNote, 50);
 }
@@ -458,7 +483,7 @@ TEST_F(PlaybackTest, SettingsGridAndMaximumChangedDuringAPlaybackApplyFromTheNex
     PlayScanRow(host_);
 
     // Column 150 sounds 50 again under the new maximum; with sustain now on it is not switched off.
-    EXPECT_EQ(Sent(), NoteOn(50) + NoteOn(53) + NoteOn(63) + NoteOff(63) + Quiet());
+    EXPECT_EQ(Sent(), ProgramChange(32) + NoteOn(50) + NoteOn(53) + NoteOn(63) + NoteOff(63) + Quiet());
     std::vector<std::int32_t> expectedSleeps(100, 10);
     expectedSleeps.resize(500, 20);
     EXPECT_EQ(sleeps_, expectedSleeps);
@@ -470,7 +495,7 @@ TEST_F(PlaybackTest, AHostWithoutPictureOrPumpStillPlays)
     SoundState.ScanRow = 20;
     ScanHost bare;
     PlayScanRow(bare);
-    EXPECT_EQ(Sent(), NoteOn(50) + NoteOff(50) + Quiet());
+    EXPECT_EQ(Sent(), ProgramChange(32) + NoteOn(50) + NoteOff(50) + Quiet());
 }
 
 using ProbeTest = SoundTest;
@@ -526,6 +551,78 @@ TEST_F(ProbeTest, TheProbeSoundsTheCellUnderThePointerOnlyWhenSwitchedOn)
     }
 }
 
+TEST_F(ProbeTest, LeavingThePictureSwitchesOffExactlyTheNoteTheProbeLastStartedIfItStillSounds)
+{
+    // (1, 1) sounds 50, (2, 2) sounds 60; the rest is empty.
+    struct Case {
+        const char* Behaviour;
+        bool Sustain;
+        std::vector<std::pair<std::int32_t, std::int32_t>> Moves;
+        bool QuietBefore;   // "Quiet" after the moves
+        Messages Expected;  // the moves', then the end's
+    };
+    const std::vector<Case> cases = {
+        {"the note under the pointer", false, {{1, 1}}, false, NoteOn(50) + NoteOff(50)},
+        {"with sustain, only the last of the notes started",
+         true,
+         {{1, 1}, {2, 2}},
+         false,
+         NoteOn(50) + NoteOn(60) + NoteOff(60)},
+        {"a note an empty cell switched off is not switched off again",
+         false,
+         {{1, 1}, {0, 0}},
+         false,
+         NoteOn(50) + NoteOff(50)},
+        {"a note a repeat switched off is not switched off again",
+         false,
+         {{1, 1}, {1, 1}},
+         false,
+         NoteOn(50) + NoteOff(50)},
+        {"after Quiet nothing sounds to switch off", true, {{1, 1}}, true, NoteOn(50) + Quiet()},
+        {"nothing started, nothing to switch off", false, {{0, 0}}, false, {}},
+        {"a pointer beyond the picture has left it, with sustain too",
+         true,
+         {{2, 2}, {-1, 2}},
+         false,
+         NoteOn(60) + NoteOff(60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Behaviour);
+        RestoreSoundStateAtLoad();
+        OpenQuietly();
+        RestoreStateAtLoad();
+        ChaosModel.Cell(1, 1) = 10;
+        ChaosModel.Cell(2, 2) = 42;
+        ChaosModel.MaxHits = 1000;
+        SoundState.Probe = true;
+        SoundState.Sustain = c.Sustain;
+        for (const auto& [x, y] : c.Moves)
+            SoundProbe(x, y);
+        if (c.QuietBefore)
+            AllNotesOff();
+        EndProbeNote();
+        EndProbeNote();  // once switched off, it stays so
+        EXPECT_EQ(Sent(), c.Expected);
+    }
+}
+
+TEST_F(PlaybackTest, ARowThatStrikesTheProbesNoteAgainKeepsItWhenThePointerLeaves)
+{
+    // The probe sounds 50 at (1, 1); row 200, with Sustain, sounds 60 and then 50 again.
+    Place({{1, 1, 10}, {5, 200, 42}, {10, 200, 10}}, 1000);
+    SoundState.Probe = true;
+    SoundProbe(1, 1);
+    SoundState.Sustain = true;
+    SoundState.ScanRow = 200;
+    ForgetSent();
+    onPump_ = [&] {
+        if (cursor_.size() == 20)
+            EndProbeNote();  // the pointer leaves during the row: the 50 is the row's now
+    };
+    PlayScanRow(host_);
+    EXPECT_EQ(Sent(), ProgramChange(32) + NoteOn(60) + NoteOn(50) + NoteOff(50) + Quiet());
+}
+
 TEST_F(PlaybackTest, APlaybackGoesOnFromTheNoteMemoryTheProbeLeft)
 {
     Place({{1, 1, 42}, {10, 200, 42}, {20, 200, 10}}, 1000);
@@ -535,7 +632,7 @@ TEST_F(PlaybackTest, APlaybackGoesOnFromTheNoteMemoryTheProbeLeft)
     SoundState.ScanRow = 200;
     PlayScanRow(host_);
     // The row's first note is the probe's 60: switched off (the memory held 60 and 0), not resent.
-    EXPECT_EQ(Sent(), NoteOff(60) + NoteOn(50) + NoteOff(50) + Quiet());
+    EXPECT_EQ(Sent(), ProgramChange(32) + NoteOff(60) + NoteOn(50) + NoteOff(50) + Quiet());
 }
 
 }  // namespace

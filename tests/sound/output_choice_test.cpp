@@ -240,7 +240,7 @@ TEST_F(BuiltInSynthTest, ANewSoundFontTakesOverWithTheInstrumentWhileTheOldPlays
     EXPECT_FALSE(ChooseSoundFont(other, again));  // one load at a time
     EXPECT_FALSE(again.empty());
     SendNoteOn(60);
-    EXPECT_GT(Rms(RenderLeft(*synth_, 0.05)), 0.001);  // heard meanwhile, whichever SoundFont plays it
+    EXPECT_GT(Rms(RenderLeft(*synth_, 0.2)), 0.001);  // heard meanwhile, whichever SoundFont plays it
     ASSERT_EQ(RenderWhileLoading().State, SoundFontLoad::Loaded);
     const auto tellingDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (told == -1 && std::chrono::steady_clock::now() < tellingDeadline)

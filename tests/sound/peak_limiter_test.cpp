@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::int32_t Rate = 44100;
 constexpr float Ceiling = 0.85f;
-constexpr std::int32_t Delay = PeakLimiter::LookAheadFrames - 1;
+const std::int32_t Delay = PeakLimiter(Ceiling, Rate).LatencyFrames();
 
 // Interleaved stereo: a sine of `amplitude` on the left, the same inverted on the right.
 std::vector<float> Sine(double amplitude, double hz, double seconds)

@@ -228,12 +228,12 @@ TEST_F(MappedPlaybackTest, TheNoteStepAndTheProbeWorkOnTheNotesOnTheScale)
     ScanHost host;
 
     PlayScanRow(host);
-    EXPECT_EQ(Sent(), NoteOn(50) + NoteOff(50) + NoteOn(51) + NoteOff(51) + Quiet());
+    EXPECT_EQ(Sent(), ProgramChange(32) + NoteOn(50) + NoteOff(50) + NoteOn(51) + NoteOff(51) + Quiet());
 
     ForgetSent();
     SoundState.Pitch = Mapping(35, 82, MusicalScale::MajorPentatonic);
     PlayScanRow(host);
-    EXPECT_EQ(Sent(), NoteOff(51) + NoteOn(50) + NoteOff(50) + NoteOff(50) + Quiet());
+    EXPECT_EQ(Sent(), ProgramChange(32) + NoteOff(51) + NoteOn(50) + NoteOff(50) + NoteOff(50) + Quiet());
 
     ForgetSent();
     SoundState.Probe = true;

@@ -15,6 +15,7 @@
 
 #include "midi_file.h"
 #include "scan_recorder.h"
+#include "sound_font.h"
 #include "sound_test_support.h"
 #include "synth_port.h"
 #include "wav_reading.h"
@@ -81,21 +82,24 @@ TEST_F(ScanRecordingTest, RecordsTheStartUpProgramChangeAndThePlaybackOnAClockOf
         bool Sustain;
         std::vector<TimedMidiMessage> Expected;
     };
-    // The note of column x is decided after x + 1 waits.
+    // The program change of start-up, then the playback's own; the note of column x is decided
+    // after x + 1 waits.
     const std::vector<Case> cases = {
         {"without sustain", 10, 5, false,
-         At(0, ProgramChange(5)) + At(110, NoteOn(50)) + At(210, NoteOff(50)) + At(310, NoteOn(60)) +
+         At(0, ProgramChange(5) + ProgramChange(5)) + At(110, NoteOn(50)) + At(210, NoteOff(50)) + At(310, NoteOn(60)) +
              At(5000, NoteOff(60) + Quiet())},
         {"with sustain, slower", 130, 127, true,
-         At(0, ProgramChange(127)) + At(1430, NoteOn(50)) + At(4030, NoteOn(60)) + At(65000, NoteOff(60) + Quiet())},
+         At(0, ProgramChange(127) + ProgramChange(127)) + At(1430, NoteOn(50)) + At(4030, NoteOn(60)) +
+             At(65000, NoteOff(60) + Quiet())},
         {"a negative delay counts as none", -20, 0, false,
-         At(0, ProgramChange(0) + NoteOn(50) + NoteOff(50) + NoteOn(60) + NoteOff(60) + Quiet())},
+         At(0, ProgramChange(0) + ProgramChange(0) + NoteOn(50) + NoteOff(50) + NoteOn(60) + NoteOff(60) + Quiet())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Behaviour);
         EXPECT_EQ(RecordScanRow(ChaosModel, 200, c.DelayMs, c.Instrument, c.Sustain), c.Expected);
     }
-    EXPECT_EQ(RecordScanRow(ChaosModel, -1, 10, 32, false), At(0, ProgramChange(32)) + At(5000, NoteOff(0) + Quiet()));
+    EXPECT_EQ(RecordScanRow(ChaosModel, -1, 10, 32, false),
+              At(0, ProgramChange(32) + ProgramChange(32)) + At(5000, NoteOff(0) + Quiet()));
     EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
 }
 
@@ -114,9 +118,9 @@ TEST_F(ScanRecordingTest, LeavesTheSoundStateAsItFoundIt)
     const TSoundState before = SoundState;
 
     const auto recorded = RecordScanRow(ChaosModel, 200, 10, 5, false);
-    EXPECT_EQ(recorded.size(), 105u);
+    EXPECT_EQ(recorded.size(), 106u);
     // The recording started from the note memory at load, not from 44 and 41.
-    EXPECT_EQ(recorded[1], (TimedMidiMessage{110, NoteOn(50)[0]}));
+    EXPECT_EQ(recorded[2], (TimedMidiMessage{110, NoteOn(50)[0]}));
 
     EXPECT_EQ(SoundState.MidiOut, before.MidiOut);
     EXPECT_EQ(SoundState.Instrument, 90);
@@ -203,7 +207,9 @@ TEST_F(MidiFileTest, FluidSynthPlaysBackTheRecordedMessagesAtTheirTimes)
         const auto recorded = RecordScanRow(ChaosModel, 200, 10, 73, sustain);
         // A program change has one data byte in a file; the 100 it carries in byte 2 is not sent.
         std::vector<TimedMidiMessage> expected = recorded;
-        expected.front().Packed &= 0xFFFF;
+        for (TimedMidiMessage& message : expected)
+            if ((message.Packed & 0xF0) == 0xC0)
+                message.Packed &= 0xFFFF;
         EXPECT_EQ(PlayBack(Encoded(recorded)), expected);
     }
 }
@@ -247,7 +253,7 @@ using WavFileTest = FilesTest;
 
 const char* const NoSoundFont = "no General MIDI SoundFont: scripts/install-deps installs one";
 
-TEST_F(WavFileTest, RendersTheRowAsAWellFormed44100HzStereoFileOfThePlaybackAndAtMostTwoSecondsMore)
+TEST_F(WavFileTest, RendersTheRowAsAWellFormed44100HzStereoFileOfThePlaybackAndItsDyingAway)
 {
     const std::string soundFont = FindDefaultSoundFont();
     ASSERT_NE(soundFont, "") << NoSoundFont;
@@ -263,11 +269,57 @@ TEST_F(WavFileTest, RendersTheRowAsAWellFormed44100HzStereoFileOfThePlaybackAndA
     EXPECT_EQ(contents.Rate, 44100);
     EXPECT_EQ(contents.Bits, 16);
     EXPECT_GT(contents.Peak(), 0.01);
-    // The row's last messages leave at 5 s; the notes then have up to 2 s to die away, counted
-    // in blocks of 50 ms.
+    // The row's last messages leave at 5 s; the acoustic bass then dies away within a second.
     EXPECT_GE(contents.Seconds(), 5.0);
-    EXPECT_LE(contents.Seconds(), 7.05);
+    EXPECT_LE(contents.Seconds(), 6.0);
     EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"row.wav"}));
+}
+
+// The time of the last sample at or above `level`, 0 when there is none.
+double LastSoundAt(const WavContents& contents, float level)
+{
+    for (std::size_t i = contents.Samples.size(); i-- > 0;)
+        if (std::abs(contents.Samples[i]) >= level)
+            return double(i / 2 + 1) / contents.Rate;
+    return 0.0;
+}
+
+TEST_F(WavFileTest, TheRenderingEndsWhenTheLastNoteHasDiedAwayHoweverLongItRings)
+{
+    REQUIRE_SOUNDFONT();
+    // Row 300 strikes note 60 at column 495, 40 ms before its end at 5 s, where it is let go.
+    ChaosModel.MaxHits = 1000;
+    ChaosModel.Cell(495, 300) = 42;
+    struct Case {
+        const char* Instrument;
+        std::int32_t Program;
+        double ShortestTail, LongestTail;  // seconds of sound after the row's end
+    };
+    const Case cases[] = {
+        {"tubular bells ring on for seconds after their note-off", 14, 2.5, 5.0},
+        {"glockenspiel", 9, 2.5, 5.0},
+        {"a woodblock dies away within half a second", 115, 0.0, 0.6},
+        {"the acoustic bass of start-up", 32, 0.2, 1.0},
+    };
+    constexpr double rowEnd = 5.0, block = 0.05;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Instrument);
+        const std::string wav = (dir_ / "row.wav").string();
+        std::string error;
+        ASSERT_TRUE(RenderMidiToWav(Encoded(RecordScanRow(ChaosModel, 300, 10, c.Program, false)),
+                                    test_support::DebianDefaultSoundFont, wav, error))
+            << error;
+        const WavContents contents = ReadWav(wav);
+        ASSERT_EQ(contents.Problem, "");
+        const double tail = LastSoundAt(contents, SilenceLevel) - rowEnd;
+        EXPECT_GE(tail, c.ShortestTail);
+        EXPECT_LE(tail, c.LongestTail);
+        // Not cut while it still sounds, and no long silence after it: the file ends with the one
+        // block of 50 ms that stayed under -80 dBFS, just after sound a little quieter than that
+        // (the 16-bit samples are rounded, so -80 dBFS is told apart only to within 1 dB).
+        EXPECT_LT(LastSoundAt(contents, SilenceLevel), contents.Seconds() - block + 0.001);
+        EXPECT_GT(LastSoundAt(contents, SilenceLevel / 2), contents.Seconds() - 2 * block - 0.001);
+    }
 }
 
 TEST_F(WavFileTest, ANoteNeverSwitchedOffStillEndsTheRendering)
@@ -281,7 +333,9 @@ TEST_F(WavFileTest, ANoteNeverSwitchedOffStillEndsTheRendering)
     const WavContents contents = ReadWav(wav);
     EXPECT_EQ(contents.Problem, "");
     EXPECT_GT(contents.Peak(), 0.01);
-    EXPECT_LE(contents.Seconds(), 0.01 + 2.05);
+    // Cut in the block of 50 ms that ends 10 s after the block of the last event.
+    EXPECT_GE(contents.Seconds(), LongestTailSeconds);
+    EXPECT_LE(contents.Seconds(), LongestTailSeconds + 0.05);
 }
 
 TEST_F(WavFileTest, TellsItsProgressAndStopsWhenTold)

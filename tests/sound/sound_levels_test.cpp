@@ -17,6 +17,7 @@
 #include "scan_recorder.h"
 #include "sound_font.h"
 #include "sound_test_support.h"
+#include "synth_engine.h"
 #include "synth_port.h"
 #include "tone.h"
 #include "wav_reading.h"
@@ -112,14 +113,14 @@ protected:
     }
 };
 
-TEST_F(LevelsTest, ADenseRowPeaksAboutSixDecibelsUnderFullScaleAndTheEndToneIsLevelWithIt)
+TEST_F(LevelsTest, ADenseRowOfSingleNotesPeaksAbout22DecibelsUnderFullScaleAndTheEndToneIsLevelWithIt)
 {
     if (!std::filesystem::exists(SoundFont))
         GTEST_SKIP() << SoundFont << " is not installed";
-    // 100 columns at the delay of start-up, 130 ms.
+    // 100 columns at the delay of start-up, 130 ms: room above for notes held together.
     const Level row = Measure(Render(PlayRow(Scattered(), 130, StartUpInstrument, false), 13.0));
-    EXPECT_NEAR(row.PeakDb, -6.0, 2.0);
-    EXPECT_NEAR(row.RmsDb, -19.0, 3.0);
+    EXPECT_NEAR(row.PeakDb, -22.0, 2.0);
+    EXPECT_NEAR(row.RmsDb, -35.0, 3.0);
 
     const Level tone = Measure(ToneSamples(1000, 50, OutputSampleRate));
     EXPECT_NEAR(tone.RmsDb, row.RmsDb, 2.0);
@@ -149,9 +150,44 @@ TEST_F(LevelsTest, TheLoudestRowsAndSustainsWorstCaseStayUnderFullScaleWithRoomF
         const Level level = Measure(Render(PlayRow(c.Notes, c.DelayMs, c.Instrument, c.Sustain), c.Seconds));
         // The tone on top of the loudest moment still does not reach full scale.
         EXPECT_LE(level.PeakDb, ceilingDb + 0.01);
-        // Held back, not pushed far down.
-        EXPECT_GT(level.PeakDb, -6.0);
     }
+}
+
+TEST_F(LevelsTest, HeldStringsKeepTheirSwellUnderTheLimiterWhichNeverPumpsNorClips)
+{
+    REQUIRE_SOUNDFONT();
+    // The densest row there is, held: every note of the range in turn at the delay of start-up,
+    // each one kept by Sustain, string ensemble; after 6 s all 48 sound at once.
+    const std::vector<TimedMidiMessage> messages = PlayRow(Scattered(), 130, StringEnsemble, true);
+    SynthEngine synth(OutputSampleRate, SynthEngine::Use::Offline);
+    ASSERT_TRUE(synth.LoadSoundFont(test_support::DebianDefaultSoundFont));
+    const std::int32_t block = OutputSampleRate / 100;  // 10 ms: the delays are whole multiples
+    std::vector<float> sound(2 * std::size_t(block));
+    std::vector<float> gains(static_cast<std::size_t>(block));
+    std::vector<double> reductionDb;  // per frame
+    float peak = 0.0f;
+    std::size_t next = 0;
+    for (std::int64_t ms = 0; ms < 20'000; ms += 10) {
+        for (; next < messages.size() && messages[next].TimeMs <= ms; ++next)
+            synth.Apply(messages[next].Packed);
+        synth.Render(sound.data(), block, gains.data());
+        for (const float sample : sound)
+            peak = std::max(peak, std::abs(sample));
+        for (const float gain : gains)
+            reductionDb.push_back(-Db(gain));
+    }
+    // Never clipped, with room for the end tone on top.
+    EXPECT_LE(peak, SynthCeiling);
+    // Most of the time the limiter leaves the chord nearly as the synthesizer made it.
+    std::vector<double> sorted = reductionDb;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+    EXPECT_LE(sorted[sorted.size() / 2], 6.0);
+    // Every change of the gain is spread over 50 ms or more: within 10 ms it moves by a fifth of
+    // 7.5 dB at most (the largest reduction here is about 7).
+    double fastest = 0.0;
+    for (std::size_t i = std::size_t(block); i < reductionDb.size(); ++i)
+        fastest = std::max(fastest, std::abs(reductionDb[i] - reductionDb[i - std::size_t(block)]));
+    EXPECT_LE(fastest, 1.5) << "dB within 10 ms";
 }
 
 TEST_F(LevelsTest, ARowExportedToAWavFileSoundsAsLoudAsTheRowPlayedLive)

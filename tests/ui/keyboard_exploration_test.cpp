@@ -102,6 +102,30 @@ TEST_F(KeyboardTest, TheCursorKeysMoveTheCursorAndEachMoveDoesWhatAMouseMoveTher
     EXPECT_TRUE(picture->text(QAccessible::Name).contains(readOut));
 }
 
+TEST_F(KeyboardTest, TheProbesNoteEndsWhenTheCursorLeavesThePictureWithF6OrEsc)
+{
+    form->RadioGroupProbe->Button(1)->click();
+    for (const Qt::Key leave : {Qt::Key_F6, Qt::Key_Escape}) {
+        SCOPED_TRACE(leave == Qt::Key_F6 ? "F6" : "Esc");
+        form->ButtonRun->setFocus();
+        Key(Qt::Key_F6);
+        ASSERT_TRUE(form->PaintBox1->hasFocus());
+        // Onto the next pixel that sounds a note other than the last one.
+        const std::int32_t before = SoundState.CurrentNote;
+        do
+            Key(Qt::Key_Right);
+        while (Cursor().x() < PictureSize - 1 &&
+               (HitsAt(Cursor().x(), Cursor().y()) == 0 ||
+                NoteForHits(HitsAt(Cursor().x(), Cursor().y()), ChaosModel.MaxHits) == before));
+        const std::uint32_t note = std::uint32_t(SoundState.CurrentNote);
+        ASSERT_EQ(midi->Packed().back(), 0x00640090u | note << 8);
+        midi->Clear();
+        Key(leave);
+        EXPECT_FALSE(form->PaintBox1->hasFocus());
+        EXPECT_EQ(midi->Packed(), (std::vector<std::uint32_t>{0x00640080u | note << 8}));
+    }
+}
+
 TEST_F(KeyboardTest, SpacePlacesAVertexAndEnterPlaysTheRowAsClicksAtTheCursorDo)
 {
     form->ButtonReset->click();

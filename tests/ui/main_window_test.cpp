@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <QAction>
 #include <QApplication>
@@ -283,6 +284,45 @@ TEST_F(MainWindowTest, EscStopsEveryPlaybackNestedOnesIncludedAsTheirRowsWouldEn
         EXPECT_EQ(sent[sent.size() - 100 + note] & 0xFFF0u, 0x80u | note << 8) << "note " << note;
     // Without Esc a playback plays its row to the end.
     EXPECT_FALSE(QTest::qWaitFor([&] { return form->PlaybackDepth() > 0; }, 100));
+}
+
+TEST_F(MainWindowTest, EscWhileAColumnIsWaitedForStopsAtOnceWithoutAnotherNote)
+{
+    ShowWindow();
+    // Row 250 sounds 50 and 60 in turn, a note in every column, 100 ms apart.
+    for (std::int32_t x = 0; x < PictureSize; ++x)
+        ChaosModel.Cell(x, 250) = x % 2 == 0 ? 10 : 42;
+    ChaosModel.MaxHits = 1000;
+    form->TrackBarMIDIDelay->SetPosition(100);
+    // Esc pressed by the user a quarter of a second into the row, while the program waits for a
+    // column: the key reaches the event queue from outside, as the window system's would.
+    std::int64_t pressedAt = 0;
+    std::thread user;
+    QTimer::singleShot(0, window.get(), [&] {
+        user = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            pressedAt = MicrosecondsNow();
+            QMetaObject::invokeMethod(
+                window.get(), [&] { QTest::keyClick(window.get(), Qt::Key_Escape); }, Qt::QueuedConnection);
+        });
+    });
+    QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 250));
+    user.join();
+    EXPECT_EQ(form->PlaybackDepth(), 0);
+
+    // After the press: the note sounding then switched off, and "Quiet"; no note started.
+    std::vector<std::uint32_t> before, after;
+    for (const TimedMidiMessage& message : midi->Messages())
+        (message.TimeMs < pressedAt ? before : after).push_back(message.Packed);
+    std::uint32_t sounding = 0;
+    for (const std::uint32_t message : before)
+        if ((message & 0xFF) == 0x90)
+            sounding = message;
+    ASSERT_NE(sounding, 0u) << "no note before Esc";
+    std::vector<std::uint32_t> expected{sounding & ~0x10u};
+    for (std::uint32_t note = 0; note < 100; ++note)
+        expected.push_back(0x00640080u | note << 8);
+    EXPECT_EQ(after, expected);
 }
 
 TEST_F(MainWindowTest, APresetIsPlacedAsClicksWouldPlaceItAndUndoTakesBackTheLastVertex)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,13 @@
 
 // The program's state at load, pictures in "Blue to Red", and a recording MIDI device as device 0,
 // from construction until destruction. Declared before the window that uses it, it outlives it.
+// The device stamps each message with the steady clock in microseconds (MicrosecondsNow).
+inline std::int64_t MicrosecondsNow()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 class ProgramAtLoad {
 public:
     ProgramAtLoad()
@@ -26,7 +34,7 @@ public:
         RestoreSoundStateAtLoad();
         ChaosModel.ColorScheme = "Blue to Red";
         SetMidiDevice(0, [this] {
-            auto port = std::make_unique<RecordingMidiPort>();
+            auto port = std::make_unique<RecordingMidiPort>(MicrosecondsNow);
             Midi = port.get();
             return port;
         });

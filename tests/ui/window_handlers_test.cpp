@@ -280,6 +280,47 @@ TEST_F(WindowTest, TheProbeShowsTheCountUnderThePointerEvenOutsideThePicture)
     EXPECT_EQ(form->EditProbe->Text(), "0");
 }
 
+TEST_F(WindowTest, TheProbesNoteEndsWhenThePointerLeavesThePictureAndWhenProbeIsSwitchedOff)
+{
+    ShowWindow();
+    ChaosModel.Cell(100, 100) = 10;  // note 50
+    ChaosModel.Cell(200, 200) = 42;  // note 60
+    ChaosModel.MaxHits = 1000;
+    const std::uint32_t on50 = 0x00643290u, off50 = 0x00643280u, on60 = 0x00643C90u, off60 = 0x00643C80u;
+    struct Case {
+        const char* How;
+        bool Sustain;
+        std::function<void()> Leave;
+        std::vector<std::uint32_t> Expected;
+    };
+    // From 50 on to 60, then away: without Sustain 50 ends on the way, with it only 60 is the probe's.
+    const std::vector<Case> cases = {
+        {"the pointer moves on to the controls",
+         false,
+         [&] { QTest::mouseMove(form.get(), QPoint(700, 300)); },
+         {off50, on60, off60}},
+        {"the pointer moves on, with Sustain",
+         true,
+         [&] { QTest::mouseMove(form.get(), QPoint(700, 300)); },
+         {on60, off60}},
+        {"Probe is switched off", false, [&] { form->RadioGroupProbe->Button(0)->click(); }, {off50, on60, off60}},
+        {"dragged beyond the picture", true, [&] { form->PaintBox1->OnMouseMove({}, 520, 200); }, {on60, off60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.How);
+        form->RadioGroupSustain->Button(c.Sustain ? 1 : 0)->click();
+        form->RadioGroupProbe->Button(1)->click();
+        QTest::mouseMove(form->PaintBox1, QPoint(100, 100));
+        ASSERT_EQ(midi->Packed().back(), on50);
+        midi->Clear();
+        QTest::mouseMove(form->PaintBox1, QPoint(200, 200));
+        c.Leave();
+        EXPECT_EQ(midi->Packed(), c.Expected);
+        form->ButtonQuietClick(form->ButtonQuiet);
+        QTest::mouseMove(form.get(), QPoint(700, 300));
+    }
+}
+
 TEST_F(WindowTest, QuietSendsTheHundredNoteOffs)
 {
     ShowWindow();
