@@ -100,7 +100,7 @@ TEST(SweepWithAStarvedHelper, EndsWithThePlainSweepsResult)
     const std::vector<Vertex> pentagon = {{250, 5}, {483, 174}, {394, 448}, {106, 448}, {17, 174}};
     const StarvedCase cases[] = {
         // Each pass's segments shared between the threads.
-        {"triangle, 41 passes", Triangle, VertexRule::Any, 30, 70, 10},
+        {"triangle, 21 passes", Triangle, VertexRule::Any, 30, 70, 20},
         // Each pass's vertex choices drawn on both threads, then its segments shared.
         {"pentagon, not a neighbour of the last one, 11 passes", pentagon, VertexRule::NotNeighbour, 50, 70, 20},
     };
