@@ -40,8 +40,8 @@ struct SweepCase {
     // The last vertex taken back before every run after the first: the last two choices may then
     // lie beyond the vertex count.
     bool UndoBetweenRuns = false;
-    // The test that runs the case: the hand-written cases', or its rule's (by key).
-    std::string_view Group = "hand-written";
+    // The test that runs the case: its group's among the hand-written ones, or its rule's (by key).
+    std::string_view Group = {};
 };
 
 double Slider(int position, double scale)
@@ -55,38 +55,56 @@ std::vector<SweepCase> Cases()
     const double t = 1000.0;  // step slider
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    std::vector<SweepCase> cases = {
-        {"triangle at the default multiplier", Triangle, Slider(50, h), Slider(50, h), Slider(1, t)},
-        {"triangle at 0.01", Triangle, Slider(1, h), Slider(1, h), Slider(1, t)},
-        {"triangle at 1.00", Triangle, Slider(100, h), Slider(100, h), Slider(1, t)},
-        {"triangle at 1.50", Triangle, Slider(150, h), Slider(150, h), Slider(1, t)},
-        {"triangle at 1.99", Triangle, Slider(199, h), Slider(199, h), Slider(1, t)},
-        {"triangle at 2.00", Triangle, Slider(200, h), Slider(200, h), Slider(1, t)},
-        {"triangle 0.01 to 0.40, many passes", Triangle, Slider(1, h), Slider(40, h), Slider(1, t)},
-        {"triangle 1.60 to 2.00, many passes", Triangle, Slider(160, h), Slider(200, h), Slider(1, t)},
-        {"triangle whole range in large steps", Triangle, Slider(1, h), Slider(200, h), Slider(9, t)},
-        {"triangle, second run continues the first", Triangle, Slider(40, h), Slider(60, h), Slider(7, t), 2},
-        {"triangle, run right after a reset", Triangle, Slider(30, h), Slider(45, h), Slider(50, t), 2, 0, 250.0, 250.0,
-         true},
-        {"triangle, idle iterations end inside a pass", Triangle, Slider(40, h), Slider(45, h), Slider(1, t), 1,
-         -150000},
-        {"triangle, a few counted iterations only", Triangle, Slider(50, h), Slider(50, h), Slider(1, t), 1,
-         CountingThreshold - 1 + 20 - IterationsPerPass},
-        {"no vertex across the range", {}, Slider(1, h), Slider(200, h), Slider(50, t)},
-        {"one vertex across the range", {{100, 100}}, Slider(1, h), Slider(200, h), Slider(50, t)},
-        {"two vertices across the range", {{0, 0}, {499, 499}}, Slider(1, h), Slider(200, h), Slider(25, t)},
-        {"two vertices on the same corner", {{0, 0}, {0, 0}}, Slider(1, h), Slider(200, h), Slider(100, t)},
-        // Guesses that cannot have met the true walk: the point creeps towards 0 by exact halvings,
-        // or starts so far away that the warm-up cannot bring it in.
-        {"two vertices on the same corner at 0.50", {{0, 0}, {0, 0}}, Slider(50, h), Slider(50, h), Slider(1, t)},
-        {"point very far away", Triangle, Slider(50, h), Slider(60, h), Slider(5, t), 1, 100000, 1e300, -1e300},
-        {"seven vertices with a repeat", Seven, Slider(1, h), Slider(200, h), Slider(20, t)},
-        {"a hundred vertices", ManyVertices(100), Slider(1, h), Slider(200, h), Slider(20, t)},
-        {"a hundred vertices near 2.00", ManyVertices(100), Slider(195, h), Slider(200, h), Slider(1, t)},
-        {"point far outside the picture", Triangle, Slider(10, h), Slider(30, h), Slider(10, t), 1, 100000, -1e6, 3e7},
-        // Passes at multipliers up to 1 skip the bounds test only when every vertex and the start
-        // point lie in the picture; these sit on and just beyond its edges.
-        {"point on the far edges of the picture",
+    std::vector<SweepCase> cases;
+    // One test per group, each a few seconds long; a case joins the group named last, under the
+    // rule named last.
+    std::string_view group;
+    VertexRule rule = VertexRule::Any;
+    auto add = [&cases, &group, &rule](SweepCase c) {
+        c.Group = group;
+        c.Rule = rule;
+        cases.push_back(std::move(c));
+    };
+    group = "single-multipliers";
+    add({"triangle at the default multiplier", Triangle, Slider(50, h), Slider(50, h), Slider(1, t)});
+    add({"triangle at 0.01", Triangle, Slider(1, h), Slider(1, h), Slider(1, t)});
+    add({"triangle at 1.00", Triangle, Slider(100, h), Slider(100, h), Slider(1, t)});
+    add({"triangle at 1.50", Triangle, Slider(150, h), Slider(150, h), Slider(1, t)});
+    add({"triangle at 1.99", Triangle, Slider(199, h), Slider(199, h), Slider(1, t)});
+    add({"triangle at 2.00", Triangle, Slider(200, h), Slider(200, h), Slider(1, t)});
+    // The two costliest cases, a group each.
+    group = "low-multipliers";
+    add({"triangle 0.01 to 0.40, many passes", Triangle, Slider(1, h), Slider(40, h), Slider(1, t)});
+    group = "high-multipliers";
+    add({"triangle 1.60 to 2.00, many passes", Triangle, Slider(160, h), Slider(200, h), Slider(1, t)});
+    group = "whole-range";
+    add({"triangle whole range in large steps", Triangle, Slider(1, h), Slider(200, h), Slider(9, t)});
+    add({"no vertex across the range", {}, Slider(1, h), Slider(200, h), Slider(50, t)});
+    add({"one vertex across the range", {{100, 100}}, Slider(1, h), Slider(200, h), Slider(50, t)});
+    add({"two vertices across the range", {{0, 0}, {499, 499}}, Slider(1, h), Slider(200, h), Slider(25, t)});
+    add({"two vertices on the same corner", {{0, 0}, {0, 0}}, Slider(1, h), Slider(200, h), Slider(100, t)});
+    group = "many-vertices";
+    add({"seven vertices with a repeat", Seven, Slider(1, h), Slider(200, h), Slider(20, t)});
+    add({"a hundred vertices", ManyVertices(100), Slider(1, h), Slider(200, h), Slider(20, t)});
+    add({"a hundred vertices near 2.00", ManyVertices(100), Slider(195, h), Slider(200, h), Slider(1, t)});
+    group = "runs";
+    add({"triangle, second run continues the first", Triangle, Slider(40, h), Slider(60, h), Slider(7, t), 2});
+    add({"triangle, run right after a reset", Triangle, Slider(30, h), Slider(45, h), Slider(50, t), 2, 0, 250.0, 250.0,
+         true});
+    add({"triangle, idle iterations end inside a pass", Triangle, Slider(40, h), Slider(45, h), Slider(1, t), 1,
+         -150000});
+    add({"triangle, a few counted iterations only", Triangle, Slider(50, h), Slider(50, h), Slider(1, t), 1,
+         CountingThreshold - 1 + 20 - IterationsPerPass});
+    // Guesses that cannot have met the true walk: the point creeps towards 0 by exact halvings,
+    // or starts so far away that the warm-up cannot bring it in.
+    group = "guesses-that-miss";
+    add({"two vertices on the same corner at 0.50", {{0, 0}, {0, 0}}, Slider(50, h), Slider(50, h), Slider(1, t)});
+    add({"point very far away", Triangle, Slider(50, h), Slider(60, h), Slider(5, t), 1, 100000, 1e300, -1e300});
+    group = "picture-edges";
+    add({"point far outside the picture", Triangle, Slider(10, h), Slider(30, h), Slider(10, t), 1, 100000, -1e6, 3e7});
+    // Passes at multipliers up to 1 skip the bounds test only when every vertex and the start
+    // point lie in the picture; these sit on and just beyond its edges.
+    add({"point on the far edges of the picture",
          {{499, 499}, {499, 0}, {0, 499}},
          Slider(1, h),
          Slider(100, h),
@@ -94,8 +112,8 @@ std::vector<SweepCase> Cases()
          1,
          100000,
          499.99999999999994,
-         499.99999999999994},
-        {"point at minus zero counts in the first pixel",
+         499.99999999999994});
+    add({"point at minus zero counts in the first pixel",
          {{0, 0}, {0, 499}},
          Slider(50, h),
          Slider(100, h),
@@ -103,10 +121,10 @@ std::vector<SweepCase> Cases()
          1,
          100000,
          -0.0,
-         -0.0},
-        // Creeps towards the left edge from outside and never reaches it below 1.00, although its
-        // column truncates to 0.
-        {"point just left of the picture",
+         -0.0});
+    // Creeps towards the left edge from outside and never reaches it below 1.00, although its
+    // column truncates to 0.
+    add({"point just left of the picture",
          {{0, 0}, {0, 499}},
          Slider(50, h),
          Slider(100, h),
@@ -114,32 +132,29 @@ std::vector<SweepCase> Cases()
          1,
          100000,
          -0.75,
-         250.0},
-        {"vertices beyond the picture's edges",
+         250.0});
+    add({"vertices beyond the picture's edges",
          {{0, 0}, {500, 499}, {250, -1}},
          Slider(1, h),
          Slider(100, h),
-         Slider(9, t)},
-        // Settings the sliders never produce: the fast sweep still must not differ.
-        {"multiplier 0", Triangle, 0.0, 0.0, 0.001},
-        {"negative multiplier", Triangle, -0.5, -0.5, 0.001},
-        {"tiny multiplier", Triangle, 1e-5, 1e-5, 0.001},
-        {"multiplier beyond 2 runs off to infinity", Triangle, 2.5, 3.0, 0.25},
-        {"point not a number", Triangle, 0.5, 0.5, 0.001, 1, 100000, nan, 1.0},
-        {"point infinite", Triangle, 0.5, 0.5, 0.001, 1, 100000, inf, -inf},
-        {"vertex count beyond the slots", ManyVertices(100), 0.5, 0.5, 0.001, 1, 0, 250.0, 250.0, false,
-         VertexSlots + 20},
-    };
+         Slider(9, t)});
+    // Settings the sliders never produce: the fast sweep still must not differ.
+    group = "settings-the-sliders-never-make";
+    add({"multiplier 0", Triangle, 0.0, 0.0, 0.001});
+    add({"negative multiplier", Triangle, -0.5, -0.5, 0.001});
+    add({"tiny multiplier", Triangle, 1e-5, 1e-5, 0.001});
+    add({"multiplier beyond 2 runs off to infinity", Triangle, 2.5, 3.0, 0.25});
+    add({"point not a number", Triangle, 0.5, 0.5, 0.001, 1, 100000, nan, 1.0});
+    add({"point infinite", Triangle, 0.5, 0.5, 0.001, 1, 100000, inf, -inf});
+    add({"vertex count beyond the slots", ManyVertices(100), 0.5, 0.5, 0.001, 1, 0, 250.0, 250.0, false,
+         VertexSlots + 20});
     // Every rule on the layouts where its redraws matter, on the degenerate sizes where it forbids
     // nothing, and across runs, resets and undos that leave the last two choices in every state.
     const std::vector<Vertex> square = {{0, 0}, {499, 0}, {499, 499}, {0, 499}};
     const std::vector<Vertex> pentagon = {{250, 5}, {483, 174}, {394, 448}, {106, 448}, {17, 174}};
-    for (const VertexRuleInfo& rule : VertexRules) {
-        auto add = [&cases, &rule](SweepCase c) {
-            c.Rule = rule.Rule;
-            c.Group = rule.Key;
-            cases.push_back(std::move(c));
-        };
+    for (const VertexRuleInfo& info : VertexRules) {
+        group = info.Key;
+        rule = info.Rule;
         add({"square across the range", square, Slider(1, h), Slider(200, h), Slider(200, t)});
         add({"pentagon at 0.62, second run continues", pentagon, Slider(62, h), Slider(62, h), Slider(1, t), 2});
         add({"triangle 0.40 to 0.60, many passes", Triangle, Slider(40, h), Slider(60, h), Slider(20, t)});
@@ -312,7 +327,8 @@ const NamedSweep ProductionSweeps[] = {
     {"two threads", ProductionTwoThreads},
 };
 
-// One test for the hand-written cases and one per rule, so that the cases spread over the cores;
+// One test per group of cases, so that the cases spread over the cores and each test stays far
+// inside its time limit where the sweep runs many times slower (under emulation or a sanitizer);
 // a failure names its case.
 class FastSweepCases : public testing::TestWithParam<std::string_view> {
 protected:
@@ -326,9 +342,11 @@ protected:
 
 std::vector<std::string_view> CaseGroups()
 {
-    std::vector<std::string_view> groups = {SweepCase{}.Group};
-    for (const VertexRuleInfo& rule : VertexRules)
-        groups.push_back(rule.Key);
+    std::vector<std::string_view> groups;
+    for (const SweepCase& c : Cases()) {
+        if (std::find(groups.begin(), groups.end(), c.Group) == groups.end())
+            groups.push_back(c.Group);
+    }
     return groups;
 }
 
