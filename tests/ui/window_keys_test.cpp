@@ -258,7 +258,8 @@ TEST_F(WindowKeysTest, AfterEveryDialogAndBoxTheFocusIsBackAndTheShortcutsWork)
                                                              box->setValue(60);
                                                          dialogOk(modal);
                                                      },
-                                                     PressOk};
+                                                     // The refused range keeps the dialog open.
+                                                     PressOk, Reject};
          }},
     };
     for (const FocusCase& c : cases) {
