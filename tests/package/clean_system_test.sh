@@ -21,18 +21,8 @@ if [ "${1:-}" = "--inside" ]; then
             -o -print | sort
     }
     fail() { echo "FAIL: $*" >&2; exit 1; }
-    files >"$root/tmp/files-before"
 
     deb=$(cd "$root/tmp" && ls chaosgame-explorer_*.deb)
-    # Packages this machine's apt has already fetched come from its cache (apt checks each against
-    # the archive's checksums); the others are downloaded.
-    in_root apt-get install --print-uris -y -qq -o APT::Install-Recommends=true "/tmp/$deb" \
-        | awk '/^\x27/ {print $2}' | while read -r name; do
-        if [ -f "/var/cache/apt/archives/$name" ]; then
-            cp -l "/var/cache/apt/archives/$name" "$root/var/cache/apt/archives/" 2>/dev/null \
-                || cp "/var/cache/apt/archives/$name" "$root/var/cache/apt/archives/"
-        fi
-    done
     in_root apt-get install -y -q -o APT::Install-Recommends=true "/tmp/$deb" >"$root/tmp/install.log" 2>&1 \
         || { cat "$root/tmp/install.log" >&2; fail "apt could not install $deb"; }
     echo "installed $deb with its dependencies: $(grep -o '[0-9]* newly installed' "$root/tmp/install.log")"
@@ -76,13 +66,19 @@ if [ "${1:-}" = "--inside" ]; then
         || fail "without a SoundFont chaosgame-render does not say where it looked: $(cat "$root/tmp/row.log")"
     echo "without a SoundFont: $(cat "$root/tmp/row.log")"
 
-    in_root apt-get purge -y -q --autoremove chaosgame-explorer >"$root/tmp/purge.log" 2>&1 \
+    # Removing the package removes its files and every trace of them in the desktop's caches (the
+    # MIME database, the applications' index), and adds nothing. What its dependencies leave when
+    # they go in turn is their own business.
+    files >"$root/tmp/files-installed"
+    in_root apt-get purge -y -q chaosgame-explorer >"$root/tmp/purge.log" 2>&1 \
         || { cat "$root/tmp/purge.log" >&2; fail "apt could not remove the package"; }
-    files >"$root/tmp/files-after"
-    if ! diff "$root/tmp/files-before" "$root/tmp/files-after" >"$root/tmp/files.diff"; then
-        cat "$root/tmp/files.diff" >&2
-        fail "removing the package and what it brought left the files above"
-    fi
+    files >"$root/tmp/files-removed"
+    comm -13 "$root/tmp/files-installed" "$root/tmp/files-removed" >"$root/tmp/files-new"
+    [ ! -s "$root/tmp/files-new" ] || fail "removing the package added: $(cat "$root/tmp/files-new")"
+    grep -i "chaosgame\|chaos-game" "$root/tmp/files-removed" >"$root/tmp/files-left" || true
+    in_root grep -rlis "chaosgame\|chaos-game" /usr/share/mime /usr/share/applications /usr/share/icons /etc \
+        >>"$root/tmp/files-left" || true
+    [ ! -s "$root/tmp/files-left" ] || fail "removing the package left: $(cat "$root/tmp/files-left")"
     echo "removing the package left no file behind"
     exit 0
 fi
@@ -107,7 +103,11 @@ network=()
 if [ -s "$work/network.conf" ]; then network=(--aptopt="$work/network.conf"); fi
 
 echo "clean system: Debian $codename from ${sources[*]}"
-if ! mmdebstrap --mode=root --variant=apt --format=null "${network[@]}" \
+# The root is thrown away at the end: dpkg need not wait for each file to reach the disk. Packages
+# this machine's apt has already fetched are linked into the root's cache (apt checks each against
+# the archive's checksums before using it); the others are downloaded.
+if ! mmdebstrap --mode=root --variant=apt --format=null --dpkgopt=force-unsafe-io "${network[@]}" \
+    --setup-hook='mkdir -p "$1/var/cache/apt/archives" && { cp -l /var/cache/apt/archives/*.deb "$1/var/cache/apt/archives/" 2>/dev/null || true; }' \
     --customize-hook="copy-in $deb $work/sweep-arguments $work/grid.expected $work/start.cge /tmp" \
     --customize-hook="\"$(realpath "$0")\" --inside \"\$1\"" \
     "$codename" /dev/null "${sources[@]}" 2>"$work/mmdebstrap.log"; then

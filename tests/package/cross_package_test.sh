@@ -8,7 +8,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-listing() { dpkg-deb --contents "$1" | awk '{print $1, $NF}' | grep -v " ./usr/bin/" | sort; }
+# Modes and names (the programs' sizes differ, of course).
+listing() { dpkg-deb --contents "$1" | awk '{print $1, $NF}' | sort; }
 diff <(listing "$native") <(listing "$cross") >"$work/listing.diff" \
     || { cat "$work/listing.diff" >&2; fail "$(basename "$cross") does not hold the files of $(basename "$native")"; }
 for program in chaosgame-explorer chaosgame-render; do
@@ -18,7 +19,8 @@ arch=$(dpkg-deb --field "$cross" Architecture)
 echo "$(basename "$cross"): the files of the $(dpkg-deb --field "$native" Architecture) package, programs for $arch"
 
 dpkg-deb --extract "$cross" "$work/root"
-file "$work/root/usr/bin/chaosgame-render" | grep -q "ARM aarch64" || fail "its chaosgame-render is not an ARM64 program"
+readelf --file-header "$work/root/usr/bin/chaosgame-render" | grep -q "Machine: *AArch64" \
+    || fail "its chaosgame-render is not an ARM64 program"
 sweep=(--preset pentagon --rule not-same --from 0.40 --to 0.80 --step 0.01 --runs 2)
 "$renderer" "${sweep[@]}" --grid "$work/grid.expected" >/dev/null
 # The arm64 libraries are the machine's multiarch ones, and so is the loader: the emulator's prefix
