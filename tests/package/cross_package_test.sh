@@ -12,8 +12,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 listing() { dpkg-deb --contents "$1" | awk '{print $1, $NF}' | sort; }
 diff <(listing "$native") <(listing "$cross") >"$work/listing.diff" \
     || { cat "$work/listing.diff" >&2; fail "$(basename "$cross") does not hold the files of $(basename "$native")"; }
+listing "$cross" >"$work/cross.listing"
 for program in chaosgame-explorer chaosgame-render; do
-    dpkg-deb --contents "$cross" | grep -q -- "-rwxr-xr-x .* ./usr/bin/$program\$" || fail "$(basename "$cross") has no /usr/bin/$program"
+    grep -qx -- "-rwxr-xr-x ./usr/bin/$program" "$work/cross.listing" || fail "$(basename "$cross") has no /usr/bin/$program"
 done
 arch=$(dpkg-deb --field "$cross" Architecture)
 echo "$(basename "$cross"): the files of the $(dpkg-deb --field "$native" Architecture) package, programs for $arch"
