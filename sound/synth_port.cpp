@@ -24,7 +24,7 @@ void SayOnceThatNoSoundFontExists(const std::string& tried)
     static std::once_flag once;
     std::call_once(once, [&] {
         if (tried.empty())
-            std::fprintf(stderr, "chaosgame: no General MIDI SoundFont found; the notes are not heard\n");
+            std::fprintf(stderr, "chaosgame: %s; the notes are not heard\n", NoSoundFontFound().c_str());
         else
             std::fprintf(stderr, "chaosgame: cannot load the SoundFont %s; the notes are not heard\n", tried.c_str());
     });
@@ -32,23 +32,21 @@ void SayOnceThatNoSoundFontExists(const std::string& tried)
 
 }  // namespace
 
-std::string FindDefaultSoundFont()
+std::vector<std::string> SoundFontSearchPaths()
 {
     QuietFluidSynthLog();
     // FluidSynth's own default first: it is where the distribution's FluidSynth looks (on Debian
     // /usr/share/sounds/sf3/default-GM.sf3 or the sf2 alternative), and users configure it.
-    std::string fluidDefault;
+    std::vector<std::string> paths;
     if (fluid_settings_t* settings = new_fluid_settings()) {
         char* value = nullptr;
         if (fluid_settings_dupstr(settings, "synth.default-soundfont", &value) == FLUID_OK && value != nullptr) {
-            fluidDefault = value;
+            if (*value != '\0')
+                paths.emplace_back(value);
             fluid_free(value);
         }
         delete_fluid_settings(settings);
     }
-    if (IsFile(fluidDefault))
-        return fluidDefault;
-
     static const char* const distributionPaths[] = {
         // Debian and Ubuntu: the alternatives link to whichever GM SoundFont package is installed
         // (fluid-soundfont-gm, timgm6mb-soundfont, ...), then those packages' own files.
@@ -61,10 +59,30 @@ std::string FindDefaultSoundFont()
         "/usr/share/soundfonts/TimGM6mb.sf2",
     };
     for (const char* path : distributionPaths) {
+        if (std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.emplace_back(path);
+    }
+    return paths;
+}
+
+std::string FindDefaultSoundFont()
+{
+    for (const std::string& path : SoundFontSearchPaths()) {
         if (IsFile(path))
             return path;
     }
     return {};
+}
+
+std::string NoSoundFontFound()
+{
+    std::string message = "no General MIDI SoundFont found; looked for";
+    const char* separator = " ";
+    for (const std::string& path : SoundFontSearchPaths()) {
+        message += separator + path;
+        separator = ", ";
+    }
+    return message + ". Install one (e.g. the timgm6mb-soundfont or fluid-soundfont-gm package)";
 }
 
 SynthPort::SynthPort(Options options) : options_(std::move(options)), gainFactor_(options_.GainFactor)

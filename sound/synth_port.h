@@ -16,15 +16,20 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "audio_output.h"
 #include "midi_port.h"
 #include "spsc_queue.h"
 #include "synth_engine.h"
 
-// The General MIDI SoundFont to play with: FluidSynth's own default if it exists, otherwise the
-// first of the usual distribution paths that does; empty when there is none.
+// Where a General MIDI SoundFont is looked for, in order: FluidSynth's own default, then the usual
+// distribution paths.
+std::vector<std::string> SoundFontSearchPaths();
+// The first of those that exists; empty when there is none.
 std::string FindDefaultSoundFont();
+// What to tell the user when there is none: every place looked at, and what to install.
+std::string NoSoundFontFound();
 
 class SynthPort final : public MidiPort, public AudioSource {
 public:

@@ -13,6 +13,7 @@
 
 #include "fluid_log.h"
 #include "synth_engine.h"
+#include "synth_port.h"
 #include "wav_writer.h"
 
 namespace {
@@ -38,7 +39,7 @@ std::string Quoted(const std::string& path)
 std::string SoundFontProblem(const std::string& path)
 {
     if (path.empty())
-        return "no General MIDI SoundFont found (install one, e.g. the fluid-soundfont-gm package)";
+        return NoSoundFontFound();
     struct stat status {};
     if (stat(path.c_str(), &status) != 0)
         return "cannot read the SoundFont " + Quoted(path) + ": " + std::strerror(errno);

@@ -450,7 +450,9 @@ TEST_F(WavFileTest, OnlyAReadableSoundFontIsAccepted)
         std::string Path, ProblemMentions;
     };
     const std::vector<Case> cases = {
-        {"none found", "", "no General MIDI SoundFont found"},
+        {"none found: where it looked", "", "no General MIDI SoundFont found; looked for "},
+        {"none found: Debian's path", "", "/usr/share/sounds/sf2/default-GM.sf2, "},
+        {"none found: what to install", "", "the timgm6mb-soundfont or fluid-soundfont-gm package"},
         {"a missing file", (dir_ / "missing.sf2").string(), "missing.sf2': No such file or directory"},
         {"a folder", dir_.string(), "Is a directory"},
         {"a file of something else", text, "notes.txt' is not a SoundFont"},

@@ -1,6 +1,6 @@
 #!/bin/bash
-# cmake --install into a scratch prefix puts both programs, the desktop entry, the icons and the
-# metainfo where desktops and software centres look for them, and the exploration file type where
+# cmake --install into a scratch prefix puts both programs, their manual pages, the desktop entry,
+# the icons and the metainfo where desktops and software centres look for them, and the exploration file type where
 # the shared MIME database finds it: .cge files, and explorations by their content.
 # Usage: installed_files_test.sh BUILD-DIR SCRATCH-PREFIX
 set -euo pipefail
@@ -11,16 +11,20 @@ id=org.chaosgame.Explorer
 status=0
 for f in bin/chaosgame-explorer bin/chaosgame-render \
          share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-         share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/256x256/apps/$id.png \
-         share/mime/packages/$id.xml; do
+         share/icons/hicolor/scalable/apps/$id.svg share/mime/packages/$id.xml \
+         share/man/man1/chaosgame-explorer.1 share/man/man1/chaosgame-render.1; do
     if [[ ! -s "$prefix/$f" ]]; then
         echo "FAIL: $f not installed" >&2
         status=1
     fi
 done
 [[ -x "$prefix/bin/chaosgame-explorer" ]] || { echo "FAIL: chaosgame-explorer not executable" >&2; status=1; }
-size=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/256x256/apps/$id.png" 2>/dev/null || echo none)
-[[ "$size" == "256x256" ]] || { echo "FAIL: the PNG icon is $size, not 256x256" >&2; status=1; }
+# The icon drawn at each size desktops ask for, in the folder of that size.
+for size in 16 22 24 32 48 64 128 256 512; do
+    png=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
+    got=$(identify -format '%wx%h' "$png" 2>/dev/null || echo none)
+    [[ "$got" == "${size}x${size}" ]] || { echo "FAIL: the ${size}x${size} icon is $got" >&2; status=1; }
+done
 grep -q "^Icon=$id\$" "$prefix/share/applications/$id.desktop" || { echo "FAIL: the entry names another icon" >&2; status=1; }
 grep -q "^Exec=chaosgame-explorer %f\$" "$prefix/share/applications/$id.desktop" || { echo "FAIL: the entry runs another program" >&2; status=1; }
 grep -q "^MimeType=application/x-chaos-game-exploration;\$" "$prefix/share/applications/$id.desktop" \
