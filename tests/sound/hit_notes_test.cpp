@@ -498,11 +498,23 @@ TEST_F(PlaybackTest, AHostWithoutPictureOrPumpStillPlays)
     EXPECT_EQ(Sent(), ProgramChange(32) + NoteOn(50) + NoteOff(50) + Quiet());
 }
 
-using ProbeTest = SoundTest;
+class ProbeTest : public SoundTest {
+protected:
+    // A fresh state whose cells (1, 1) and (3, 3) sound note 50 and (2, 2) note 60; the rest is empty.
+    void StartWithThreeSoundingCells()
+    {
+        RestoreSoundStateAtLoad();
+        OpenQuietly();
+        RestoreStateAtLoad();
+        ChaosModel.Cell(1, 1) = 10;
+        ChaosModel.Cell(2, 2) = 42;
+        ChaosModel.Cell(3, 3) = 10;
+        ChaosModel.MaxHits = 1000;
+    }
+};
 
 TEST_F(ProbeTest, TheProbeSoundsTheCellUnderThePointerOnlyWhenSwitchedOn)
 {
-    // (1, 1) sounds 50, (2, 2) sounds 60, (3, 3) sounds 50; the rest is empty.
     struct Move {
         std::int32_t X, Y;
     };
@@ -532,13 +544,7 @@ TEST_F(ProbeTest, TheProbeSoundsTheCellUnderThePointerOnlyWhenSwitchedOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Behaviour);
-        RestoreSoundStateAtLoad();
-        OpenQuietly();
-        RestoreStateAtLoad();
-        ChaosModel.Cell(1, 1) = 10;
-        ChaosModel.Cell(2, 2) = 42;
-        ChaosModel.Cell(3, 3) = 10;
-        ChaosModel.MaxHits = 1000;
+        StartWithThreeSoundingCells();
         SoundState.Probe = c.Probe;
         SoundState.Sustain = c.Sustain;
         for (const Move& move : c.Moves)
@@ -553,7 +559,6 @@ TEST_F(ProbeTest, TheProbeSoundsTheCellUnderThePointerOnlyWhenSwitchedOn)
 
 TEST_F(ProbeTest, LeavingThePictureSwitchesOffExactlyTheNoteTheProbeLastStartedIfItStillSounds)
 {
-    // (1, 1) sounds 50, (2, 2) sounds 60; the rest is empty.
     struct Case {
         const char* Behaviour;
         bool Sustain;
@@ -588,12 +593,7 @@ TEST_F(ProbeTest, LeavingThePictureSwitchesOffExactlyTheNoteTheProbeLastStartedI
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Behaviour);
-        RestoreSoundStateAtLoad();
-        OpenQuietly();
-        RestoreStateAtLoad();
-        ChaosModel.Cell(1, 1) = 10;
-        ChaosModel.Cell(2, 2) = 42;
-        ChaosModel.MaxHits = 1000;
+        StartWithThreeSoundingCells();
         SoundState.Probe = true;
         SoundState.Sustain = c.Sustain;
         for (const auto& [x, y] : c.Moves)
