@@ -16,12 +16,16 @@ struct SynthVolumeStep {
     std::string_view Caption;  // in the menu
 };
 
-inline constexpr std::array<SynthVolumeStep, 5> SynthVolumeSteps{{
+// The usual level leaves a dense held chord its swell under the limiter, so single notes sound
+// well below full scale; the louder steps trade some of that swell for level.
+inline constexpr std::array<SynthVolumeStep, 7> SynthVolumeSteps{{
     {-12, "-12 dB"},
     {-6, "-6 dB"},
     {-3, "-3 dB"},
     {0, "Normal"},
     {3, "+3 dB"},
+    {6, "+6 dB"},
+    {12, "+12 dB"},
 }};
 inline constexpr std::int32_t DefaultSynthVolumeStep = 3;
 

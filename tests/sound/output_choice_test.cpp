@@ -296,7 +296,8 @@ TEST_F(BuiltInSynthTest, TheVolumeStepsScaleTheSynthesizerAndTheDefaultIsTheUsua
         std::int32_t Step;
         double Ratio;
     };
-    for (const Case c : {Case{0, 0.251}, Case{1, 0.501}, Case{2, 0.708}, Case{4, 1.413}, Case{3, 1.0}}) {
+    for (const Case c : {Case{0, 0.251}, Case{1, 0.501}, Case{2, 0.708}, Case{4, 1.413}, Case{5, 1.995}, Case{6, 3.981},
+                         Case{3, 1.0}}) {
         ASSERT_TRUE(SetSynthVolume(c.Step));
         EXPECT_EQ(CurrentSynthVolumeStep(), c.Step);
         EXPECT_NEAR(NoteLevel() / normal, c.Ratio, 0.02) << SynthVolumeSteps[std::size_t(c.Step)].Caption;
