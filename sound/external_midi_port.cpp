@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "jack_server_watch.h"
 #include "library_chatter.h"
@@ -101,6 +102,16 @@ RtMidiOut* PortLister(RtMidi::Api api)
     return (*listers)[api] = OpenClient(api).release();
 }
 
+// Closing a JACK client whose server has gone would wait for the server's answer, so such a client
+// is kept, unclosed, for the rest of the process; kept here, it is not a leak.
+void KeepUnclosed(std::unique_ptr<RtMidiOut> client)
+{
+    static auto* mutex = new std::mutex;
+    static auto* kept = new std::vector<RtMidiOut*>;
+    std::lock_guard lock(*mutex);
+    kept->push_back(client.release());
+}
+
 // Opens the output port called `name` on a client of its own, which lives as long as the port.
 // Null when there is no such port now.
 std::unique_ptr<RtMidiOut> OpenPortNamed(RtMidi::Api api, const std::string& name)
@@ -130,9 +141,8 @@ public:
 
     ~ExternalMidiPort() override
     {
-        // Closing a JACK client whose server has gone would wait for the server's answer.
         if (Lost())
-            (void)client_.release();
+            KeepUnclosed(std::move(client_));
     }
 
     void Send(std::uint32_t packedMessage) override
@@ -171,7 +181,7 @@ private:
         std::unique_ptr<RtMidiOut> client = OpenPortNamed(api_, name_);
         if (client == nullptr)
             return false;
-        (void)client_.release();  // its server has gone: see the destructor
+        KeepUnclosed(std::move(client_));  // its server has gone
         client_ = std::move(client);
         jackConnection_ = connection;
         return true;

@@ -290,6 +290,11 @@ TEST_F(SavedExplorations, AHostilePictureTakesLittleMemoryBeforeItIsRefused)
 // loads but cannot finish.
 TEST_F(SavedExplorations, RunningOutOfMemoryEndsWithAMessageAndLeavesNothing)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer reserves terabytes of address space for its shadow memory, so no address
+    // space limit lets it start; the release tree runs this test.
+    GTEST_SKIP() << "an address space limit and AddressSanitizer exclude each other";
+#endif
     const std::vector<std::string> movie =
         Triangle + std::vector<std::string>{"--from", "0.30",    "--to",      "0.40",   "--step",
                                             "0.01",   "--movie", "sweep.mkv", "--save", "saved.cge"};

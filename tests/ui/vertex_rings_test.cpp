@@ -14,6 +14,7 @@
 
 #include "chaos_model.h"
 #include "main_window.h"
+#include "sound_state.h"
 #include "window_fixture.h"
 
 namespace {
@@ -31,6 +32,15 @@ protected:
     {
         window.reset();
         QSettings().clear();
+    }
+
+    // As if the program had ended and been started again: its sound closed, a new window.
+    void StartAgain()
+    {
+        window.reset();
+        RestoreSoundStateAtLoad();
+        window = std::make_unique<TMainWindow>();
+        form = window->Form();
     }
 
     QImage Screen() const { return form->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -119,14 +129,11 @@ TEST_F(VertexRingsTest, TheChoiceIsRememberedForTheNextStart)
 {
     window->ShowVerticesAction->trigger();
     ASSERT_TRUE(window->ShowVerticesAction->isChecked());
-    window.reset();
-    window = std::make_unique<TMainWindow>();
-    form = window->Form();
+    StartAgain();
     EXPECT_TRUE(window->ShowVerticesAction->isChecked());
     EXPECT_TRUE(form->PaintBox1->VertexRingsShown());
     window->ShowVerticesAction->trigger();
-    window.reset();
-    window = std::make_unique<TMainWindow>();
+    StartAgain();
     EXPECT_FALSE(window->ShowVerticesAction->isChecked());
 }
 
