@@ -12,6 +12,7 @@
 #include "Unit1.h"
 #include "error_box.h"
 #include "number_text.h"
+#include "printable_text.h"
 #include "slider_scales.h"
 
 namespace {
@@ -57,8 +58,10 @@ void TForm1::ApplyTypedSetting(TEdit* box, TTrackBar* slider, const SliderScale&
     const int position = slider->Position();
     box->SetText(scale.Decimals > 0 ? DistanceText(SliderSetting(scale, position), scale.Decimals)
                                     : IntToStr(position));
+    // A pasted page of text is quoted a line long, as every message quotes what it was given.
     const QString message = QStringLiteral("“%1” is not a number; %2 stays (%3)")
-                                .arg(typed, box->Text(), QString::fromUtf8(scale.RangeText));
+                                .arg(QString::fromStdString(PrintableText(typed.toStdString())), box->Text(),
+                                     QString::fromUtf8(scale.RangeText));
     QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), message, box);
     Announce(message);
 }

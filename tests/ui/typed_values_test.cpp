@@ -82,4 +82,15 @@ TEST_F(WindowTest, TypedTextThatIsNotANumberIsPutBackWithAWordToTheUser)
     EXPECT_TRUE(form->LastAnnouncement().contains("“half” is not a number"));
 }
 
+TEST_F(WindowTest, APastedPageIsQuotedOnlyALineLong)
+{
+    ShowWindow();
+    form->EditStep->setFocus();
+    form->EditStep->setText(QString(100000, QLatin1Char('x')) + QStringLiteral("\x1b[2J"));
+    QTest::keyClick(form->EditStep, Qt::Key_Return);
+    EXPECT_EQ(form->EditStep->Text(), "0.001");
+    EXPECT_LT(form->LastAnnouncement().size(), 200) << form->LastAnnouncement().left(200).toStdString();
+    EXPECT_TRUE(form->LastAnnouncement().startsWith("“xxxx"));
+}
+
 }  // namespace
