@@ -201,9 +201,12 @@ TEST_F(AtomicOutputTest, StaleTemporariesOfAKilledProcessAreRemovedByTheNextWrit
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_))
         names.push_back(entry.path().filename().string());
+    std::vector<std::string> expected{".cge-" + std::to_string(getppid()) + "-Ghi789", ofGone + "Def456", ".cge-notes",
+                                      "draft.cge", "new.cge"};
+    // The process numbers decide the order of the first two.
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".cge-" + std::to_string(getppid()) + "-Ghi789", ofGone + "Def456",
-                                               ".cge-notes", "draft.cge", "new.cge"}));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 }  // namespace
