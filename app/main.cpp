@@ -15,7 +15,8 @@
 #include "error_box.h"
 #include "main_window.h"
 #include "midi_choice.h"
-#include "sound_settings.h"
+#include "remembered_sound_choices.h"
+#include "sound_system.h"
 #include "window_system_check.h"
 
 namespace {
@@ -77,22 +78,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "chaosgame-explorer: %s\n", problem.c_str());
         return NoWindowSystem;
     }
-    if (externalPort)
-        UseExternalMidiPort(options.MidiPort);
 
     // Qt's own options (-platform and the like) are not accepted on the command line; the
     // QT_* environment variables do the same job.
     int qtArgc = 1;
     std::unique_ptr<TApplication> application;
+    SoundSystem sound;
     std::unique_ptr<TMainWindow> window;
     try {
         application = std::make_unique<TApplication>(qtArgc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Chaos Game Explorer"));
         QCoreApplication::setOrganizationName(QStringLiteral("chaosgame"));
         QGuiApplication::setDesktopFileName(QStringLiteral("org.chaosgame.Explorer"));
-        RestoreSoundChoices(externalPort, stderr);
-        window = std::make_unique<TMainWindow>();
-        Form1 = window->Form();
+        if (externalPort)
+            UseExternalMidiPort(sound, options.MidiPort);
+        RestoreSoundChoices(sound, externalPort, stderr);
+        window = std::make_unique<TMainWindow>(sound);
         window->show();
         if (!options.ExplorationPath.empty())
             window->OpenExplorationFile(QByteArray::fromStdString(options.ExplorationPath));
@@ -103,7 +104,6 @@ int main(int argc, char** argv)
         else
             std::fputs("chaosgame-explorer: the window system could not be started\n", stderr);
     }
-    Form1 = nullptr;
     window.reset();
     return 0;
 }

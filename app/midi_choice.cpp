@@ -1,9 +1,8 @@
 #include "midi_choice.h"
 
-#include "audio_output.h"
 #include "external_midi_port.h"
-#include "midi_devices.h"
 #include "output_choice.h"
+#include "sound_system.h"
 
 namespace {
 
@@ -48,22 +47,22 @@ bool ExternalMidiPortFound(const std::string& namePart, std::FILE* errors)
     return false;
 }
 
-void UseExternalMidiPort(const std::string& namePart)
+void UseExternalMidiPort(SoundSystem& sound, const std::string& namePart)
 {
-    // The port is opened when the window opens device 0; one that has gone away by then leaves
+    // The port is opened when the window opens the output; one that has gone away by then leaves
     // the program silent, as a missing MIDI device always does. Named exactly, so that the Sound
     // menu shows it as the output.
     bool named = false;
     for (const std::string& port : ListMidiOutputPorts()) {
         if (MidiPortNameMatches(port, namePart)) {
-            PreselectMidiOutput({MidiOutputKind::ExternalPort, port});
+            sound.Preselect({MidiOutputKind::ExternalPort, port});
             named = true;
             break;
         }
     }
     if (!named)
-        SetMidiDevice(0, ExternalMidiPortFactory(namePart));
+        sound.OpenInstead(ExternalMidiPortFactory(namePart));
     // The built-in synthesizer is what normally opens the audio output; without it the end tone
     // of a sweep would find no stream, so open it now.
-    AudioOutput::Instance().OpenInBackground();
+    sound.Audio().OpenInBackground();
 }

@@ -15,8 +15,8 @@ void PrintMidiOutputPorts(std::FILE* out, std::FILE* errors);
 // program started from a desktop launcher has no terminal to show a refusal in.
 bool ExternalMidiPortFound(const std::string& namePart, std::FILE* errors);
 
-// Device 0 becomes the first external output port whose name contains `namePart`, ignoring case.
-void UseExternalMidiPort(const std::string& namePart);
+// The output becomes the first external output port whose name contains `namePart`, ignoring case.
+void UseExternalMidiPort(class SoundSystem& sound, const std::string& namePart);
 
 // What ExternalMidiPortFound writes when no port matches, given the ports there are.
 std::string UnmatchedMidiPortMessage(const std::string& namePart, const std::vector<std::string>& ports,

@@ -11,19 +11,10 @@
 
 #include "chaos_model.h"
 #include "pitch_mapping.h"
+#include "sound_settings.h"
 #include "slider_scales.h"
 #include "sweep.h"
 
-// The sound settings that travel with an exploration.
-struct ExplorationSound {
-    std::int32_t Instrument = 32;
-    std::int32_t ScanDelay = 130;
-    bool Sustain = false;
-    bool Probe = false;
-    PitchMapping Pitch;  // written only when it is not the default
-
-    bool operator==(const ExplorationSound&) const = default;
-};
 
 // What the window shows beside the model: the colour item chosen (a playback changes the scheme
 // but not the item) and the two read-outs, which Reset sets to 0 although MaxHits is 1.
@@ -38,7 +29,7 @@ struct ExplorationView {
 struct Exploration {
     TChaosModel Model;
     std::uint64_t Generator = 0;
-    ExplorationSound Sound;
+    SoundSettings Sound;
     ExplorationView View;
 
     bool operator==(const Exploration&) const = default;

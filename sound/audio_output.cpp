@@ -284,12 +284,11 @@ bool AudioOutput::PlayTone(std::int32_t frequencyHz, std::int32_t durationMs)
     return true;
 }
 
-void Beep(std::int32_t frequencyHz, std::int32_t durationMs)
+void Beep(AudioOutput& output, std::int32_t frequencyHz, std::int32_t durationMs)
 {
     if (durationMs <= 0)
         return;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(durationMs);
-    AudioOutput& output = AudioOutput::Instance();
     // Normally the output was opened at start-up (by the synthesizer, or for an external MIDI
     // port by the entry). Should it still be opening, or have stopped being served, this tone is
     // waited out in silence and the output is tried again for the next one.

@@ -22,9 +22,6 @@
 // The rate the output asks for, and the synthesizer's until a stream has run at another.
 inline constexpr std::int32_t OutputSampleRate = 44100;
 
-// Sounds a sine tone through the audio output and returns when it has ended; without an audio
-// device it waits the same time in silence.
-void Beep(std::int32_t frequencyHz, std::int32_t durationMs);
 
 class AudioSource {
 public:
@@ -134,3 +131,7 @@ private:
     std::int64_t paceStartNs_ = 0;  // the start of the current stretch of the pace watch
     std::int64_t paceFrames_ = 0;   // frames rendered in it
 };
+
+// Sounds a sine tone through `output` and returns when it has ended; without an audio device it
+// waits the same time in silence.
+void Beep(AudioOutput& output, std::int32_t frequencyHz, std::int32_t durationMs);

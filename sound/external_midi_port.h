@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "midi_devices.h"
+#include "midi_port.h"
 
 // The names of the output ports there are now, ALSA's first, then JACK's. Empty when there is no
 // MIDI system at all.
@@ -27,5 +27,5 @@ std::unique_ptr<MidiPort> OpenExternalMidiPort(const std::string& nameContains);
 // is none now or it cannot be opened.
 std::unique_ptr<MidiPort> OpenExternalMidiPortNamed(const std::string& name);
 
-// A factory for SetMidiDevice that opens OpenExternalMidiPort(nameContains).
+// A factory that opens OpenExternalMidiPort(nameContains).
 MidiPortFactory ExternalMidiPortFactory(std::string nameContains);

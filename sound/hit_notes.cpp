@@ -3,30 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
-#include "color_schemes.h"
-#include "grid_painter.h"
 #include "paint_arithmetic.h"
-#include "sound_state.h"
 
 namespace {
 
 enum class NoteStepForm { Playback, Probe };
 
-void NoteStep(TSoundState& state, const TChaosModel& model, std::int32_t hits, NoteStepForm form)
+void NoteStep(NoteVoice& voice, const SoundSettings& settings, double maxHits, std::int32_t hits, NoteStepForm form)
 {
-    if (!state.Sustain && state.CurrentNote != state.LastNote && (form == NoteStepForm::Probe || hits != 0))
-        SendNoteOff(state, state.CurrentNote);
+    if (!settings.Sustain && voice.CurrentNote != voice.LastNote && (form == NoteStepForm::Probe || hits != 0))
+        SendNoteOff(voice, voice.CurrentNote);
     if (hits == 0)
         return;
-    state.LastNote = state.CurrentNote;
-    state.CurrentNote = NoteForHits(hits, model.MaxHits, state.Pitch);
-    if (state.CurrentNote != state.LastNote) {
-        SendNoteOn(state, state.CurrentNote);
+    voice.LastNote = voice.CurrentNote;
+    voice.CurrentNote = NoteForHits(hits, maxHits, settings.Pitch);
+    if (voice.CurrentNote != voice.LastNote) {
+        SendNoteOn(voice, voice.CurrentNote);
         // A row that strikes the probe's note again makes it the row's: the probe leaves it alone.
         if (form == NoteStepForm::Probe)
-            state.ProbeNote = state.CurrentNote;
-        else if (state.ProbeNote == state.CurrentNote)
-            state.ProbeNote = NoProbeNote;
+            voice.ProbeNote = voice.CurrentNote;
+        else if (voice.ProbeNote == voice.CurrentNote)
+            voice.ProbeNote = NoProbeNote;
     }
 }
 
@@ -71,96 +68,24 @@ std::int32_t HitsAt(const TChaosModel& model, std::int32_t x, std::int32_t y)
     return model.Cell(x, y);
 }
 
-bool PlayScanRow(TSoundState& state, TChaosModel& model, ScanHost& host)
+void PlayColumn(NoteVoice& voice, const SoundSettings& settings, const TChaosModel& model, std::int32_t x)
 {
-    if (state.RunningPlaybacks >= MaxNestedPlaybacks)
-        return false;
-    // Counted also when a handler throws out of the pump; the last playback to end clears a stop.
-    struct Running {
-        TSoundState& State;
-        explicit Running(TSoundState& s) : State(s) { ++State.RunningPlaybacks; }
-        ~Running()
-        {
-            if (--State.RunningPlaybacks == 0)
-                State.StopRequested = false;
-        }
-    } running(state);
-
-    // The instrument again, for a synthesizer that was connected or reset since the port opened.
-    SendProgramChange(state);
-    // ScanRow, ScanDelay, Sustain, the grid and MaxHits are read at every use, never copied: the
-    // pump below may run any handler, a nested playback or a sweep included, and this playback
-    // carries on with whatever they left.
-    for (std::int32_t x = 0; x < PictureSize; ++x) {
-        if (host.Picture != nullptr)
-            host.Picture->SetPixel(x, state.ScanRow, ColorWhite);
-        if (host.ProcessMessages)
-            host.ProcessMessages();
-        if (state.StopRequested)
-            break;
-        if (host.Sleep)
-            host.Sleep(state.ScanDelay);
-        // A stop asked for during the wait comes before the column's note: none sounds after it.
-        if (state.StopRequested)
-            break;
-        NoteStep(state, model, HitsAt(model, x, state.ScanRow), NoteStepForm::Playback);
-    }
-    SendNoteOff(state, state.CurrentNote);
-    model.ColorScheme = std::string(PlaybackScheme);
-    if (host.Picture != nullptr)
-        PaintGrid(model, model.ColorScheme, *host.Picture);
-    AllNotesOff(state);
-    return true;
+    NoteStep(voice, settings, model.MaxHits, HitsAt(model, x, voice.ScanRow), NoteStepForm::Playback);
 }
 
-void StopPlaybacks(TSoundState& state)
+void SoundProbe(NoteVoice& voice, const SoundSettings& settings, const TChaosModel& model, std::int32_t x,
+                std::int32_t y)
 {
-    if (state.RunningPlaybacks > 0)
-        state.StopRequested = true;
-}
-
-void SoundProbe(TSoundState& state, const TChaosModel& model, std::int32_t x, std::int32_t y)
-{
-    if (!state.Probe)
+    if (!settings.Probe)
         return;
-    NoteStep(state, model, HitsAt(model, x, y), NoteStepForm::Probe);
+    NoteStep(voice, settings, model.MaxHits, HitsAt(model, x, y), NoteStepForm::Probe);
     // A pointer beyond the picture (the picture holds it while a button is down) has left it.
     if (x < 0 || x >= PictureSize || y < 0 || y >= PictureSize)
-        EndProbeNote(state);
+        EndProbeNote(voice);
 }
 
-void EndProbeNote(TSoundState& state)
+void EndProbeNote(NoteVoice& voice)
 {
-    if (state.ProbeNote != NoProbeNote)
-        SendNoteOff(state, state.ProbeNote);
-}
-
-std::int32_t HitsAt(std::int32_t x, std::int32_t y)
-{
-    return HitsAt(ChaosModel, x, y);
-}
-
-bool PlayScanRow(ScanHost& host)
-{
-    return PlayScanRow(SoundState, ChaosModel, host);
-}
-
-void StopPlaybacks()
-{
-    StopPlaybacks(SoundState);
-}
-
-void SoundProbe(std::int32_t x, std::int32_t y)
-{
-    SoundProbe(SoundState, ChaosModel, x, y);
-}
-
-void EndProbeNote()
-{
-    EndProbeNote(SoundState);
-}
-
-std::int32_t RunningPlaybacks()
-{
-    return SoundState.RunningPlaybacks;
+    if (voice.ProbeNote != NoProbeNote)
+        SendNoteOff(voice, voice.ProbeNote);
 }

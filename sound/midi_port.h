@@ -1,9 +1,10 @@
 #pragma once
-// A MIDI output port: somewhere short messages go. Which port a device number opens is kept in
-// midi_devices.h.
+// A MIDI output port: somewhere short messages go.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class MidiPort {
 public:
@@ -19,3 +20,6 @@ void MidiOutShortMsg(MidiPort* port, std::uint32_t packedMessage);
 // Length of a short message on the wire, from its status byte: 2 for program change and channel
 // pressure, 3 for the other channel messages, 0 for anything that is not a channel message.
 std::size_t ShortMessageLength(std::uint8_t status);
+
+// What opens a port. Returns null when it cannot be opened.
+using MidiPortFactory = std::function<std::unique_ptr<MidiPort>()>;

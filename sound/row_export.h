@@ -6,10 +6,10 @@
 #include <string>
 
 #include "chaos_model.h"
-#include "pitch_mapping.h"
+#include "sound_settings.h"
 
-// The playback of row `row` of `model` with these settings and this pitch mapping, recorded
-// without a window or a sound card (RecordScanRow), as the bytes of a Standard MIDI File. `model`
-// is left as it is. False, with `error`, when the playback cannot be stored in one.
-bool RowAsStandardMidiFile(const TChaosModel& model, std::int32_t row, std::int32_t delayMs, std::int32_t instrument,
-                           bool sustain, std::string& midi, std::string& error, const PitchMapping& pitch = {});
+// The playback of row `row` of `model` with these settings, recorded without a window or a sound
+// card (RecordScanRow), as the bytes of a Standard MIDI File. False, with `error`, when the
+// playback cannot be stored in one.
+bool RowAsStandardMidiFile(const TChaosModel& model, std::int32_t row, const SoundSettings& settings, std::string& midi,
+                           std::string& error);

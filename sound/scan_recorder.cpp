@@ -1,35 +1,33 @@
 #include "scan_recorder.h"
 
-#include <algorithm>
-#include <memory>
+#include "note_voice.h"
+#include "row_player.h"
 
-#include "hit_notes.h"
-#include "image_sink.h"
-#include "sound_state.h"
+namespace {
 
-std::vector<TimedMidiMessage> RecordScanRow(TChaosModel& model, std::int32_t row, std::int32_t delayMs,
-                                            std::int32_t instrument, bool sustain, const PitchMapping& pitch)
+// Nobody looks at a recorded row's cursor or its end.
+class Unseen : public RowPlayerListener {
+    void CursorDrawn(std::int32_t, std::int32_t) override {}
+    void RowEnded(std::int32_t) override {}
+};
+
+}  // namespace
+
+std::vector<TimedMidiMessage> RecordScanRow(const TChaosModel& model, std::int32_t row, const SoundSettings& settings)
 {
-    std::int64_t clockMs = 0;
+    RowPlayer::TimeMs clockMs = 0;
     RecordingMidiPort recorder([&clockMs] { return clockMs; });
-    TSoundState state;
-    state.Instrument = instrument;
-    state.ScanDelay = delayMs;
-    state.Sustain = sustain;
-    state.Pitch = pitch;
-    state.ScanRow = row;
-    // What opening the device does at start-up, on a port that is not the program's to close.
-    state.MidiOut = &recorder;
-    state.ShortMessage[2] = 100;
-    state.ShortMessage[3] = 0;
-    SendProgramChange(state);
+    MidiWire wire;
+    wire.Open(&recorder);
+    NoteVoice voice;
+    voice.Wire = &wire;
+    // What opening the output does at start-up.
+    SendProgramChange(voice, settings);
 
-    // The cursor and the final repaint need a surface; nobody looks at it.
-    auto picture = std::make_unique<ImageSink>();
-    ScanHost host;
-    host.Picture = picture.get();
-    host.ProcessMessages = [] {};
-    host.Sleep = [&clockMs](std::int32_t milliseconds) { clockMs += std::max(milliseconds, 0); };
-    PlayScanRow(state, model, host);
+    Unseen unseen;
+    RowPlayer player(voice, settings, model, unseen);
+    player.Start(row, clockMs);
+    while (const std::optional<RowPlayer::TimeMs> due = player.Advance(clockMs))
+        clockMs = *due;
     return recorder.Messages();
 }

@@ -2,40 +2,8 @@
 
 #include <cctype>
 #include <cmath>
-#include <mutex>
 
 #include "wav_render.h"
-
-namespace {
-
-struct Choices {
-    std::mutex Mutex;
-    std::string SoundFont;
-    std::int32_t VolumeStep = DefaultSynthVolumeStep;
-    SoundFontStatus Status;
-};
-
-// Never destroyed: a load may end on its thread while the process exits.
-Choices& TheChoices()
-{
-    static auto* choices = new Choices;
-    return *choices;
-}
-
-void Finish(const SoundFontStatus& status, const SoundFontFinished& finished)
-{
-    Choices& choices = TheChoices();
-    {
-        std::lock_guard lock(choices.Mutex);
-        if (status.State == SoundFontLoad::Loaded)
-            choices.SoundFont = status.Path;
-        choices.Status = status;
-    }
-    if (finished)
-        finished(status);
-}
-
-}  // namespace
 
 double SynthVolumeFactor(std::int32_t step)
 {
@@ -44,39 +12,47 @@ double SynthVolumeFactor(std::int32_t step)
     return std::pow(10.0, SynthVolumeSteps[std::size_t(step)].Decibels / 20.0);
 }
 
-std::int32_t CurrentSynthVolumeStep()
+std::int32_t SynthChoices::VolumeStep() const
 {
-    std::lock_guard lock(TheChoices().Mutex);
-    return TheChoices().VolumeStep;
+    std::lock_guard lock(mutex_);
+    return volumeStep_;
 }
 
-bool SetSynthVolume(TSoundState& state, std::int32_t step)
+bool SynthChoices::SetVolume(MidiPort* playing, std::int32_t step)
 {
     if (step < 0 || step >= std::int32_t(SynthVolumeSteps.size()))
         return false;
     {
-        std::lock_guard lock(TheChoices().Mutex);
-        TheChoices().VolumeStep = step;
+        std::lock_guard lock(mutex_);
+        volumeStep_ = step;
     }
-    if (auto* synth = dynamic_cast<SynthPort*>(state.MidiOut))
+    if (auto* synth = dynamic_cast<SynthPort*>(playing))
         synth->SetGainFactor(SynthVolumeFactor(step));
     return true;
 }
 
-bool SetSynthVolume(std::int32_t step)
+std::string SynthChoices::SoundFont() const
 {
-    return SetSynthVolume(SoundState, step);
+    std::lock_guard lock(mutex_);
+    return soundFont_;
 }
 
-std::string ChosenSoundFont()
+void SynthChoices::Finish(const SoundFontStatus& status, const SoundFontFinished& finished)
 {
-    std::lock_guard lock(TheChoices().Mutex);
-    return TheChoices().SoundFont;
+    {
+        std::lock_guard lock(mutex_);
+        if (status.State == SoundFontLoad::Loaded)
+            soundFont_ = status.Path;
+        status_ = status;
+    }
+    if (finished)
+        finished(status);
 }
 
-bool ChooseSoundFont(TSoundState& state, const std::string& path, std::string& error, SoundFontFinished finished)
+bool SynthChoices::ChooseSoundFont(MidiPort* playing, const std::string& path, std::string& error,
+                                   SoundFontFinished finished)
 {
-    if (SoundFontLoadStatus().State == SoundFontLoad::Loading) {
+    if (LoadStatus().State == SoundFontLoad::Loading) {
         error = "The SoundFont chosen before is still loading; try again in a moment.";
         return false;
     }
@@ -85,50 +61,39 @@ bool ChooseSoundFont(TSoundState& state, const std::string& path, std::string& e
         error = problem + ".";
         return false;
     }
-    auto* synth = dynamic_cast<SynthPort*>(state.MidiOut);
+    auto* synth = dynamic_cast<SynthPort*>(playing);
     if (synth == nullptr) {
         Finish({SoundFontLoad::Loaded, path, {}}, finished);
         return true;
     }
     {
-        std::lock_guard lock(TheChoices().Mutex);
-        TheChoices().Status = {SoundFontLoad::Loading, path, {}};
+        std::lock_guard lock(mutex_);
+        status_ = {SoundFontLoad::Loading, path, {}};
     }
-    const bool started = synth->ChangeSoundFont(path, [path, finished](bool loaded, const std::string& loadError) {
+    // The synthesizer joins its loader before it goes, and the choices outlive every synthesizer.
+    const bool started = synth->ChangeSoundFont(path, [this, path, finished](bool loaded, const std::string& loadError) {
         Finish({loaded ? SoundFontLoad::Loaded : SoundFontLoad::Failed, path, loadError}, finished);
     });
     if (!started) {
-        std::lock_guard lock(TheChoices().Mutex);
-        TheChoices().Status = {};
+        std::lock_guard lock(mutex_);
+        status_ = {};
         error = "The built-in synthesizer is still loading its SoundFont; try again in a moment.";
     }
     return started;
 }
 
-bool ChooseSoundFont(const std::string& path, std::string& error, SoundFontFinished finished)
+SoundFontStatus SynthChoices::LoadStatus() const
 {
-    return ChooseSoundFont(SoundState, path, error, std::move(finished));
+    std::lock_guard lock(mutex_);
+    return status_;
 }
 
-SoundFontStatus SoundFontLoadStatus()
-{
-    std::lock_guard lock(TheChoices().Mutex);
-    return TheChoices().Status;
-}
-
-SynthPort::Options BuiltInSynthOptions()
+SynthPort::Options SynthChoices::Options(AudioOutput* output) const
 {
     SynthPort::Options options;
-    std::lock_guard lock(TheChoices().Mutex);
-    options.SoundFont = TheChoices().SoundFont;
-    options.GainFactor = SynthVolumeFactor(TheChoices().VolumeStep);
+    options.Output = output;
+    std::lock_guard lock(mutex_);
+    options.SoundFont = soundFont_;
+    options.GainFactor = SynthVolumeFactor(volumeStep_);
     return options;
-}
-
-void ForgetSynthChoices()
-{
-    std::lock_guard lock(TheChoices().Mutex);
-    TheChoices().SoundFont.clear();
-    TheChoices().VolumeStep = DefaultSynthVolumeStep;
-    TheChoices().Status = {};
 }

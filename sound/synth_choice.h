@@ -1,14 +1,15 @@
 #pragma once
-// The built-in synthesizer as the user sets it up: its SoundFont and its volume. Both apply to the
-// synthesizer playing now and to every one device 0 opens later.
+// The built-in synthesizer's volume steps and SoundFont, as the user chooses them.
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
-#include "sound_state.h"
+#include "audio_output.h"
+#include "midi_port.h"
 #include "synth_port.h"
 
 struct SynthVolumeStep {
@@ -31,12 +32,6 @@ inline constexpr std::int32_t DefaultSynthVolumeStep = 3;
 
 // The gain factor on top of SynthGain of a step: 1 exactly for the default step.
 double SynthVolumeFactor(std::int32_t step);
-// The step in use.
-std::int32_t CurrentSynthVolumeStep();
-// Sets the volume of the built-in synthesizer, for the one playing now (when state.MidiOut is
-// one) and those opened later. False, changing nothing, for a step outside SynthVolumeSteps.
-bool SetSynthVolume(TSoundState& state, std::int32_t step);
-bool SetSynthVolume(std::int32_t step);
 
 enum class SoundFontLoad { None, Loading, Loaded, Failed };
 
@@ -50,23 +45,38 @@ struct SoundFontStatus {
 // when the built-in synthesizer is not playing and the file is only checked).
 using SoundFontFinished = std::function<void(const SoundFontStatus&)>;
 
-// The SoundFont the built-in synthesizer loads; empty for the system's General MIDI SoundFont.
-std::string ChosenSoundFont();
+// The built-in synthesizer as the user sets it up: its SoundFont and its volume. Both apply to the
+// synthesizer playing now (`playing`, when the output is one) and to every one opened later.
+// A SoundFont's load ends on the loading thread, so every member may be called from any thread.
+class SynthChoices {
+public:
+    // The step in use.
+    std::int32_t VolumeStep() const;
+    // False, changing nothing, for a step outside SynthVolumeSteps.
+    bool SetVolume(MidiPort* playing, std::int32_t step);
 
-// Chooses the built-in synthesizer's SoundFont. The file is checked at once (SoundFontProblem):
-// false with `error` for one that is not a readable SoundFont. Otherwise, when state.MidiOut is
-// the built-in synthesizer, the file is loaded in the background while the old SoundFont plays on
-// (SynthPort::ChangeSoundFont), and SoundFontLoadStatus() is Loading until it is heard (Loaded)
-// or failed to load (Failed, the old SoundFont kept); then `finished` is told. When another
-// output plays, the file is taken for the next built-in synthesizer at once (Loaded). False
-// also while an earlier SoundFont is still loading. Never blocks.
-bool ChooseSoundFont(TSoundState& state, const std::string& path, std::string& error, SoundFontFinished finished = {});
-bool ChooseSoundFont(const std::string& path, std::string& error, SoundFontFinished finished = {});
-// Where the last choice stands; cheap enough to poll from a timer.
-SoundFontStatus SoundFontLoadStatus();
+    // The SoundFont the built-in synthesizer loads; empty for the system's General MIDI SoundFont.
+    std::string SoundFont() const;
+    // Chooses the built-in synthesizer's SoundFont. The file is checked at once
+    // (SoundFontProblem): false with `error` for one that is not a readable SoundFont. Otherwise,
+    // when `playing` is the built-in synthesizer, the file is loaded in the background while the
+    // old SoundFont plays on (SynthPort::ChangeSoundFont), and LoadStatus() is Loading until it is
+    // heard (Loaded) or failed to load (Failed, the old SoundFont kept); then `finished` is told.
+    // When another output plays, the file is taken for the next built-in synthesizer at once
+    // (Loaded). False also while an earlier SoundFont is still loading. Never blocks.
+    bool ChooseSoundFont(MidiPort* playing, const std::string& path, std::string& error,
+                         SoundFontFinished finished = {});
+    // Where the last choice stands; cheap enough to poll from a timer.
+    SoundFontStatus LoadStatus() const;
 
-// What device 0's built-in synthesizer is opened with: the chosen SoundFont and volume.
-SynthPort::Options BuiltInSynthOptions();
+    // What a built-in synthesizer playing through `output` is opened with.
+    SynthPort::Options Options(AudioOutput* output) const;
 
-// Forgets the choices (the start-up SoundFont and volume). Tests and tools only.
-void ForgetSynthChoices();
+private:
+    void Finish(const SoundFontStatus& status, const SoundFontFinished& finished);
+
+    mutable std::mutex mutex_;
+    std::string soundFont_;
+    std::int32_t volumeStep_ = DefaultSynthVolumeStep;
+    SoundFontStatus status_;
+};

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "fluid_log.h"
-#include "synth_choice.h"
 
 namespace {
 
@@ -99,7 +98,7 @@ SynthPort::~SynthPort()
     if (loader_.joinable())
         loader_.join();
     if (attached_)
-        AudioOutput::Instance().Detach(this);
+        options_.Output->Detach(this);
     delete incoming_.exchange(nullptr);
     delete retired_.exchange(nullptr);
 }
@@ -126,21 +125,21 @@ void SynthPort::Build(std::int32_t sampleRate)
 void SynthPort::Load()
 {
     QuietFluidSynthLog();
-    AudioOutput& output = AudioOutput::Instance();
-    if (options_.PlayThroughAudioOutput)
-        output.OpenInBackground();  // probing the device and loading the SoundFont overlap
+    AudioOutput* output = options_.Output;
+    if (output != nullptr)
+        output->OpenInBackground();  // probing the device and loading the SoundFont overlap
     Build(OutputSampleRate);
-    if (options_.PlayThroughAudioOutput) {
+    if (output != nullptr) {
         // Rare: a device that refuses 44.1 kHz. FluidSynth cannot change its rate once built.
-        if (output.Open() && output.SampleRate() != sampleRate_)
-            Build(output.SampleRate());
+        if (output->Open() && output->SampleRate() != sampleRate_)
+            Build(output->SampleRate());
         // Attached also without an output: one may come later, and streams after the first keep
         // the first one's rate.
         attached_ = true;
     }
     ready_.store(true, std::memory_order_release);
     if (attached_)
-        output.Attach(this);
+        output->Attach(this);
 }
 
 bool SynthPort::WaitUntilReady(std::chrono::milliseconds timeout) const
@@ -158,8 +157,8 @@ void SynthPort::Send(std::uint32_t packedMessage)
 {
     if (!queue_.Push(packedMessage))
         dropped_.fetch_add(1, std::memory_order_relaxed);
-    if (options_.PlayThroughAudioOutput)
-        AudioOutput::Instance().OpenInBackground();
+    if (options_.Output != nullptr)
+        options_.Output->OpenInBackground();
 }
 
 void SynthPort::Render(float* stereo, std::int32_t frames)
@@ -276,9 +275,4 @@ void SynthPort::CatchUp()
             Apply(message);
         message = 0;
     }
-}
-
-std::unique_ptr<MidiPort> OpenSynthesizerPort()
-{
-    return std::make_unique<SynthPort>(BuiltInSynthOptions());
 }

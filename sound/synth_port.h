@@ -34,7 +34,7 @@ std::string NoSoundFontFound();
 class SynthPort final : public MidiPort, public AudioSource {
 public:
     struct Options {
-        bool PlayThroughAudioOutput = true;  // false: whoever holds the port calls Render
+        AudioOutput* Output = nullptr;  // plays through it; null: whoever holds the port calls Render
         bool LoadInBackground = true;        // false: the constructor returns ready
         std::string SoundFont;               // empty: FindDefaultSoundFont()
         double GainFactor = 1.0;             // on top of SynthGain
@@ -118,6 +118,3 @@ private:
     std::thread loader_;
 };
 
-// What device 0 opens unless told otherwise: a SynthPort that loads in the background and plays
-// through the audio output.
-std::unique_ptr<MidiPort> OpenSynthesizerPort();

@@ -264,7 +264,7 @@ int Render(int argc, char** argv)
     if (outputs.Has("--save") && !outputs.Stage("--save", WriteExploration(*saved), error))
         return Fail(error);
     if (options.Row) {
-        const ExplorationSound& sound = saved->Sound;
+        const SoundSettings& sound = saved->Sound;
         std::string midi;
         if (!RowAsStandardMidiFile(ChaosModel, *options.Row, sound.ScanDelay, sound.Instrument, sound.Sustain, midi,
                                    error, sound.Pitch))

@@ -3,35 +3,23 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <type_traits>
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QRadioButton>
+#include <QTimer>
 
-#include "audio_output.h"
-#include "chaos_model.h"
 #include "color_schemes.h"
 #include "grid_painter.h"
 #include "hit_notes.h"
 #include "number_text.h"
 #include "slider_scales.h"
-#include "sound_state.h"
-
-TForm1* Form1 = nullptr;
+#include "sound_system.h"
 
 namespace {
-
-// The scheme in use from start-up on. ChaosModel is constant-initialised, so this may run before
-// or after any other unit's start-up code.
-const bool ColorSchemeInitialised = [] {
-    ChaosModel.ColorScheme = "Blue to Red";
-    return true;
-}();
 
 // The window's blue-grey: red 160, green 175, blue 184.
 const QColor WindowColor(RedOf(ColorWindowBackground), GreenOf(ColorWindowBackground), BlueOf(ColorWindowBackground));
@@ -58,19 +46,11 @@ QFont WindowFont()
     return font;
 }
 
-// A playback's wait between columns, during which the window still answers: a stop asked for
-// then (Esc) ends the wait, and the playback, at once.
-void WaitAnswering(std::int32_t milliseconds)
+// The row player's clock.
+RowPlayer::TimeMs NowMs()
 {
-    constexpr auto slice = std::chrono::milliseconds(5);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        QCoreApplication::processEvents();
-        const auto left = end - std::chrono::steady_clock::now();
-        if (SoundState.StopRequested || left <= left.zero())
-            return;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, slice));
-    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 TTrackBar* NewTrackBar(QWidget* parent, const SliderScale& scale)
@@ -92,19 +72,31 @@ Control* Place(Control* control, const char* name, int left, int top, int width,
 
 }  // namespace
 
-TForm1::TForm1(QWidget* owner) : QWidget(owner)
+TForm1::TForm1(SoundSystem& sound, QWidget* owner) : QWidget(owner), sound_(sound)
 {
     CreateControls();
     SetTabOrder();
     BindHandlers();
     BindKeyboardAndAccessibility();
     BindTypedValues();
+    playbackTimer_ = new QTimer(this);
+    playbackTimer_->setSingleShot(true);
+    playbackTimer_->setTimerType(Qt::PreciseTimer);
+    connect(playbackTimer_, &QTimer::timeout, this, [this] { AdvancePlayback(); });
+    explorer_.SetListener(this);
     // The window's first paint: the picture area in the window colour inside its frame.
     PaintBox1->Canvas().Refresh();
-    OpenMidiOutput();
+    // Opening the output sends the instrument's program change.
+    sound_.Open();
+    explorer_.AttachWire(&sound_.Wire());
+    explorer_.SendProgramChange();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    explorer_.SetListener(nullptr);
+    explorer_.AttachWire(nullptr);
+}
 
 void TForm1::CreateControls()
 {
@@ -189,10 +181,11 @@ void TForm1::BindHandlers()
     };
     PaintBox1->OnMouseLeave = [this] { PaintBox1MouseLeave(PaintBox1); };
     PaintBox1->Canvas().PaintHandler = [this] { FormPaint(this); };
-    PaintBox1->Vertices = [] {
+    PaintBox1->Vertices = [this] {
+        const TChaosModel& model = explorer_.Model();
         std::vector<QPoint> vertices;
-        for (std::int32_t i = 0; i < ChaosModel.VertexCount; ++i)
-            vertices.emplace_back(ChaosModel.VertexX[std::size_t(i)], ChaosModel.VertexY[std::size_t(i)]);
+        for (std::int32_t i = 0; i < model.VertexCount; ++i)
+            vertices.emplace_back(model.VertexX[std::size_t(i)], model.VertexY[std::size_t(i)]);
         return vertices;
     };
     ButtonRun->OnClick = [this] { ButtonRunClick(ButtonRun); };
@@ -216,33 +209,53 @@ void TForm1::PaintBox1MouseDown(QObject*, Qt::MouseButton button, Qt::KeyboardMo
 {
     if (button == Qt::LeftButton) {
         // With every vertex slot taken the click is ignored, mark and all.
-        if (PlaceVertex(x, y)) {
-            RememberMark(x, y);
-            PaintBox1->Canvas().SetPixel(x, y, ColorBlack);
+        if (explorer_.Place(x, y)) {
+            marks_.Placed(PaintBox1->Canvas(), x, y, explorer_.Model().VertexCount);
             PaintBox1->VerticesChanged();
         }
     } else if (button == Qt::RightButton) {
-        // A right click beyond the deepest nesting is ignored altogether, row and all.
-        if (RunningPlaybacks() >= MaxNestedPlaybacks)
-            return;
-        SoundState.ScanRow = y;
-        ScanHost host;
-        host.Picture = &PaintBox1->Canvas();
-        host.ProcessMessages = [] { QCoreApplication::processEvents(); };
-        host.Sleep = [](std::int32_t milliseconds) { WaitAnswering(milliseconds); };
-        PlayScanRow(host);
-        Announce(QStringLiteral("Row %1 played").arg(y));
-        if (RunningPlaybacks() == 0 && closeRequested_) {
-            closeRequested_ = false;
-            // Posted, so the close happens in the event loop once this press has been handled.
-            QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
-        }
+        // The row goes on top of any playing; beyond RowPlayer::MaxRows the click is ignored.
+        if (explorer_.Player().Start(y, NowMs()))
+            SchedulePlayback();
     }
 }
 
 int TForm1::PlaybackDepth() const
 {
-    return RunningPlaybacks();
+    return explorer_.Player().Playing();
+}
+
+void TForm1::StopPlaybacks()
+{
+    explorer_.Player().Stop();
+    playbackTimer_->stop();
+}
+
+void TForm1::SchedulePlayback()
+{
+    const std::optional<RowPlayer::TimeMs> due = explorer_.Player().NextDue();
+    if (!due) {
+        playbackTimer_->stop();
+        return;
+    }
+    playbackTimer_->start(int(std::clamp<RowPlayer::TimeMs>(*due - NowMs(), 0, MidiDelaySlider.Max)));
+}
+
+void TForm1::AdvancePlayback()
+{
+    explorer_.Player().Advance(NowMs());
+    SchedulePlayback();
+}
+
+void TForm1::CursorDrawn(std::int32_t x, std::int32_t row)
+{
+    PaintBox1->Canvas().SetPixel(x, row, ColorWhite);
+}
+
+void TForm1::RowEnded(std::int32_t clickedRow)
+{
+    explorer_.PaintPicture(PaintBox1->Canvas());
+    Announce(QStringLiteral("Row %1 played").arg(clickedRow));
 }
 
 void TForm1::FormPaint(QObject*)
@@ -252,119 +265,122 @@ void TForm1::FormPaint(QObject*)
 
 void TForm1::ButtonRunClick(QObject*)
 {
-    RunChaosGame(*this);
+    explorer_.Run(*this);
 }
 
 void TForm1::ButtonResetClick(QObject*)
 {
     PaintBox1->Canvas().Refresh();
-    ResetChaosGame();
-    marks_.clear();
+    explorer_.Reset();
+    marks_.Clear();
     PaintBox1->VerticesChanged();
     // The maximum box shows 0 although MaxHits is back at 1.
-    shownIterations_ = 0;
-    shownMaxHits_ = 0;
     EditIterations->SetText(IntToStr(0));
     EditMaxHits->SetText(IntToStr(0));
     ProgressBar1->SetPosition(0);
     DrawFrame(PaintBox1->Canvas());
 }
 
+void TForm1::ShowReadOuts()
+{
+    EditIterations->SetText(NumberText(explorer_.View().ShownIterations));
+    EditMaxHits->SetText(NumberText(explorer_.View().ShownMaxHits));
+}
+
 void TForm1::TrackBarColorMultiplierChange(QObject*)
 {
-    ChaosModel.ColorMultiplier = TrackBarColorMultiplier->Position();
+    explorer_.SetColorMultiplier(TrackBarColorMultiplier->Position());
     EditColorScale->SetText(IntToStr(TrackBarColorMultiplier->Position()));
     // A drag raises many changes; the timer turns them into one repaint a second later.
     Timer1->SetEnabled(true);
 }
 
-// Dividing the exact position by the exact power of ten rounds once, to the nearest double.
 void TForm1::TrackBarStepChange(QObject*)
 {
-    ChaosModel.DistanceStep = SliderSetting(DistanceStepSlider, TrackBarStep->Position());
-    EditStep->SetText(DistanceText(ChaosModel.DistanceStep, 3));
+    explorer_.SetStepPosition(TrackBarStep->Position());
+    EditStep->SetText(DistanceText(explorer_.Model().DistanceStep, DistanceStepSlider.Decimals));
 }
 
 void TForm1::TrackBarToChange(QObject*)
 {
-    ChaosModel.DistanceTo = SliderSetting(DistanceToSlider, TrackBarTo->Position());
-    EditTo->SetText(DistanceText(ChaosModel.DistanceTo, 2));
+    explorer_.SetToPosition(TrackBarTo->Position());
+    EditTo->SetText(DistanceText(explorer_.Model().DistanceTo, DistanceToSlider.Decimals));
 }
 
 void TForm1::TrackBarFromChange(QObject*)
 {
-    ChaosModel.DistanceFrom = SliderSetting(DistanceFromSlider, TrackBarFrom->Position());
-    EditFrom->SetText(DistanceText(ChaosModel.DistanceFrom, 2));
+    explorer_.SetFromPosition(TrackBarFrom->Position());
+    EditFrom->SetText(DistanceText(explorer_.Model().DistanceFrom, DistanceFromSlider.Decimals));
 }
 
 void TForm1::RadioGroupColorClick(QObject*)
 {
-    int i = RadioGroupColor->ItemIndex();
-    if (i >= 0 && i < SchemeCount)
-        ChaosModel.ColorScheme = std::string(ColorSchemes[static_cast<std::size_t>(i)].Key);
-    PaintGrid(ChaosModel.ColorScheme, PaintBox1->Canvas());
+    explorer_.ChooseColorItem(RadioGroupColor->ItemIndex());
+    explorer_.PaintPicture(PaintBox1->Canvas());
 }
 
 void TForm1::Timer1Timer(QObject*)
 {
-    PaintGrid(ChaosModel.ColorScheme, PaintBox1->Canvas());
+    explorer_.PaintPicture(PaintBox1->Canvas());
     Timer1->SetEnabled(false);
 }
 
 void TForm1::PaintBox1MouseMove(QObject*, Qt::KeyboardModifiers, int x, int y)
 {
-    EditProbe->SetText(NumberText(HitsAt(x, y)));
-    SoundProbe(x, y);
+    EditProbe->SetText(NumberText(HitsAt(explorer_.Model(), x, y)));
+    explorer_.Probe(x, y);
 }
 
 void TForm1::PaintBox1MouseLeave(QObject*)
 {
-    EndProbeNote();
+    explorer_.EndProbeNote();
 }
 
 void TForm1::TrackBarMIDIDelayChange(QObject*)
 {
-    SoundState.ScanDelay = TrackBarMIDIDelay->Position();
-    EditMIDIDelay->SetText(IntToStr(SoundState.ScanDelay));
+    explorer_.SoundSettingsForEditing().ScanDelay = TrackBarMIDIDelay->Position();
+    EditMIDIDelay->SetText(IntToStr(explorer_.Sound().ScanDelay));
 }
 
 void TForm1::TrackBarInstrumentChange(QObject*)
 {
-    SoundState.Instrument = TrackBarInstrument->Position();
-    EditInstrument->SetText(IntToStr(SoundState.Instrument));
+    explorer_.SoundSettingsForEditing().Instrument = TrackBarInstrument->Position();
+    EditInstrument->SetText(IntToStr(explorer_.Sound().Instrument));
     // Sent on every change event, also when the instrument stayed the same.
-    SendProgramChange();
+    explorer_.SendProgramChange();
 }
 
 void TForm1::ButtonQuietClick(QObject*)
 {
-    AllNotesOff();
+    explorer_.AllNotesOff();
 }
 
 void TForm1::RadioGroupSustainClick(QObject*)
 {
-    SoundState.Sustain = RadioGroupSustain->ItemIndex() != 0;
+    explorer_.SoundSettingsForEditing().Sustain = RadioGroupSustain->ItemIndex() != 0;
 }
 
 void TForm1::RadioGroupProbeClick(QObject*)
 {
-    SoundState.Probe = RadioGroupProbe->ItemIndex() != 0;
-    if (!SoundState.Probe)
-        EndProbeNote();
+    explorer_.SoundSettingsForEditing().Probe = RadioGroupProbe->ItemIndex() != 0;
+    if (!explorer_.Sound().Probe)
+        explorer_.EndProbeNote();
 }
 
 void TForm1::EditMIDIDelayChange(QObject*)
 {
     std::int32_t value = StrToInt(EditMIDIDelay->Text());
-    SoundState.ScanDelay = std::clamp(value, TrackBarMIDIDelay->Min(), TrackBarMIDIDelay->Max());
-    TrackBarMIDIDelay->SetPosition(SoundState.ScanDelay);
+    explorer_.SoundSettingsForEditing().ScanDelay =
+        std::clamp(value, TrackBarMIDIDelay->Min(), TrackBarMIDIDelay->Max());
+    TrackBarMIDIDelay->SetPosition(explorer_.Sound().ScanDelay);
 }
 
 void TForm1::EditInstrumentChange(QObject*)
 {
     std::int32_t value = StrToInt(EditInstrument->Text());
-    SoundState.Instrument = std::clamp(value, TrackBarInstrument->Min(), TrackBarInstrument->Max());
-    TrackBarInstrument->SetPosition(SoundState.Instrument);
+    explorer_.SoundSettingsForEditing().Instrument =
+        std::clamp(value, TrackBarInstrument->Min(), TrackBarInstrument->Max());
+    TrackBarInstrument->SetPosition(explorer_.Sound().Instrument);
 }
 
 void TForm1::SweepProgress(std::int32_t percent)
@@ -374,36 +390,17 @@ void TForm1::SweepProgress(std::int32_t percent)
 
 void TForm1::SweepFinished(double maxHits, std::int64_t iterationCount)
 {
-    shownMaxHits_ = maxHits;
-    shownIterations_ = static_cast<double>(iterationCount);
-    EditMaxHits->SetText(NumberText(maxHits));
-    EditIterations->SetText(NumberText(static_cast<double>(iterationCount)));
-    Beep(1000, 50);
-    PaintGrid(ChaosModel.ColorScheme, PaintBox1->Canvas());
+    ShowReadOuts();
+    sound_.Beep(1000, 50);
+    explorer_.PaintPicture(PaintBox1->Canvas());
     ProgressBar1->SetPosition(0);
-    lastRange_ = QStringLiteral("%1 to %2 in steps of %3")
-                     .arg(DistanceText(ChaosModel.DistanceFrom, 2), DistanceText(ChaosModel.DistanceTo, 2),
-                          DistanceText(ChaosModel.DistanceStep, 3));
     Announce(QStringLiteral("Sweep finished: %1 iterations, maximum %2 hits")
                  .arg(NumberText(static_cast<double>(iterationCount)), NumberText(maxHits)));
 }
 
-bool TForm1::ReadyToClose()
-{
-    if (RunningPlaybacks() == 0)
-        return true;
-    // The window must outlive the playbacks on its stack: they end at their current column,
-    // and the outermost one closes the window when it returns.
-    closeRequested_ = true;
-    StopPlaybacks();
-    return false;
-}
-
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (!ReadyToClose()) {
-        event->ignore();
-        return;
-    }
+    // Rows playing end as Stop ends them, so that no note is left sounding.
+    StopPlaybacks();
     QWidget::closeEvent(event);
 }

@@ -4,25 +4,37 @@
 // painter and the sound.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QPointer>
 #include <QWidget>
 
+#include "announcer.h"
 #include "edit_box.h"
 #include "exploration.h"
+#include "explorer.h"
 #include "paint_box.h"
 #include "radio_group.h"
 #include "simple_controls.h"
 #include "sweep.h"
 #include "track_bar.h"
+#include "vertex_marks.h"
 
-class TForm1 : public QWidget, public SweepListener {
+class QTimer;
+class SoundSystem;
+
+class TForm1 : public QWidget, public SweepListener, private ExplorerListener {
 public:
     // Builds the window and its controls at their initial values without running any handler,
-    // then opens the MIDI output.
-    explicit TForm1(QWidget* owner = nullptr);
+    // then opens the sound's output.
+    explicit TForm1(SoundSystem& sound, QWidget* owner = nullptr);
     ~TForm1() override;
+
+    // The exploration the window shows and works on, and the sound it plays through.
+    Explorer& Core() { return explorer_; }
+    const Explorer& Core() const { return explorer_; }
+    SoundSystem& Sound() { return sound_; }
 
     // The controls, owned by the window.
     TPaintBox* PaintBox1;
@@ -86,17 +98,19 @@ public:
     void SweepProgress(std::int32_t percent) override;
     void SweepFinished(double maxHits, std::int64_t iterationCount) override;
 
-    // How many scan-line playbacks are under way, nested ones counted.
+    // How many rows are playing, one on top of another.
     int PlaybackDepth() const;
+    // Ends every playing row at its current column (Sound > Stop Playback, Esc).
+    void StopPlaybacks();
 
     // Everything the program's future depends on, as the window stands.
     Exploration CurrentExploration() const;
     // Puts the program where `exploration` was: the model, the generator, the sound settings,
-    // every control and read-out, and the picture. The caller makes sure no playback is running.
+    // every control and read-out, and the picture. Rows playing end first.
     void ShowExploration(const Exploration& exploration);
 
-    // Vertices > a preset: what Reset does, then the preset's vertices placed as left clicks
-    // would place them, then From and To moved to its distance.
+    // Vertices > a preset: what Reset does, then the preset's vertices placed with their marks,
+    // then From and To moved to its distance.
     void PlacePreset(const struct VertexPreset& preset);
     // Vertices > Undo Last Vertex: the last vertex goes, and its mark with it while it is still on
     // the picture. Nothing without a vertex.
@@ -113,14 +127,17 @@ public:
     void Announce(const QString& message);
     QString LastAnnouncement() const;
 
-    // Whether a close may go ahead now. When playbacks are running they are asked to end and the
-    // window that holds this form is closed once the outermost one has returned.
-    bool ReadyToClose();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The row player's side: its cursor on the picture, a row's end, and its clock.
+    void CursorDrawn(std::int32_t x, std::int32_t row) override;
+    void RowEnded(std::int32_t clickedRow) override;
+    void AdvancePlayback();
+    void SchedulePlayback();
+
     void CreateControls();
     void SetTabOrder();
     void BindHandlers();
@@ -133,34 +150,19 @@ private:
     void ApplyTypedSound(TEdit* box, TTrackBar* slider, void (TForm1::*change)(QObject*));
     void PictureEscape();
     void CursorMoved(int x, int y);
-    void RememberMark(int x, int y);
+    // The read-outs as the exploration holds them.
+    void ShowReadOuts();
 
-    // A playback lets the event loop run between its columns, where a close request may arrive;
-    // the window must outlive the playback, so the request ends the playbacks and is carried out
-    // when the outermost one has returned.
-    bool closeRequested_ = false;
-    // What the Iterations and Max Hits boxes were last given; Reset shows 0 although MaxHits is 1.
-    double shownIterations_ = 0;
-    double shownMaxHits_ = 0;
-
-    // The vertex marks on the picture, by vertex: where, the colour each covered, and the
-    // picture's repaint count when it was drawn (a later whole repaint has taken it away).
-    struct Mark {
-        int X, Y;
-        TColor Covered;
-        std::uint64_t Repaint;
-    };
-    std::vector<Mark> marks_;
+    SoundSystem& sound_;
+    Explorer explorer_;
+    VertexMarks marks_;
+    // Wakes the row player when its next column is due.
+    QTimer* playbackTimer_ = nullptr;
 
     QPointer<QWidget> focusBeforePicture_;
     QString cursorReadOut_;
-    QLabel* announcer_ = nullptr;
-    // The range of the last sweep, for the picture's description; empty before the first.
-    QString lastRange_;
+    std::unique_ptr<Announcer> announcer_;
 };
-
-// The one main window; null until the entry creates it.
-extern TForm1* Form1;
 
 // The caption of the main window.
 inline constexpr const char* MainWindowCaption = "Kelvarin - Brodwick - 10  September 2012";

@@ -5,11 +5,9 @@
 
 #include "focus_return.h"
 #include "pitch_mapping.h"
-#include "sound_state.h"
 
-PitchDescription CurrentPitchDescription()
+PitchDescription DescribePitch(const PitchMapping& pitch)
 {
-    const PitchMapping& pitch = SoundState.Pitch;
     PitchDescription description;
     description.Low = pitch.LowestNote;
     description.High = pitch.HighestNote;

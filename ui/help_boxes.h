@@ -13,8 +13,8 @@ struct PitchDescription {
     QString ScaleSentence = QStringLiteral("Every semitone between them is used (the chromatic scale).");
 };
 
-// The notes the program plays with now.
-PitchDescription CurrentPitchDescription();
+// The notes `pitch` plays.
+PitchDescription DescribePitch(const struct PitchMapping& pitch);
 
 void ShowKeyboardHelp(QWidget* parent, const PitchDescription& pitch = {});
 void ShowAboutBox(QWidget* parent);

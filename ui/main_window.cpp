@@ -31,7 +31,7 @@
 #include "movie_export_run.h"
 #include "recent_files.h"
 #include "row_export_run.h"
-#include "sound_state.h"
+#include "sound_system.h"
 #include "vertex_presets.h"
 #include "vertex_rules.h"
 
@@ -75,7 +75,8 @@ bool Guarded(Operation&& operation)
 
 }  // namespace
 
-TMainWindow::TMainWindow(QWidget* owner) : QMainWindow(owner), form_(new TForm1(this)), recent_(new RecentFiles)
+TMainWindow::TMainWindow(SoundSystem& sound, QWidget* owner)
+    : QMainWindow(owner), form_(new TForm1(sound, this)), recent_(new RecentFiles)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(form_->windowTitle());
@@ -144,7 +145,7 @@ void TMainWindow::CreateFileMenu()
     });
     SavePictureAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     ExportRowAction = file->addAction(tr("&Export Row…"), this, [this] {
-        const int row = AskForRow(SoundState.ScanRow);
+        const int row = AskForRow(form_->Core().Voice().ScanRow);
         if (row < 0)
             return;
         if (const QString path = AskForFile(FileQuestion::ExportRow); !path.isEmpty())
@@ -184,13 +185,13 @@ void TMainWindow::CreateVerticesMenu()
         action->setCheckable(true);
         action->setObjectName(QString::fromUtf8(rule.Key.data(), qsizetype(rule.Key.size())));
         rules->addAction(action);
-        connect(action, &QAction::triggered, this, [r = rule.Rule] { ChaosModel.Rule = r; });
+        connect(action, &QAction::triggered, this, [this, r = rule.Rule] { form_->Core().SetRule(r); });
     }
     // The rule shown is the model's, which an opened exploration may have changed.
     const auto showRule = [this] {
         const QList<QAction*> actions = RuleMenu->actions();
         for (std::size_t i = 0; i < VertexRules.size(); ++i)
-            actions[qsizetype(i)]->setChecked(VertexRules[i].Rule == ChaosModel.Rule);
+            actions[qsizetype(i)]->setChecked(VertexRules[i].Rule == form_->Core().Model().Rule);
     };
     connect(RuleMenu, &QMenu::aboutToShow, this, showRule);
     showRule();
@@ -200,7 +201,7 @@ void TMainWindow::CreateHelpMenu()
 {
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     ShortcutsAction =
-        help->addAction(tr("&Keyboard and Sound"), this, [this] { ShowKeyboardHelp(this, CurrentPitchDescription()); });
+        help->addAction(tr("&Keyboard and Sound"), this, [this] { ShowKeyboardHelp(this, DescribePitch(form_->Core().Sound().Pitch)); });
     ShortcutsAction->setShortcut(QKeySequence(Qt::Key_F1));
     AboutAction = help->addAction(tr("&About Chaos Game Explorer"), this, [this] { ShowAboutBox(this); });
 }
@@ -268,14 +269,6 @@ QString TMainWindow::AskFor(FileQuestion question)
     return {};
 }
 
-bool TMainWindow::RefuseDuringPlayback(const QString& what)
-{
-    if (form_->PlaybackDepth() == 0)
-        return false;
-    ShowException(tr("%1 cannot be opened while a row is playing; wait until it has played").arg(what));
-    return true;
-}
-
 void TMainWindow::Remember(const QString& path)
 {
     recent_->Add(path);
@@ -292,8 +285,6 @@ bool TMainWindow::OpenExplorationFile(const QByteArray& localPath)
     // A name that is not UTF-8 has no QString that leads back to it: such a file opens, but Save
     // asks for a name and the recent files leave it out, rather than write to another name.
     const bool named = QFile::encodeName(path) == localPath;
-    if (RefuseDuringPlayback(tr("“%1”").arg(FileName(path))))
-        return false;
     return Guarded([&] {
         const ExplorationReadResult read = LoadExplorationFile(localPath.toStdString());
         if (!read.Value) {
@@ -315,8 +306,6 @@ bool TMainWindow::OpenExplorationFile(const QByteArray& localPath)
 
 bool TMainWindow::RecoverExploration()
 {
-    if (RefuseDuringPlayback(tr("The unsaved exploration")))
-        return false;
     return Guarded([&] {
         const ExplorationReadResult read = LoadExplorationFile(LocalPath(ExplorationRecovery::FilePath()));
         if (!read.Value) {
@@ -377,14 +366,8 @@ bool TMainWindow::ExportSweepMovie(const MovieRequest& request)
 
 bool TMainWindow::ExportRow(int row, const QString& path)
 {
-    RowExportSettings settings;
-    settings.Row = row;
-    settings.DelayMs = SoundState.ScanDelay;
-    settings.Instrument = SoundState.Instrument;
-    settings.Sustain = SoundState.Sustain;
-    settings.Pitch = SoundState.Pitch;
     QString error;
-    if (!Guarded([&] { return ::ExportRow(this, ChaosModel, settings, path, error); })) {
+    if (!Guarded([&] { return ::ExportRow(this, form_->Core(), row, form_->Sound().SoundFont(), path, error); })) {
         if (!error.isEmpty())  // else the box was shown
             ShowException(error);
         return false;
@@ -394,11 +377,8 @@ bool TMainWindow::ExportRow(int row, const QString& path)
 
 void TMainWindow::closeEvent(QCloseEvent* event)
 {
-    // The form decides: a close during playbacks ends them first and comes back afterwards.
-    if (!form_->ReadyToClose()) {
-        event->ignore();
-        return;
-    }
+    // Rows playing end at once, their notes switched off.
+    form_->StopPlaybacks();
     // The close asks nothing; what has not been saved is kept for File > Recover.
     recovery_->KeepNow(form_->CurrentExploration());
     RecoveryTimer->stop();

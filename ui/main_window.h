@@ -19,16 +19,19 @@ class QMenu;
 class QMimeData;
 class QTimer;
 class RecentFiles;
+class SoundSystem;
 
 class TMainWindow : public QMainWindow {
 public:
-    explicit TMainWindow(QWidget* owner = nullptr);
+    // Plays through `sound`, which outlives the window.
+    explicit TMainWindow(SoundSystem& sound, QWidget* owner = nullptr);
     ~TMainWindow() override;
 
     TForm1* Form() const { return form_; }
 
-    // Opens a saved exploration, or a picture saved by the program, in place of the current state.
-    // Anything else gets an error box naming the file and the problem, and changes nothing.
+    // Opens a saved exploration, or a picture saved by the program, in place of the current state;
+    // rows playing end first. Anything else gets an error box naming the file and the problem,
+    // and changes nothing.
     bool OpenExploration(const QString& path);
     // The same for a name as the file system spells it, which need not be UTF-8 (a command line's
     // argument, a dropped file's URL).
@@ -50,7 +53,7 @@ public:
     // Which row File > Export Row writes, offered as the row last played; -1 cancels.
     std::function<int(int lastPlayed)> AskForRow;
 
-    // Writes row `row` with the current delay, instrument and sustain; false after an error box.
+    // Writes row `row` with the current sound settings; false after an error box.
     bool ExportRow(int row, const QString& path);
 
     // What File > Export Sweep Movie asks for; a test puts its own answer here. Nothing cancels.
@@ -107,7 +110,6 @@ private:
     void ShowRecoverAction();
     QString AskFor(FileQuestion question);
     void AskForPitchRange();
-    bool RefuseDuringPlayback(const QString& what);
     void Remember(const QString& path);
 
     TForm1* form_;

@@ -12,6 +12,7 @@
 #include <QProgressDialog>
 
 #include "focus_return.h"
+#include "explorer.h"
 #include "movie_writer.h"
 
 namespace {
@@ -33,10 +34,9 @@ bool ExportSweepMovie(QWidget* parent, const Exploration& current, const MovieRe
         error = QString::fromStdString(why);
         return false;
     }
-    // Copies: exporting is not running.
-    auto model = std::make_unique<TChaosModel>(current.Model);
-    std::uint64_t generator = current.Generator;
-    const std::int64_t frames = SweepPassCount(*model);
+    // A copy: exporting is not running.
+    auto copy = std::make_unique<Explorer>(current);
+    const std::int64_t frames = SweepPassCount(copy->Model());
 
     const FocusReturn back;
     QProgressDialog progress(
@@ -51,9 +51,7 @@ bool ExportSweepMovie(QWidget* parent, const Exploration& current, const MovieRe
     bool recorded = false;
     std::thread recorder([&] {
         Unheard unheard;
-        SweepMovie movie(writer, request.Mode, *model);
-        RecordSweep(*model, generator, movie, unheard);
-        recorded = movie.Finish();
+        recorded = copy->RecordMovie(writer, request.Mode, unheard);
         done.store(true, std::memory_order_release);
     });
     while (!done.load(std::memory_order_acquire)) {

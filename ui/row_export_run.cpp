@@ -29,8 +29,8 @@ bool IsRowExportFileName(const QString& path)
     return suffix == QStringLiteral("mid") || suffix == QStringLiteral("midi") || suffix == QStringLiteral("wav");
 }
 
-bool ExportRow(QWidget* parent, const TChaosModel& model, const RowExportSettings& settings, const QString& path,
-               QString& error)
+bool ExportRow(QWidget* parent, const Explorer& core, std::int32_t row, const std::string& chosenSoundFont,
+               const QString& path, QString& error)
 {
     const auto fail = [&](const std::string& why) {
         error = QString::fromStdString(why);
@@ -40,7 +40,8 @@ bool ExportRow(QWidget* parent, const TChaosModel& model, const RowExportSetting
         return fail("“" + path.toStdString() +
                     "” cannot be written: a row is exported to a file ending in .mid or .wav");
     const bool wav = IsWav(path);
-    const std::string soundFont = wav ? FindDefaultSoundFont() : std::string();
+    const std::string soundFont =
+        !wav ? std::string() : chosenSoundFont.empty() ? FindDefaultSoundFont() : chosenSoundFont;
     if (wav) {
         if (const std::string problem = SoundFontProblem(soundFont); !problem.empty())
             return fail("“" + path.toStdString() + "” cannot be written: " + problem);
@@ -51,8 +52,7 @@ bool ExportRow(QWidget* parent, const TChaosModel& model, const RowExportSetting
         return fail(target.Reason);
 
     std::string midi, why;
-    if (!RowAsStandardMidiFile(model, settings.Row, settings.DelayMs, settings.Instrument, settings.Sustain, midi, why,
-                               settings.Pitch))
+    if (!core.RowAsMidiFile(row, midi, why))
         return fail("the row cannot be written as MIDI: " + why);
     AtomicOutput output(target);
     if (!wav) {
@@ -65,7 +65,7 @@ bool ExportRow(QWidget* parent, const TChaosModel& model, const RowExportSetting
     if (!output.StageFile(staged, why))
         return fail(why);
     const FocusReturn back;
-    QProgressDialog progress(QObject::tr("Rendering row %1 to %2…").arg(settings.Row).arg(QFileInfo(path).fileName()),
+    QProgressDialog progress(QObject::tr("Rendering row %1 to %2…").arg(row).arg(QFileInfo(path).fileName()),
                              QObject::tr("Cancel"), 0, 1000, parent);
     progress.setWindowTitle(QObject::tr("Export Row"));
     progress.setWindowModality(Qt::WindowModal);

@@ -7,23 +7,18 @@
 
 #include <QString>
 
-#include "chaos_model.h"
-#include "pitch_mapping.h"
+#include <string>
+
+#include "explorer.h"
 
 class QWidget;
-
-struct RowExportSettings {
-    std::int32_t Row = 0;
-    std::int32_t DelayMs = 130;
-    std::int32_t Instrument = 32;
-    bool Sustain = false;
-    PitchMapping Pitch;
-};
 
 // True when `path` ends in an extension that Export Row writes (.mid, .midi or .wav).
 bool IsRowExportFileName(const QString& path);
 
-// Writes the row to `path`; false with `error` (a sentence naming the file) when it could not be
-// written, and false with `error` left empty when the user cancelled it.
-bool ExportRow(QWidget* parent, const TChaosModel& model, const RowExportSettings& settings, const QString& path,
-               QString& error);
+// Writes row `row` of the exploration, with its sound settings, to `path`, a WAV file with
+// `soundFont` (empty: the system's General MIDI SoundFont); false with `error` (a sentence naming
+// the file) when it could not be written, and false with `error` left empty when the user
+// cancelled it.
+bool ExportRow(QWidget* parent, const Explorer& core, std::int32_t row, const std::string& soundFont,
+               const QString& path, QString& error);

@@ -15,11 +15,11 @@
 
 #include "error_box.h"
 #include "focus_return.h"
-#include "hit_notes.h"
 #include "main_window.h"
 #include "output_choice.h"
 #include "pitch_mapping.h"
-#include "sound_settings.h"
+#include "remembered_sound_choices.h"
+#include "sound_system.h"
 #include "synth_choice.h"
 
 namespace {
@@ -30,7 +30,7 @@ QString Text(std::string_view text)
 }
 
 // Puts `mapping` in use, or says in an error box why it cannot be, keeping the one in use.
-bool UsePitchMapping(const PitchMapping& mapping)
+bool UsePitchMapping(Explorer& core, const PitchMapping& mapping)
 {
     if (const std::string missed = ScaleMissesRange(mapping); !missed.empty()) {
         ShowException(QCoreApplication::translate("TMainWindow",
@@ -39,7 +39,7 @@ bool UsePitchMapping(const PitchMapping& mapping)
                           .arg(QString::fromStdString(missed)));
         return false;
     }
-    SoundState.Pitch = mapping;
+    core.SoundSettingsForEditing().Pitch = mapping;
     return true;
 }
 
@@ -65,7 +65,7 @@ void TMainWindow::CreateSoundMenu()
 {
     QMenu* sound = menuBar()->addMenu(tr("&Sound"));
     // Every playback, nested ones included, ends at its current column as its row would end.
-    StopAction = sound->addAction(tr("&Stop Playback"), this, [] { StopPlaybacks(); });
+    StopAction = sound->addAction(tr("&Stop Playback"), this, [this] { form_->StopPlaybacks(); });
     StopAction->setShortcut(QKeySequence(Qt::Key_Escape));
     sound->addSeparator();
 
@@ -75,7 +75,7 @@ void TMainWindow::CreateSoundMenu()
         FillChoices<MidiOutputChoice>(
             OutputMenu, AvailableMidiOutputs(),
             [](const MidiOutputChoice& c) { return QString::fromStdString(MidiOutputCaption(c)); },
-            [](const MidiOutputChoice& c) { return c == CurrentMidiOutput(); },
+            [this](const MidiOutputChoice& c) { return c == form_->Sound().Output(); },
             [this](const MidiOutputChoice& c) { ChooseOutput(c); });
     });
     sound->addAction(tr("Sound&Font…"), this, [this] {
@@ -90,9 +90,9 @@ void TMainWindow::CreateSoundMenu()
             steps.push_back(std::int32_t(i));
         FillChoices<std::int32_t>(
             VolumeMenu, steps, [](const std::int32_t& s) { return Text(SynthVolumeSteps[std::size_t(s)].Caption); },
-            [](const std::int32_t& s) { return s == CurrentSynthVolumeStep(); },
-            [](const std::int32_t& s) {
-                SetSynthVolume(s);
+            [this](const std::int32_t& s) { return s == form_->Sound().SynthVolumeStep(); },
+            [this](const std::int32_t& s) {
+                form_->Sound().SetSynthVolume(s);
                 RememberSynthVolume(s);
             });
     });
@@ -103,11 +103,11 @@ void TMainWindow::CreateSoundMenu()
     connect(ScaleMenu, &QMenu::aboutToShow, this, [this] {
         FillChoices<ScaleEntry>(
             ScaleMenu, {Scales.begin(), Scales.end()}, [](const ScaleEntry& s) { return Text(s.Caption); },
-            [](const ScaleEntry& s) { return s.Scale == SoundState.Pitch.Scale; },
-            [](const ScaleEntry& s) {
-                PitchMapping mapping = SoundState.Pitch;
+            [this](const ScaleEntry& s) { return s.Scale == form_->Core().Sound().Pitch.Scale; },
+            [this](const ScaleEntry& s) {
+                PitchMapping mapping = form_->Core().Sound().Pitch;
                 mapping.Scale = s.Scale;
-                UsePitchMapping(mapping);
+                UsePitchMapping(form_->Core(), mapping);
             });
     });
     KeyMenu = sound->addMenu(tr("&Key"));
@@ -117,11 +117,11 @@ void TMainWindow::CreateSoundMenu()
             keys.push_back(k);
         FillChoices<std::int32_t>(
             KeyMenu, keys, [](const std::int32_t& k) { return Text(KeyNames[std::size_t(k)]); },
-            [](const std::int32_t& k) { return k == SoundState.Pitch.Key; },
-            [](const std::int32_t& k) {
-                PitchMapping mapping = SoundState.Pitch;
+            [this](const std::int32_t& k) { return k == form_->Core().Sound().Pitch.Key; },
+            [this](const std::int32_t& k) {
+                PitchMapping mapping = form_->Core().Sound().Pitch;
                 mapping.Key = k;
-                UsePitchMapping(mapping);
+                UsePitchMapping(form_->Core(), mapping);
             });
     });
 }
@@ -129,7 +129,7 @@ void TMainWindow::CreateSoundMenu()
 bool TMainWindow::ChooseOutput(const MidiOutputChoice& choice)
 {
     std::string error;
-    if (!SwitchMidiOutput(choice, error)) {
+    if (!form_->Sound().Switch(choice, form_->Core().Voice(), form_->Core().Sound(), error)) {
         ShowException(QString::fromStdString(error));
         return false;
     }
@@ -142,7 +142,7 @@ bool TMainWindow::ChooseSoundFontFile(const QString& path)
     std::string error;
     // The end of a background load is told on the loading thread; the window hears of it in its
     // own.
-    const bool started = ChooseSoundFont(path.toStdString(), error, [this](const SoundFontStatus& status) {
+    const bool started = form_->Sound().ChooseSoundFont(path.toStdString(), error, [this](const SoundFontStatus& status) {
         QMetaObject::invokeMethod(
             this,
             [this, status] {
@@ -169,10 +169,10 @@ bool TMainWindow::SetPitchRange(int low, int high)
                           .arg(high));
         return false;
     }
-    PitchMapping mapping = SoundState.Pitch;
+    PitchMapping mapping = form_->Core().Sound().Pitch;
     mapping.LowestNote = low;
     mapping.HighestNote = high;
-    return UsePitchMapping(mapping);
+    return UsePitchMapping(form_->Core(), mapping);
 }
 
 void TMainWindow::AskForPitchRange()
@@ -185,8 +185,8 @@ void TMainWindow::AskForPitchRange()
     auto* high = new QSpinBox(&dialog);
     for (QSpinBox* box : {low, high})
         box->setRange(0, HighestMidiNote);
-    low->setValue(SoundState.Pitch.LowestNote);
-    high->setValue(SoundState.Pitch.HighestNote);
+    low->setValue(form_->Core().Sound().Pitch.LowestNote);
+    high->setValue(form_->Core().Sound().Pitch.HighestNote);
     low->setAccessibleName(tr("Lowest note"));
     high->setAccessibleName(tr("Highest note"));
     layout->addRow(tr("&Lowest note (MIDI 0 to 127):"), low);

@@ -9,11 +9,9 @@
 #include <QShortcut>
 
 #include "Unit1.h"
-#include "chaos_model.h"
 #include "hit_notes.h"
 #include "number_text.h"
 #include "slider_scales.h"
-#include "sound_state.h"
 
 namespace {
 
@@ -81,20 +79,14 @@ void TForm1::BindKeyboardAndAccessibility()
     NameYesNo(RadioGroupSustain, QStringLiteral("Sustain"));
     NameYesNo(RadioGroupProbe, QStringLiteral("Probe sound"));
 
-    // What is announced is said by a label no one sees: screen readers speak an alert's text when
-    // it appears.
-    announcer_ = new QLabel(PaintBox1);
-    announcer_->setObjectName(QStringLiteral("Announcer"));
-    announcer_->setGeometry(0, 0, 0, 0);
-    announcer_->setAccessibleName(QString());
-    announcer_->hide();
+    announcer_ = std::make_unique<Announcer>(PaintBox1);
 }
 
 void TForm1::ToggleKeyboardExploration()
 {
     if (PaintBox1->hasFocus()) {
         // The cursor leaves the picture, and the probe's note with it.
-        EndProbeNote();
+        explorer_.EndProbeNote();
         if (focusBeforePicture_)
             focusBeforePicture_->setFocus(Qt::ShortcutFocusReason);
         else
@@ -111,7 +103,7 @@ void TForm1::ToggleKeyboardExploration()
 void TForm1::PictureEscape()
 {
     // Esc stops a playback first; with none running it gives the focus back.
-    if (RunningPlaybacks() > 0)
+    if (PlaybackDepth() > 0)
         StopPlaybacks();
     else
         ToggleKeyboardExploration();
@@ -119,13 +111,14 @@ void TForm1::PictureEscape()
 
 void TForm1::CursorMoved(int x, int y)
 {
-    const std::int32_t hits = HitsAt(x, y);
+    const std::int32_t hits = HitsAt(explorer_.Model(), x, y);
     // A pixel without hits plays no note.
     cursorReadOut_ = hits == 0 ? QStringLiteral("x %1, y %2: no hits").arg(x).arg(y)
                                : QStringLiteral("x %1, y %2: %3 hits, note %4")
                                      .arg(x)
                                      .arg(y)
-                                     .arg(NumberText(hits), QString::number(NoteForHits(hits, ChaosModel.MaxHits)));
+                                     .arg(NumberText(hits), QString::number(NoteForHits(hits, explorer_.Model().MaxHits,
+                                                                                        explorer_.Sound().Pitch)));
     PaintBox1->setAccessibleName(QStringLiteral("Picture, ") + cursorReadOut_);
     QAccessibleValueChangeEvent changed(PaintBox1, cursorReadOut_);
     QAccessible::updateAccessibility(&changed);
@@ -133,28 +126,24 @@ void TForm1::CursorMoved(int x, int y)
 
 QString TForm1::PictureDescription() const
 {
-    const QString vertices = ChaosModel.VertexCount == 1 ? QStringLiteral("1 vertex")
-                                                         : QStringLiteral("%1 vertices").arg(ChaosModel.VertexCount);
-    const QString run =
-        lastRange_.isEmpty() || ChaosModel.IterationCount == 0
-            ? QStringLiteral("no sweep run yet")
-            : QStringLiteral("maximum %1 hits after distances %2").arg(NumberText(ChaosModel.MaxHits), lastRange_);
+    const TChaosModel& model = explorer_.Model();
+    const QString vertices =
+        model.VertexCount == 1 ? QStringLiteral("1 vertex") : QStringLiteral("%1 vertices").arg(model.VertexCount);
+    const QString run = explorer_.LastRange().empty() || model.IterationCount == 0
+                            ? QStringLiteral("no sweep run yet")
+                            : QStringLiteral("maximum %1 hits after distances %2")
+                                  .arg(NumberText(model.MaxHits), QString::fromStdString(explorer_.LastRange()));
     return QStringLiteral("The chaos game picture, 500 by 500 pixels: %1, %2, colour scheme %3.")
-        .arg(vertices, run, QString::fromStdString(ChaosModel.ColorScheme));
+        .arg(vertices, run, QString::fromStdString(model.ColorScheme));
 }
 
 void TForm1::Announce(const QString& message)
 {
     PaintBox1->setAccessibleDescription(PictureDescription());
-    announcer_->hide();
-    announcer_->setText(message);
-    announcer_->setAccessibleName(message);
-    announcer_->show();
-    QAccessibleEvent alert(announcer_, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    announcer_->Announce(message);
 }
 
 QString TForm1::LastAnnouncement() const
 {
-    return announcer_->text();
+    return announcer_->Last();
 }

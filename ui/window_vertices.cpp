@@ -1,42 +1,26 @@
-// The window's side of the Vertices menu: presets placed as clicks would place them, and the last
-// vertex taken back with its mark.
+// The window's side of the Vertices menu: presets placed with their marks, and the last vertex
+// taken back with its mark.
 
 #include "Unit1.h"
-#include "chaos_model.h"
 #include "vertex_presets.h"
-
-void TForm1::RememberMark(int x, int y)
-{
-    // One record per vertex, kept in step by Reset and by opening an exploration.
-    const ImageSink& canvas = PaintBox1->Canvas();
-    if (marks_.size() + 1 == static_cast<std::size_t>(ChaosModel.VertexCount))
-        marks_.push_back({x, y, canvas.Pixel(x, y), canvas.WholeRepaints()});
-    else
-        marks_.clear();
-}
 
 void TForm1::PlacePreset(const VertexPreset& preset)
 {
     ButtonResetClick(ButtonReset);
-    for (const PresetVertex& vertex : preset.Vertices)
-        PaintBox1MouseDown(PaintBox1, Qt::LeftButton, Qt::NoModifier, vertex.X, vertex.Y);
+    explorer_.PlacePreset(preset);
+    for (std::int32_t i = 0; i < explorer_.Model().VertexCount; ++i)
+        marks_.Placed(PaintBox1->Canvas(), preset.Vertices[std::size_t(i)].X, preset.Vertices[std::size_t(i)].Y, i + 1);
+    PaintBox1->VerticesChanged();
+    // The sliders show the preset's distance; their handlers set what the preset set already.
     TrackBarFrom->SetPosition(preset.DistancePosition);
     TrackBarTo->SetPosition(preset.DistancePosition);
 }
 
 void TForm1::UndoLastVertexClick()
 {
-    const bool markKnown = marks_.size() == static_cast<std::size_t>(ChaosModel.VertexCount);
-    if (!UndoLastVertex())
+    const std::int32_t before = explorer_.Model().VertexCount;
+    if (!explorer_.Undo())
         return;
     PaintBox1->VerticesChanged();
-    if (!markKnown) {
-        marks_.clear();
-        return;
-    }
-    const Mark mark = marks_.back();
-    marks_.pop_back();
-    ImageSink& canvas = PaintBox1->Canvas();
-    if (mark.Repaint == canvas.WholeRepaints() && canvas.Pixel(mark.X, mark.Y) == ColorBlack)
-        canvas.SetPixel(mark.X, mark.Y, mark.Covered);
+    marks_.Undone(PaintBox1->Canvas(), before);
 }

@@ -45,7 +45,7 @@
 #include "recording_port.h"
 #include "scratch_folder.h"
 #include "sound_font.h"
-#include "sound_settings.h"
+#include "remembered_sound_choices.h"
 #include "sound_state.h"
 #include "synth_choice.h"
 #include "synth_port.h"

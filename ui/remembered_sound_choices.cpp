@@ -1,11 +1,10 @@
-#include "sound_settings.h"
+#include "remembered_sound_choices.h"
 
 #include <algorithm>
 
 #include <QSettings>
 
-#include "midi_devices.h"
-#include "synth_choice.h"
+#include "sound_system.h"
 
 namespace {
 
@@ -33,18 +32,18 @@ void RememberSynthVolume(std::int32_t step)
     QSettings().setValue(VolumeKey, step);
 }
 
-void RestoreSoundChoices(bool outputChosen, std::FILE* errors)
+void RestoreSoundChoices(SoundSystem& sound, bool outputChosen, std::FILE* errors)
 {
     QSettings settings;
     bool ok = false;
     const int volume = settings.value(VolumeKey).toInt(&ok);
     if (ok)
-        SetSynthVolume(volume);  // a step that no longer exists changes nothing
+        sound.SetSynthVolume(volume);  // a step that no longer exists changes nothing
 
     const std::string soundFont = settings.value(SoundFontKey).toString().toStdString();
     if (!soundFont.empty()) {
         std::string error;
-        if (!ChooseSoundFont(soundFont, error))
+        if (!sound.ChooseSoundFont(soundFont, error))
             std::fprintf(errors,
                          "chaosgame-explorer: the SoundFont chosen last time cannot be used (%s); playing "
                          "with the system's General MIDI SoundFont\n",
@@ -68,5 +67,5 @@ void RestoreSoundChoices(bool outputChosen, std::FILE* errors)
             return;
         }
     }
-    PreselectMidiOutput(choice);
+    sound.Preselect(choice);
 }

@@ -9,11 +9,13 @@
 
 #include "output_choice.h"
 
+class SoundSystem;
+
 void RememberMidiOutput(const MidiOutputChoice& choice);
 void RememberSoundFont(const std::string& path);
 void RememberSynthVolume(std::int32_t step);
 
-// At start-up, before device 0 is opened: the remembered SoundFont and volume, and the
+// At start-up, before the output is opened: the remembered SoundFont and volume, and the
 // remembered output unless `outputChosen` (--midi-port) decided it already. What is gone since
 // (a port, a file) is left for the built-in synthesizer's defaults, with one line on `errors`.
-void RestoreSoundChoices(bool outputChosen, std::FILE* errors);
+void RestoreSoundChoices(SoundSystem& sound, bool outputChosen, std::FILE* errors);

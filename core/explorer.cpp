@@ -1,0 +1,200 @@
+#include "explorer.h"
+
+#include <cstdio>
+
+#include "color_schemes.h"
+#include "grid_painter.h"
+#include "hit_notes.h"
+#include "random.h"
+#include "row_export.h"
+#include "slider_scales.h"
+
+namespace {
+
+std::unique_ptr<Exploration> StartUpState()
+{
+    auto state = std::make_unique<Exploration>();
+    state->Model.ColorScheme = std::string(ColorSchemes[0].Key);
+    state->Generator = RandomStateAtLoad;
+    return state;
+}
+
+std::string Decimal(double value, int decimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// Passes a sweep's reports on, with the explorer's read-outs settled before the last one.
+class RunReports : public SweepListener {
+public:
+    RunReports(SweepListener& outer, std::function<void(double, std::int64_t)> ended)
+        : outer_(outer), ended_(std::move(ended))
+    {}
+    void SweepProgress(std::int32_t percent) override { outer_.SweepProgress(percent); }
+    void SweepFinished(double maxHits, std::int64_t iterationCount) override
+    {
+        ended_(maxHits, iterationCount);
+        outer_.SweepFinished(maxHits, iterationCount);
+    }
+    bool WantsEachPass() const override { return outer_.WantsEachPass(); }
+    void PassFinished(const TChaosModel& model) override { outer_.PassFinished(model); }
+
+private:
+    SweepListener& outer_;
+    std::function<void(double, std::int64_t)> ended_;
+};
+
+}  // namespace
+
+Explorer::Explorer() : state_(StartUpState()), player_(voice_, state_->Sound, state_->Model, *this) {}
+
+Explorer::Explorer(const Exploration& state)
+    : state_(std::make_unique<Exploration>(state)), player_(voice_, state_->Sound, state_->Model, *this)
+{}
+
+Explorer::~Explorer() = default;
+
+void Explorer::Restore(const Exploration& state)
+{
+    player_.Stop();
+    *state_ = state;
+    lastRange_.clear();
+}
+
+bool Explorer::Place(std::int32_t x, std::int32_t y)
+{
+    return PlaceVertex(state_->Model, x, y);
+}
+
+bool Explorer::Undo()
+{
+    return UndoLastVertex(state_->Model);
+}
+
+void Explorer::Reset()
+{
+    ResetChaosGame(state_->Model);
+    // The read-outs show 0 although MaxHits is back at 1.
+    state_->View.ShownIterations = 0;
+    state_->View.ShownMaxHits = 0;
+}
+
+void Explorer::PlacePreset(const VertexPreset& preset)
+{
+    ApplyVertexPreset(state_->Model, preset);
+    state_->View.ShownIterations = 0;
+    state_->View.ShownMaxHits = 0;
+}
+
+void Explorer::SetFromPosition(std::int32_t position)
+{
+    // Dividing the exact position by the exact power of ten rounds once, to the nearest double.
+    state_->Model.DistanceFrom = SliderSetting(DistanceFromSlider, position);
+}
+
+void Explorer::SetToPosition(std::int32_t position)
+{
+    state_->Model.DistanceTo = SliderSetting(DistanceToSlider, position);
+}
+
+void Explorer::SetStepPosition(std::int32_t position)
+{
+    state_->Model.DistanceStep = SliderSetting(DistanceStepSlider, position);
+}
+
+void Explorer::RunEnded(double maxHits, std::int64_t iterationCount)
+{
+    const TChaosModel& model = state_->Model;
+    state_->View.ShownMaxHits = maxHits;
+    state_->View.ShownIterations = static_cast<double>(iterationCount);
+    lastRange_ = Decimal(model.DistanceFrom, DistanceFromSlider.Decimals) + " to " +
+                 Decimal(model.DistanceTo, DistanceToSlider.Decimals) + " in steps of " +
+                 Decimal(model.DistanceStep, DistanceStepSlider.Decimals);
+}
+
+void Explorer::Run(SweepListener& listener)
+{
+    RunReports reports(listener, [this](double maxHits, std::int64_t count) { RunEnded(maxHits, count); });
+    RunChaosGame(state_->Model, state_->Generator, reports);
+}
+
+bool Explorer::RecordMovie(MovieWriter& writer, MovieMode mode, SweepListener& progress)
+{
+    RunReports reports(progress, [this](double maxHits, std::int64_t count) { RunEnded(maxHits, count); });
+    SweepMovie movie(writer, mode, state_->Model);
+    RecordSweep(state_->Model, state_->Generator, movie, reports);
+    return movie.Finish();
+}
+
+void Explorer::ChooseColorItem(std::int32_t item)
+{
+    if (item < 0 || item >= SchemeCount)
+        return;
+    state_->View.ColorItem = item;
+    state_->Model.ColorScheme = std::string(ColorSchemes[std::size_t(item)].Key);
+}
+
+void Explorer::SetScheme(const std::string& key)
+{
+    state_->Model.ColorScheme = key;
+    if (const ColorSchemeEntry* entry = FindColorScheme(key))
+        state_->View.ColorItem = std::int32_t(entry - ColorSchemes.data());
+}
+
+void Explorer::PaintPicture(PixelSink& sink) const
+{
+    PaintGrid(state_->Model, state_->Model.ColorScheme, sink);
+}
+
+void Explorer::ShowState(PixelSink& sink) const
+{
+    const TChaosModel& model = state_->Model;
+    if (model.IterationCount > 0) {
+        PaintPicture(sink);
+        return;
+    }
+    for (std::int32_t i = 0; i < model.VertexCount; ++i)
+        sink.SetPixel(model.VertexX[std::size_t(i)], model.VertexY[std::size_t(i)], ColorBlack);
+    DrawFrame(sink);
+}
+
+void Explorer::Probe(std::int32_t x, std::int32_t y)
+{
+    SoundProbe(voice_, state_->Sound, state_->Model, x, y);
+}
+
+void Explorer::EndProbeNote()
+{
+    ::EndProbeNote(voice_);
+}
+
+void Explorer::SendProgramChange()
+{
+    ::SendProgramChange(voice_, state_->Sound);
+}
+
+void Explorer::AllNotesOff()
+{
+    ::AllNotesOff(voice_, state_->Sound.Pitch);
+}
+
+bool Explorer::RowAsMidiFile(std::int32_t row, std::string& midi, std::string& error) const
+{
+    return RowAsStandardMidiFile(state_->Model, row, state_->Sound, midi, error);
+}
+
+void Explorer::CursorDrawn(std::int32_t x, std::int32_t row)
+{
+    if (listener_ != nullptr)
+        listener_->CursorDrawn(x, row);
+}
+
+void Explorer::RowEnded(std::int32_t clickedRow)
+{
+    // The scheme changes, the colour item shown does not.
+    state_->Model.ColorScheme = std::string(PlaybackScheme);
+    if (listener_ != nullptr)
+        listener_->RowEnded(clickedRow);
+}
