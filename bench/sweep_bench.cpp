@@ -31,7 +31,7 @@ namespace {
 
 struct SweepRun {
     std::unique_ptr<TChaosModel> Model = std::make_unique<TChaosModel>();
-    std::uint64_t RandomState = RandomStateAtLoad;
+    std::uint64_t Generator = RandomStateAtLoad;
     std::int64_t Passes = 0;
 };
 
@@ -46,7 +46,7 @@ void PrepareAtLoad(SweepRun& run, const RuleCase* restricted = nullptr)
 {
     // The model at load, with the range set as the sliders store it.
     run.Model = std::make_unique<TChaosModel>();
-    run.RandomState = RandomStateAtLoad;
+    run.Generator = RandomStateAtLoad;
     PlaceFullRangeTriangle(*run.Model);
     if (restricted) {
         ResetChaosGame(*run.Model);
@@ -106,7 +106,7 @@ Times TimeSweep(SweepRun& run, SweepFunction sweep, const RuleCase* restricted =
     PrepareAtLoad(run, restricted);
     SilentListener listener;
     Stopwatch stopwatch;
-    sweep(*run.Model, run.RandomState, listener);
+    sweep(*run.Model, run.Generator, listener);
     Times times = stopwatch.Elapsed();
     run.Passes = listener.Passes;
     return times;
@@ -165,7 +165,7 @@ bool SameResult(const SweepRun& a, const SweepRun& b)
     return ma.HitGrid == mb.HitGrid && ma.MaxHits == mb.MaxHits && ma.IterationCount == mb.IterationCount &&
            std::memcmp(&ma.WalkX, &mb.WalkX, sizeof ma.WalkX) == 0 &&
            std::memcmp(&ma.WalkY, &mb.WalkY, sizeof ma.WalkY) == 0 && ma.DistanceMultiplier == mb.DistanceMultiplier &&
-           a.RandomState == b.RandomState && a.Passes == b.Passes && ma.LastVertex == mb.LastVertex &&
+           a.Generator == b.Generator && a.Passes == b.Passes && ma.LastVertex == mb.LastVertex &&
            ma.VertexBeforeLast == mb.VertexBeforeLast;
 }
 

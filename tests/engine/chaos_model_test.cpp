@@ -10,7 +10,6 @@ using namespace engine_test;
 
 TEST(SimulationState, StartsWithTheValuesAtLoad)
 {
-    // A new instance, as the process-wide one is at load before any test has written to it.
     auto fresh = ModelAtLoad();
     const TChaosModel& model = *fresh;
     EXPECT_EQ(model.VertexCount, 0);
@@ -27,28 +26,7 @@ TEST(SimulationState, StartsWithTheValuesAtLoad)
     EXPECT_EQ(GridSum(model), 0);
 }
 
-TEST(SimulationState, RestoringTheLoadValuesUndoesEverything)
-{
-    RestoreStateAtLoad();
-    PlaceVertex(10, 20);
-    ChaosModel.Cell(3, 4) = 9;
-    ChaosModel.WalkX = -7.0;
-    ChaosModel.WalkY = 1e9;
-    ChaosModel.DistanceMultiplier = 1.5;
-    ChaosModel.MaxHits = 9.0;
-    ChaosModel.IterationCount = 123;
-    SetRange(ChaosModel, 10, 20, 5);
-    ChaosModel.ColorMultiplier = 7;
-    ChaosModel.ColorScheme = "Black to White";
-    NextRandom();
-
-    RestoreStateAtLoad();
-    // Every field, including any added later: the restored model equals a new one.
-    EXPECT_TRUE(ChaosModel == *ModelAtLoad());
-    EXPECT_EQ(RandomState, RandomStateAtLoad);
-}
-
-TEST(Reset, ClearsPointStatisticsVertexListAndGridButKeepsSlotsSettingsAndGenerator)
+TEST(Reset, ClearsPointStatisticsVertexListAndGridButKeepsSlotsAndSettings)
 {
     auto model = ModelAtLoad();
     PlaceAll(*model, {{10, 20}, {30, 40}});
@@ -63,8 +41,6 @@ TEST(Reset, ClearsPointStatisticsVertexListAndGridButKeepsSlotsSettingsAndGenera
     model->DistanceMultiplier = 1.3;
     model->ColorMultiplier = 7;
     model->ColorScheme = "Black to White";
-    std::uint64_t generator = RandomStateAfter(RandomStateAtLoad, 99);
-    RandomState = generator;
 
     ResetChaosGame(*model);
 
@@ -86,22 +62,6 @@ TEST(Reset, ClearsPointStatisticsVertexListAndGridButKeepsSlotsSettingsAndGenera
     EXPECT_EQ(model->DistanceMultiplier, 1.3);
     EXPECT_EQ(model->ColorMultiplier, 7);
     EXPECT_EQ(model->ColorScheme, "Black to White");
-    EXPECT_EQ(RandomState, generator);
-    RandomState = RandomStateAtLoad;
-}
-
-TEST(Reset, WithoutArgumentsResetsTheProcessWideModel)
-{
-    RestoreStateAtLoad();
-    PlaceVertex(1, 2);
-    ChaosModel.Cell(1, 2) = 3;
-    ChaosModel.IterationCount = 10;
-    ResetChaosGame();
-    EXPECT_EQ(ChaosModel.VertexCount, 0);
-    EXPECT_EQ(ChaosModel.Cell(1, 2), 0);
-    EXPECT_EQ(ChaosModel.IterationCount, 0);
-    EXPECT_EQ(ChaosModel.VertexX[0], 1);
-    RestoreStateAtLoad();
 }
 
 TEST(VertexPlacement, FillsSlotsInOrderOfTheClicks)
@@ -167,17 +127,6 @@ TEST(VertexPlacement, ACorruptVertexCountNeverWritesOutsideTheSlots)
         EXPECT_FALSE(PlaceVertex(*model, 1, 1));
         EXPECT_EQ(model->VertexCount, count);
     }
-}
-
-TEST(VertexPlacement, WithoutModelArgumentPlacesIntoTheProcessWideModel)
-{
-    RestoreStateAtLoad();
-    EXPECT_TRUE(PlaceVertex(10, 20));
-    EXPECT_TRUE(PlaceVertex(30, 40));
-    EXPECT_EQ(ChaosModel.VertexCount, 2);
-    EXPECT_EQ(ChaosModel.VertexX[1], 30);
-    EXPECT_EQ(ChaosModel.VertexY[1], 40);
-    RestoreStateAtLoad();
 }
 
 }  // namespace

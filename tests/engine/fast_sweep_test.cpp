@@ -194,7 +194,7 @@ struct Outcome {
     };
 
     std::unique_ptr<TChaosModel> Model;
-    std::uint64_t RandomState = RandomStateAtLoad;
+    std::uint64_t Generator = RandomStateAtLoad;
     std::vector<std::vector<std::int32_t>> Progress;
     std::vector<std::vector<std::uint64_t>> PassMultipliers;
     std::vector<int> FinishedCalls;
@@ -272,7 +272,7 @@ Outcome RunCase(const SweepCase& c, SweepFunction sweep, EachPass eachPass)
         if (run > 0 && c.UndoBetweenRuns)
             UndoLastVertex(model);
         OutcomeListener listener(model, eachPass == EachPass::Asked, out.Passes);
-        sweep(model, out.RandomState, listener);
+        sweep(model, out.Generator, listener);
         out.Progress.push_back(listener.Progress);
         out.PassMultipliers.push_back(listener.PassMultipliers);
         out.FinishedCalls.push_back(listener.FinishedCalls);
@@ -296,7 +296,7 @@ void ExpectSame(const Outcome& fast, const Outcome& plain, const SweepCase& c)
     EXPECT_EQ(Bits(a.WalkX), Bits(b.WalkX));
     EXPECT_EQ(Bits(a.WalkY), Bits(b.WalkY));
     EXPECT_EQ(Bits(a.DistanceMultiplier), Bits(b.DistanceMultiplier));
-    EXPECT_EQ(fast.RandomState, plain.RandomState);
+    EXPECT_EQ(fast.Generator, plain.Generator);
     EXPECT_EQ(a.LastVertex, b.LastVertex);
     EXPECT_EQ(a.VertexBeforeLast, b.VertexBeforeLast);
     EXPECT_EQ(fast.Progress, plain.Progress);

@@ -45,14 +45,13 @@ TEST(VertexGenerator, NoVertexChoosesSlotZeroWithoutDrawing)
     EXPECT_EQ(state, RandomStateAtLoad);
 }
 
-TEST(VertexGenerator, ProcessWideStateStartsAtTheLoadValueAndAdvancesPerDraw)
+TEST(VertexGenerator, OneStateAdvancesOnePerDrawWhicheverFormDraws)
 {
-    RandomState = RandomStateAtLoad;
-    EXPECT_EQ(NextRandom(), 1410184549);
-    EXPECT_EQ(RandomBelow(3), 672584604 % 3);
-    EXPECT_EQ(RandomBelow(0), 0);
-    EXPECT_EQ(RandomState, RandomStateAfter(RandomStateAtLoad, 2));
-    RandomState = RandomStateAtLoad;
+    std::uint64_t state = RandomStateAtLoad;
+    EXPECT_EQ(NextRandom(state), 1410184549);
+    EXPECT_EQ(RandomBelow(state, 3), 672584604 % 3);
+    EXPECT_EQ(RandomBelow(state, 0), 0);
+    EXPECT_EQ(state, RandomStateAfter(RandomStateAtLoad, 2));
 }
 
 TEST(VertexGenerator, JumpingAheadLandsOnTheStateOfStepping)

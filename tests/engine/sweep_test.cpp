@@ -369,19 +369,4 @@ TEST_P(SweepBehaviour, StepThatCannotRaiseTheMultiplierStopsAfterOnePass)
     }
 }
 
-TEST(ProcessWideSweep, RunsOnTheOneModelAndTheOneGenerator)
-{
-    RestoreStateAtLoad();
-    PlaceVertex(0, 0);
-    PlaceVertex(499, 0);
-    PlaceVertex(250, 499);
-    RecordingListener listener(ChaosModel);
-    RunChaosGame(listener);
-    EXPECT_EQ(ChaosModel.IterationCount, 100000);
-    EXPECT_EQ(GridSum(ChaosModel), 90001);
-    EXPECT_EQ(RandomState, RandomStateAfter(RandomStateAtLoad, 90001));
-    EXPECT_EQ(listener.FinishedCalls, 1);
-    RestoreStateAtLoad();
-}
-
 }  // namespace

@@ -159,13 +159,6 @@ TEST(UndoLastVertex, TakesBackTheLastVertexBeforeAndAfterARun)
     model->VertexCount = VertexSlots + 5;
     EXPECT_TRUE(UndoLastVertex(*model));
     EXPECT_EQ(model->VertexCount, VertexSlots - 1);
-
-    RestoreStateAtLoad();
-    EXPECT_FALSE(UndoLastVertex());
-    PlaceVertex(1, 2);
-    EXPECT_TRUE(UndoLastVertex());
-    EXPECT_EQ(ChaosModel.VertexCount, 0);
-    RestoreStateAtLoad();
 }
 
 // The plain sweep's choices, one draw at a time, doubled as the list holds them.

@@ -91,13 +91,13 @@ TEST(ExplorationFile, WhatIsWrittenIsReadBackBitForBit)
 // after opening never takes the count beyond 64 bits.
 TEST(ExplorationFile, TheLargestIterationCountLeavesRoomForTheLongestRun)
 {
-    TChaosModel widest;
-    widest.DistanceFrom = SliderSetting(DistanceFromSlider, DistanceFromSlider.Min);
-    widest.DistanceTo = SliderSetting(DistanceToSlider, DistanceToSlider.Max);
-    widest.DistanceStep = SliderSetting(DistanceStepSlider, DistanceStepSlider.Min);
+    auto widest = std::make_unique<TChaosModel>();
+    widest->DistanceFrom = SliderSetting(DistanceFromSlider, DistanceFromSlider.Min);
+    widest->DistanceTo = SliderSetting(DistanceToSlider, DistanceToSlider.Max);
+    widest->DistanceStep = SliderSetting(DistanceStepSlider, DistanceStepSlider.Min);
     std::int64_t passes = 0;
     QuietListener quiet;
-    sweep_rules::SweepPasses(widest, quiet, [&passes] { ++passes; });
+    sweep_rules::SweepPasses(*widest, quiet, [&passes] { ++passes; });
     EXPECT_LE(passes, LargestRunPasses);
     EXPECT_LE(passes * IterationsPerPass, INT64_MAX - ExplorationMaxIterationCount);
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chaos_model.h"
@@ -65,26 +66,29 @@ public:
 };
 
 struct TRun {
+    std::unique_ptr<const TChaosModel> Model;
+    std::uint64_t Generator = 0;
     std::int64_t Passes = 0;
     double FinishedMaxHits = 0.0;
 };
 
 // The triangle (0,0), (499,0), (250,499) over 0.01 to 2.00 by 0.001, stored as the sliders store
-// their positions, run once from the state at load on the process-wide model, which the playback
-// reads.
+// their positions, run once from the state at load on a model of its own, which every check reads
+// and none writes.
 const TRun& FullRangeTriangle()
 {
     static const TRun run = [] {
-        RestoreStateAtLoad();
-        PlaceVertex(0, 0);
-        PlaceVertex(499, 0);
-        PlaceVertex(250, 499);
-        ChaosModel.DistanceFrom = 1 / 100.0;
-        ChaosModel.DistanceTo = 200 / 100.0;
-        ChaosModel.DistanceStep = 1 / 1000.0;
+        auto model = std::make_unique<TChaosModel>();
+        std::uint64_t generator = RandomStateAtLoad;
+        PlaceVertex(*model, 0, 0);
+        PlaceVertex(*model, 499, 0);
+        PlaceVertex(*model, 250, 499);
+        model->DistanceFrom = 1 / 100.0;
+        model->DistanceTo = 200 / 100.0;
+        model->DistanceStep = 1 / 1000.0;
         TFinishListener listener;
-        RunChaosGame(listener);
-        return TRun{listener.Passes, listener.FinishedMaxHits};
+        RunChaosGame(*model, generator, listener);
+        return TRun{std::move(model), generator, listener.Passes, listener.FinishedMaxHits};
     }();
     return run;
 }
@@ -92,28 +96,29 @@ const TRun& FullRangeTriangle()
 TEST(GoldenValues, FullRangeTriangleSweep)
 {
     const TRun& run = FullRangeTriangle();
+    const TChaosModel& model = *run.Model;
     Fnv1a64 grid;
-    for (std::int32_t cell : ChaosModel.HitGrid)
+    for (std::int32_t cell : model.HitGrid)
         grid.AddLittleEndian32(static_cast<std::uint32_t>(cell));
 
     EXPECT_EQ(run.Passes, 1991);
     EXPECT_EQ(grid.Value(), 0xCE4680D4F6EE181Cu) << "the hit grid, x-major, int32 little-endian: " << Hex(grid.Value());
-    EXPECT_EQ(ChaosModel.MaxHits, 1385998.0);
+    EXPECT_EQ(model.MaxHits, 1385998.0);
     EXPECT_EQ(run.FinishedMaxHits, 1385998.0);
-    EXPECT_EQ(ChaosModel.IterationCount, 199100000);
+    EXPECT_EQ(model.IterationCount, 199100000);
     // The point has run far outside at multipliers near 2: every bit of it is compared.
-    EXPECT_EQ(Bits(ChaosModel.WalkX), Bits(-0x1.c382437906ea3p+16)) << std::hexfloat << ChaosModel.WalkX;
-    EXPECT_EQ(Bits(ChaosModel.WalkY), Bits(0x1.aee225a0a961ap+17)) << std::hexfloat << ChaosModel.WalkY;
-    EXPECT_EQ(Bits(ChaosModel.DistanceMultiplier), Bits(0x1.0020c49ba5d3fp+1))
-        << std::hexfloat << ChaosModel.DistanceMultiplier;
-    EXPECT_EQ(RandomState, 0x581E4089CD2B1C9Fu) << Hex(RandomState);
+    EXPECT_EQ(Bits(model.WalkX), Bits(-0x1.c382437906ea3p+16)) << std::hexfloat << model.WalkX;
+    EXPECT_EQ(Bits(model.WalkY), Bits(0x1.aee225a0a961ap+17)) << std::hexfloat << model.WalkY;
+    EXPECT_EQ(Bits(model.DistanceMultiplier), Bits(0x1.0020c49ba5d3fp+1)) << std::hexfloat << model.DistanceMultiplier;
+    EXPECT_EQ(run.Generator, 0x581E4089CD2B1C9Fu) << Hex(run.Generator);
 }
 
 // One scheme of each painter, with the colour multiplier the benchmarks use (it matters to the
 // count schemes only).
 TEST(GoldenValues, PicturesOfTheFullRangeTriangle)
 {
-    FullRangeTriangle();
+    auto model = std::make_unique<TChaosModel>(*FullRangeTriangle().Model);
+    model->ColorMultiplier = 7;
     struct TCase {
         const char* Scheme;
         std::uint64_t Hash;  // of the 500 x 500 image, row-major, 0x00BBGGRR little-endian
@@ -126,17 +131,15 @@ TEST(GoldenValues, PicturesOfTheFullRangeTriangle)
         {"Log White to Black", 0x60F7462094DA93F8u},      // the logarithm of the distance from the maximum
         {"Color Neighbor Shadows", 0xF3432165C01460AAu},  // the mean of the neighbours
     };
-    ChaosModel.ColorMultiplier = 7;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Scheme);
         auto image = std::make_unique<ImageSink>();
-        PaintGrid(ChaosModel, c.Scheme, *image);
+        PaintGrid(*model, c.Scheme, *image);
         Fnv1a64 hash;
         for (TColor pixel : image->Image())
             hash.AddLittleEndian32(pixel);
         EXPECT_EQ(hash.Value(), c.Hash) << Hex(hash.Value());
     }
-    ChaosModel.ColorMultiplier = 1;
 }
 
 // A right click on row 250 right after start-up, recorded as the bytes that leave for the MIDI
@@ -144,8 +147,9 @@ TEST(GoldenValues, PicturesOfTheFullRangeTriangle)
 // logarithm of the counts.
 TEST(GoldenValues, NotesOfRow250OfTheFullRangeTriangle)
 {
-    FullRangeTriangle();
-    const std::vector<TimedMidiMessage> recorded = RecordScanRow(ChaosModel, 250, 130, 32, false);
+    // A copy: a playback leaves its scheme in the model it plays.
+    auto model = std::make_unique<TChaosModel>(*FullRangeTriangle().Model);
+    const std::vector<TimedMidiMessage> recorded = RecordScanRow(*model, 250, 130, 32, false);
 
     std::vector<std::uint8_t> bytes;
     for (const TimedMidiMessage& timed : recorded) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "movie_format.h"
 #include "sweep_movie.h"
 
@@ -48,11 +50,11 @@ TEST(MovieRequest, FrameCountIsThePassCount)
         {0.6, 0.5, 0.001, 0}, {0.5, 0.6, 0.0, 1},  // a step that does not advance ends the sweep after its pass
     };
     for (const Range& c : cases) {
-        TChaosModel model;
-        model.DistanceFrom = c.From;
-        model.DistanceTo = c.To;
-        model.DistanceStep = c.Step;
-        EXPECT_EQ(SweepPassCount(model), c.Passes) << c.From << ".." << c.To << " by " << c.Step;
+        auto model = std::make_unique<TChaosModel>();
+        model->DistanceFrom = c.From;
+        model->DistanceTo = c.To;
+        model->DistanceStep = c.Step;
+        EXPECT_EQ(SweepPassCount(*model), c.Passes) << c.From << ".." << c.To << " by " << c.Step;
     }
 }
 

@@ -308,16 +308,4 @@ TEST(GridPainter, UnknownSchemeNamesPaintNothingButTheFrame)
     }
 }
 
-TEST(GridPainter, PaintsTheProgramsOwnModelWhenGivenNone)
-{
-    RestoreStateAtLoad();
-    ChaosModel.MaxHits = 1000;
-    ChaosModel.Cell(40, 60) = 250;
-    auto sink = std::make_unique<ImageSink>();
-    PaintGrid("Blue to Red", *sink);
-    EXPECT_EQ(sink->Pixel(40, 60), RgbColor(0, 192, 255));
-    EXPECT_EQ(sink->Pixel(41, 60), ColorBlack);
-    RestoreStateAtLoad();
-}
-
 }  // namespace
