@@ -16,33 +16,26 @@
 #include <mutex>
 #include <thread>
 
+#include "audio_source.h"
 #include "audio_stream.h"
-#include "tone.h"
+#include "source_slot.h"
+#include "stream_watch.h"
+#include "tone_mixer.h"
 
 // The rate the output asks for, and the synthesizer's until a stream has run at another.
 inline constexpr std::int32_t OutputSampleRate = 44100;
 
 
-class AudioSource {
-public:
-    virtual ~AudioSource() = default;
-    // Fills `frames` frames of interleaved stereo. Runs on the audio thread: must not block.
-    virtual void Render(float* stereo, std::int32_t frames) = 0;
-    // A new stream starts after a time in which nothing was rendered: what has been waiting for
-    // the audio thread was meant for then. Audio thread, before the next Render.
-    virtual void Resume() {}
-};
-
 class AudioOutput final : public AudioStreamClient {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    // A stream served for this long without a callback has stopped being served, whatever its
-    // period; a longer period gets StalledPeriods of them.
-    static constexpr std::chrono::milliseconds StallTime{250};
-    static constexpr std::int64_t StalledPeriods = 8;
-    // A stream whose buffers run this far ahead of the clock is not being played in real time.
-    static constexpr std::chrono::seconds UnpacedLead{1};
+    // The watch over the stream (stream_watch.h): a stream served this long without a callback,
+    // or StalledPeriods of a longer period, has stopped being served; one whose buffers run
+    // UnpacedLead ahead of the clock is not being played in real time.
+    static constexpr std::chrono::milliseconds StallTime = StreamWatch::StallTime;
+    static constexpr std::int64_t StalledPeriods = StreamWatch::StalledPeriods;
+    static constexpr std::chrono::seconds UnpacedLead = StreamWatch::UnpacedLead;
     // How often an output that is not there is tried again.
     static constexpr std::chrono::seconds RetryInterval{1};
 
@@ -115,21 +108,11 @@ private:
     std::atomic<std::uint64_t> streamNumber_{0};
     std::atomic<std::uint64_t> served_{0};
     std::atomic<std::uint64_t> givenUp_{0};
-    // The watch over the stream: when the audio thread last ran, and the length of its buffers.
-    std::atomic<std::int64_t> lastCallbackNs_{0};
-    std::atomic<std::int64_t> periodNs_{0};
+    std::uint64_t fillingStream_ = 0;  // audio thread only: the stream Fill last served
 
-    std::atomic<AudioSource*> source_{nullptr};
-    std::atomic<bool> rendering_{false};  // the callback is inside source_->Render
-
-    // The tone hand-over between the user-interface thread and the audio thread.
-    struct Tone;
-    const std::unique_ptr<Tone> tone_;
-
-    // Audio thread only.
-    std::uint64_t fillingStream_ = 0;
-    std::int64_t paceStartNs_ = 0;  // the start of the current stretch of the pace watch
-    std::int64_t paceFrames_ = 0;   // frames rendered in it
+    StreamWatch watch_;
+    SourceSlot source_;
+    ToneMixer tone_;
 };
 
 // Sounds a sine tone through `output` and returns when it has ended; without an audio device it

@@ -1,6 +1,8 @@
 // The audio output against a stream that the test drives by hand, on a clock that the test moves:
 // a stream that is served, one that stops being served (its audio server killed) and one that
-// takes its buffers far faster than real time (ALSA's null device).
+// takes its buffers far faster than real time (ALSA's null device). The pieces it is made of have
+// tests of their own (stream_watch_test, tone_mixer_test, source_slot_test); these test them put
+// together, with the window's thread waiting for a tone while the audio thread plays it.
 
 #include <gtest/gtest.h>
 
@@ -187,9 +189,8 @@ TEST_F(AudioOutputTest, TheToneIsMixedOverTheSourceOnTheAudioThreadAndPlayToneRe
     struct Case {
         std::int32_t Rate, Frames;
     };
-    // Buffers shorter than the tone, one that ends inside it, one that holds it exactly, and a
-    // stream that got 48 kHz.
-    const Case cases[] = {{44100, 64}, {44100, 512}, {44100, 1000}, {48000, 2400}, {48000, 4096}};
+    // Buffers shorter than the tone, and a stream that got 48 kHz with buffers longer than it.
+    const Case cases[] = {{44100, 64}, {48000, 4096}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Frames) + " frames a buffer at " + std::to_string(c.Rate) + " Hz");
         Start(c.Rate, c.Frames);
@@ -275,74 +276,47 @@ TEST_F(AudioOutputTest, AStreamThatIsNoLongerServedCountsAsNoOutputAndItsToneIsN
 
 TEST_F(AudioOutputTest, AStreamThatRunsAheadOfTheClockIsStoppedAndCountsAsNoOutput)
 {
-    struct Case {
-        const char* What;
-        double TimePerPeriod;  // of the clock, for each period of sound
-    };
-    const Case cases[] = {
-        {"no time passes between callbacks", 0.0},
-        {"a hundred times real time", 0.01},
-        {"three times real time", 1.0 / 3.0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.What);
-        Start();
-        const auto step = std::chrono::nanoseconds(std::int64_t(double(Period().count()) * c.TimePerPeriod));
-        std::int64_t frames = 0;
-        bool more = true;
-        while (more && frames < 60 * rate_) {
-            more = Serve(step);
-            frames += frames_;
-        }
-        EXPECT_FALSE(more) << "the stream was still called after " << frames / rate_ << " s of sound";
-        // Lead = sound x (1 - time per period): one second of it, give or take a buffer.
-        const double seconds = double(frames) / rate_;
-        EXPECT_NEAR(seconds * (1.0 - c.TimePerPeriod), 1.0, 0.05);
-        EXPECT_TRUE(BufferIsOnlyTheSource());
-        EXPECT_FALSE(output_->IsRunning());
+    Start();
+    ConstantSource source;
+    output_->Attach(&source);
+    std::int64_t frames = 0;
+    bool more = true;
+    while (more && frames < 60 * rate_) {
+        more = Serve(0ns);  // no time passes between callbacks
+        frames += frames_;
+    }
+    EXPECT_FALSE(more) << "the stream was still called after " << frames / rate_ << " s of sound";
+    // The buffer that stops the stream is silence, not the source.
+    EXPECT_TRUE(std::all_of(buffer_.begin(), buffer_.end(), [](float s) { return s == 0.0f; }));
+    EXPECT_FALSE(output_->IsRunning());
+    {
         ToneCall call(*output_, 1000, 50, Release());
         EXPECT_TRUE(call.WaitForReturn());
         EXPECT_FALSE(call.Played());
     }
+    output_->Detach(&source);
 }
 
 TEST_F(AudioOutputTest, AStreamPlayedInRealTimeStaysServed)
 {
-    struct Case {
-        const char* What;
-        std::chrono::minutes Length;
-        // How the device takes its buffers: how many at once, and how fast its clock runs.
-        int BuffersAtOnce;
-        double DeviceSpeed;
-        std::int32_t PrefillBuffers;
-    };
-    const Case cases[] = {
-        {"one buffer a period", 2min, 1, 1.0, 0},
-        // Over the whole time it gets 2.4 s ahead.
-        {"a device clock 0.2 % fast", 20min, 1, 1.002, 0},
-        {"half a second buffered at the start", 2min, 1, 1.0, 43},
-        {"sixteen buffers at once, then sixteen periods of nothing", 2min, 16, 1.0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.What);
-        Start();
-        for (int i = 0; i < c.PrefillBuffers; ++i)
-            ASSERT_TRUE(Serve(0ns));
-        const std::int64_t rounds = std::chrono::nanoseconds(c.Length).count() / (Period().count() * c.BuffersAtOnce);
-        bool served = true, running = true;
-        for (std::int64_t round = 0; round < rounds && served && running; ++round) {
-            const auto wait =
-                std::chrono::nanoseconds(std::int64_t(double(Period().count()) * c.BuffersAtOnce / c.DeviceSpeed));
-            clock_.Advance(wait);
-            running = output_->IsRunning();  // asked at the longest silence
+    // Four 4096-frame buffers at once, then four periods (372 ms) of nothing: longer than the stall
+    // time, shorter than the eight periods that the stream's own buffers allow. The first four come
+    // as the stream starts.
+    const int buffersAtOnce = 4;
+    Start(44100, 4096);
+    for (int i = 0; i < buffersAtOnce; ++i)
+        ASSERT_TRUE(Serve(0ns));
+    const std::int64_t rounds = std::chrono::nanoseconds(2min).count() / (Period().count() * buffersAtOnce);
+    bool served = true, running = true;
+    for (std::int64_t round = 0; round < rounds && served && running; ++round) {
+        clock_.Advance(Period() * buffersAtOnce);
+        running = output_->IsRunning();  // asked at the longest silence
+        for (int i = 0; i < buffersAtOnce && served; ++i)
             served = Serve(0ns);
-            for (int i = 1; i < c.BuffersAtOnce && served; ++i)
-                served = Serve(0ns);
-        }
-        EXPECT_TRUE(served);
-        EXPECT_TRUE(running);
-        EXPECT_TRUE(output_->IsRunning());
     }
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(output_->IsRunning());
 }
 
 TEST_F(AudioOutputTest, TheNextSoundTriesTheOutputAgainAtMostOnceASecondAndARestartedServerIsUsed)
