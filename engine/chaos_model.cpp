@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#include "random.h"
-
-constinit TChaosModel ChaosModel;
-
 void ResetChaosGame(TChaosModel& model)
 {
     model.WalkX = 250.0;
@@ -16,11 +12,6 @@ void ResetChaosGame(TChaosModel& model)
     model.LastVertex = -1;
     model.VertexBeforeLast = -1;
     model.HitGrid.fill(0);
-}
-
-void ResetChaosGame()
-{
-    ResetChaosGame(ChaosModel);
 }
 
 bool PlaceVertex(TChaosModel& model, std::int32_t x, std::int32_t y)
@@ -35,11 +26,6 @@ bool PlaceVertex(TChaosModel& model, std::int32_t x, std::int32_t y)
     return true;
 }
 
-bool PlaceVertex(std::int32_t x, std::int32_t y)
-{
-    return PlaceVertex(ChaosModel, x, y);
-}
-
 bool UndoLastVertex(TChaosModel& model)
 {
     // A count beyond the slots (written directly) reads as full, as the sweep reads it.
@@ -47,18 +33,4 @@ bool UndoLastVertex(TChaosModel& model)
         return false;
     model.VertexCount = std::min(model.VertexCount, VertexSlots) - 1;
     return true;
-}
-
-bool UndoLastVertex()
-{
-    return UndoLastVertex(ChaosModel);
-}
-
-void RestoreStateAtLoad()
-{
-    // The member initialisers of TChaosModel are the one definition of the values at load; a copy
-    // kept in static storage, since a whole model would put a megabyte on the stack.
-    static const TChaosModel atLoad{};
-    ChaosModel = atLoad;
-    RandomState = RandomStateAtLoad;
 }

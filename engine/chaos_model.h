@@ -1,7 +1,6 @@
 #pragma once
 // The state of the chaos game: the hit counters of the picture, the placed vertices, the current
-// point, the statistics shown to the user and the sweep and display settings. One instance,
-// `ChaosModel`, lives for the whole process; nothing of it is saved or loaded.
+// point, the statistics shown to the user and the sweep and display settings.
 
 #include <array>
 #include <cstdint>
@@ -41,24 +40,16 @@ struct TChaosModel {
     bool operator==(const TChaosModel&) const = default;
 };
 
-// The one instance. Constant-initialised, so start-up code in any unit may write it.
-extern constinit TChaosModel ChaosModel;
-
 // "Reset": current point back to the centre, statistics cleared, vertex list emptied, the last two
 // vertices forgotten, every cell 0. Leaves the vertex slots' contents, the settings (the rule
 // among them) and the generator as they are.
-void ResetChaosGame();
 void ResetChaosGame(TChaosModel& model);
 
 // A left click: records (x, y) in the next free slot. Returns false, and writes nothing, when all
 // VertexSlots slots are taken.
-bool PlaceVertex(std::int32_t x, std::int32_t y);
 bool PlaceVertex(TChaosModel& model, std::int32_t x, std::int32_t y);
 
 // Takes back the last vertex placed: VertexCount goes down by one, its slot keeps its coordinates
 // (as slots do after a reset). Returns false, and changes nothing, when there is no vertex.
-bool UndoLastVertex();
 bool UndoLastVertex(TChaosModel& model);
 
-// Puts `ChaosModel` and the vertex generator back to their values at load. For tests and tools only.
-void RestoreStateAtLoad();

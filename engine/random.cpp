@@ -1,7 +1,5 @@
 #include "random.h"
 
-std::uint64_t RandomState = RandomStateAtLoad;
-
 std::int32_t NextRandom(std::uint64_t& state)
 {
     // Unsigned arithmetic wraps modulo 2^64, which is exactly the generator's modulus.
@@ -9,21 +7,11 @@ std::int32_t NextRandom(std::uint64_t& state)
     return static_cast<std::int32_t>((state >> 32) & 0x7FFFFFFFu);
 }
 
-std::int32_t NextRandom()
-{
-    return NextRandom(RandomState);
-}
-
 std::int32_t RandomBelow(std::uint64_t& state, std::int32_t n)
 {
     if (n == 0)
         return 0;
     return NextRandom(state) % n;
-}
-
-std::int32_t RandomBelow(std::int32_t n)
-{
-    return RandomBelow(RandomState, n);
 }
 
 std::uint64_t RandomStateAfter(std::uint64_t state, std::uint64_t steps)

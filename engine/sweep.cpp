@@ -287,7 +287,3 @@ int DefaultSweepThreads()
     return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
 }
 
-void RunChaosGame(SweepListener& listener)
-{
-    RunChaosGame(ChaosModel, RandomState, listener);
-}

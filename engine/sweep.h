@@ -27,9 +27,7 @@ public:
     virtual void PassFinished(const TChaosModel& model) { (void)model; }
 };
 
-// The sweep on `ChaosModel` and `RandomState`.
-void RunChaosGame(SweepListener& listener);
-// The same on any model and generator state; gives the identical result.
+// The sweep on `model` with the generator state `randomState`.
 void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener);
 
 // The same with at most `threads` threads (1 or 2; the sweep joins them before it returns, and the

@@ -16,6 +16,17 @@
 #include "slider_scales.h"
 #include "vertex_rules.h"
 
+std::string GridAsBytes(const TChaosModel& model)
+{
+    std::string bytes(std::size_t(CellCount) * 4, '\0');
+    for (std::size_t i = 0; i < std::size_t(CellCount); ++i) {
+        const auto v = static_cast<std::uint32_t>(model.HitGrid[i]);
+        for (int b = 0; b < 4; ++b)
+            bytes[i * 4 + b] = static_cast<char>(v >> (8 * b));
+    }
+    return bytes;
+}
+
 namespace {
 
 using nlohmann::json;
@@ -30,26 +41,15 @@ struct Fault {
     throw Fault{std::move(sentence)};
 }
 
-// The grid as 250,000 little-endian int32 in the model's x-major order, whatever the machine.
-std::vector<unsigned char> GridBytes(const TChaosModel& model)
-{
-    std::vector<unsigned char> bytes(std::size_t(CellCount) * 4);
-    for (std::size_t i = 0; i < std::size_t(CellCount); ++i) {
-        const auto v = static_cast<std::uint32_t>(model.HitGrid[i]);
-        for (int b = 0; b < 4; ++b)
-            bytes[i * 4 + b] = static_cast<unsigned char>(v >> (8 * b));
-    }
-    return bytes;
-}
-
 std::string CompressedGrid(const TChaosModel& model)
 {
-    const std::vector<unsigned char> raw = GridBytes(model);
+    const std::string raw = GridAsBytes(model);
     uLongf size = compressBound(uLong(raw.size()));
     std::vector<unsigned char> packed(size);
     // zlib's default level: on a swept grid the best level takes twenty times as long (half a
     // second on each save) for a file 3 % smaller.
-    if (compress2(packed.data(), &size, raw.data(), uLong(raw.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    if (compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
         throw std::runtime_error("zlib could not compress the hit grid");
     packed.resize(size);
     return Base64Encode(packed);
@@ -430,7 +430,7 @@ ExplorationReadResult ReadExploration(std::string_view text)
         m.ColorScheme = color.Text("scheme", "colour scheme");
         if (FindColorScheme(m.ColorScheme) == nullptr)
             Fail("its colour scheme " + QuotedValue(m.ColorScheme) + " is not one of the eleven schemes.");
-        e->View.ColorItem = std::int32_t(color.Whole("item", "colour item", 0, 10));
+        e->View.ColorItem = std::int32_t(color.Whole("item", "colour item", 0, SchemeCount - 1));
         m.ColorMultiplier = std::int32_t(
             color.Whole("multiplier", "colour multiplier", ColorMultiplierSlider.Min, ColorMultiplierSlider.Max));
 

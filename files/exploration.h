@@ -11,10 +11,9 @@
 
 #include "chaos_model.h"
 #include "pitch_mapping.h"
-#include "sound_settings.h"
 #include "slider_scales.h"
+#include "sound_settings.h"
 #include "sweep.h"
-
 
 // What the window shows beside the model: the colour item chosen (a playback changes the scheme
 // but not the item) and the two read-outs, which Reset sets to 0 although MaxHits is 1.
@@ -55,6 +54,10 @@ inline constexpr std::int64_t LargestRunPasses =
 // 64-bit count beyond its range.
 inline constexpr std::int64_t ExplorationMaxIterationCount = INT64_MAX - LargestRunPasses * IterationsPerPass;
 static_assert(LargestRunPasses == 1992 && ExplorationMaxIterationCount == 9223372036655575807);
+
+// The grid as 250,000 little-endian int32 in the model's x-major order, whatever the machine: what
+// a saved exploration compresses and chaosgame-render --grid writes.
+std::string GridAsBytes(const TChaosModel& model);
 
 // The document for `exploration`, as UTF-8 text.
 std::string WriteExploration(const Exploration& exploration);

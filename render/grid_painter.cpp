@@ -12,11 +12,6 @@
 // in small tiles that stay in the cache (picture_transpose.h). Every shortcut yields the colour the
 // per-pixel rule yields; the tests compare the result with a plain per-pixel painter.
 
-void PaintGrid(const std::string& scheme, PixelSink& sink)
-{
-    PaintGrid(ChaosModel, scheme, sink);
-}
-
 void PaintGrid(const TChaosModel& model, const std::string& scheme, PixelSink& sink)
 {
     if (const ColorSchemeEntry* entry = FindColorScheme(scheme))

@@ -13,6 +13,7 @@
 
 #include "chaos_model.h"
 #include "color_schemes.h"
+#include "explorer.h"
 #include "exploration.h"
 #include "exploration_file.h"
 #include "exploration_picture.h"
@@ -21,10 +22,7 @@
 #include "movie_output.h"
 #include "output_files.h"
 #include "printable_text.h"
-#include "random.h"
 #include "render_options.h"
-#include "row_export.h"
-#include "slider_scales.h"
 #include "sweep.h"
 #include "synth_port.h"
 #include "vertex_presets.h"
@@ -58,28 +56,6 @@ private:
     int shown_ = -1;
 };
 
-std::string GridBytes()
-{
-    std::string bytes;
-    bytes.reserve(std::size_t(CellCount) * 4);
-    for (std::int32_t cell : ChaosModel.HitGrid) {
-        auto u = std::uint32_t(cell);
-        const char le[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
-        bytes.append(le, 4);
-    }
-    return bytes;
-}
-
-// The window as it starts: no vertex, the sliders' start-up positions, "Blue to Red", the
-// generator as the process loads it.
-std::unique_ptr<Exploration> StartUpExploration()
-{
-    auto e = std::make_unique<Exploration>();  // a megabyte: not for the stack
-    e->Model = ChaosModel;
-    e->Model.ColorScheme = std::string(ColorSchemes[0].Key);
-    e->Generator = RandomState;
-    return e;
-}
 
 // The notes the command line asks for, over those of the exploration it starts from.
 PitchMapping PitchWith(const RenderOptions& options, PitchMapping pitch)
@@ -96,35 +72,30 @@ PitchMapping PitchWith(const RenderOptions& options, PitchMapping pitch)
 }
 
 // The settings the command line gives, over those of the state it starts from.
-void ApplySettings(const RenderOptions& options, TChaosModel& model, Exploration& saved)
+void ApplySettings(const RenderOptions& options, Explorer& core)
 {
-    if (options.Preset) {
-        ApplyVertexPreset(model, *FindVertexPreset(*options.Preset));
-        // As Reset leaves them.
-        saved.View.ShownIterations = 0;
-        saved.View.ShownMaxHits = 0;
-    }
+    if (options.Preset)
+        core.PlacePreset(*FindVertexPreset(*options.Preset));
     if (options.Rule)
-        model.Rule = *options.Rule;
+        core.SetRule(*options.Rule);
     if (options.FromPosition)
-        model.DistanceFrom = SliderSetting(DistanceFromSlider, *options.FromPosition);
+        core.SetFromPosition(*options.FromPosition);
     if (options.ToPosition)
-        model.DistanceTo = SliderSetting(DistanceToSlider, *options.ToPosition);
+        core.SetToPosition(*options.ToPosition);
     if (options.StepPosition)
-        model.DistanceStep = SliderSetting(DistanceStepSlider, *options.StepPosition);
+        core.SetStepPosition(*options.StepPosition);
     if (options.ColorMultiplier)
-        model.ColorMultiplier = *options.ColorMultiplier;
-    if (options.Scheme) {
-        model.ColorScheme = *options.Scheme;
-        saved.View.ColorItem = std::int32_t(FindColorScheme(*options.Scheme) - ColorSchemes.data());
-    }
+        core.SetColorMultiplier(*options.ColorMultiplier);
+    if (options.Scheme)
+        core.SetScheme(*options.Scheme);
+    SoundSettings& sound = core.SoundSettingsForEditing();
     if (options.DelayMs)
-        saved.Sound.ScanDelay = *options.DelayMs;
+        sound.ScanDelay = *options.DelayMs;
     if (options.Instrument)
-        saved.Sound.Instrument = *options.Instrument;
+        sound.Instrument = *options.Instrument;
     if (options.Sustain)
-        saved.Sound.Sustain = *options.Sustain;
-    saved.Sound.Pitch = PitchWith(options, saved.Sound.Pitch);
+        sound.Sustain = *options.Sustain;
+    sound.Pitch = PitchWith(options, sound.Pitch);
 }
 
 // Refused before any work: the command line asks for something that cannot be done.
@@ -153,16 +124,17 @@ int Render(int argc, char** argv)
 
     // Everything that can be known before a sweep of many seconds is checked first.
     const bool opened = options.OpenPath.has_value();
-    // The state the command starts from, and then the one it saves.
-    std::unique_ptr<Exploration> saved = StartUpExploration();
+    // The state the command starts from: the window's at start-up, or an opened one.
+    auto core = std::make_unique<Explorer>();
     if (opened) {
         ExplorationReadResult read = LoadExplorationFile(*options.OpenPath);
         if (!read.Value)
             return Refuse("--open: " + read.Problem);
-        saved = std::move(read.Value);
+        core->Restore(*read.Value);
     }
+    const Exploration& state = core->State();
     const std::size_t startVertices =
-        options.Preset ? FindVertexPreset(*options.Preset)->Vertices.size() : std::size_t(saved->Model.VertexCount);
+        options.Preset ? FindVertexPreset(*options.Preset)->Vertices.size() : std::size_t(state.Model.VertexCount);
     if (startVertices + options.Vertices.size() > std::size_t(VertexSlots)) {
         return Refuse(
             "--vertex: " +
@@ -170,14 +142,14 @@ int Render(int argc, char** argv)
             " has " + std::to_string(startVertices) + " vertices, and " + std::to_string(options.Vertices.size()) +
             " more make more than " + std::to_string(VertexSlots));
     }
-    if (const PitchMapping pitch = PitchWith(options, saved->Sound.Pitch);
+    if (const PitchMapping pitch = PitchWith(options, state.Sound.Pitch);
         !ValidPitchRange(pitch.LowestNote, pitch.HighestNote)) {
         return Refuse((options.LowNote ? "--low " : "--high ") +
                       std::to_string(options.LowNote ? pitch.LowestNote : pitch.HighestNote) + ": the lowest note " +
                       std::to_string(pitch.LowestNote) + " must be below the highest note " +
                       std::to_string(pitch.HighestNote));
     }
-    if (const PitchMapping pitch = PitchWith(options, saved->Sound.Pitch); !ScaleMissesRange(pitch).empty()) {
+    if (const PitchMapping pitch = PitchWith(options, state.Sound.Pitch); !ScaleMissesRange(pitch).empty()) {
         // The options that made the mapping, named as given; those not given come from --open.
         std::string given;
         const auto name = [&](bool present, const char* option) {
@@ -205,69 +177,49 @@ int Render(int argc, char** argv)
 
     // The window's steps, in its order: the picture as the state shows it, the vertex marks, then
     // each "Run" ends with a repaint in the current scheme.
-    ChaosModel = saved->Model;
-    RandomState = saved->Generator;
-    ApplySettings(options, ChaosModel, *saved);
+    ApplySettings(options, *core);
     // A megabyte: on the heap, where running short of memory is an exception and not a crash.
     const auto canvas = std::make_unique<ImageSink>();
     ImageSink& picture = *canvas;
-    if (ChaosModel.IterationCount > 0) {
-        PaintGrid(ChaosModel.ColorScheme, picture);
-    } else {
-        DrawFrame(picture);
-        for (std::int32_t i = 0; i < ChaosModel.VertexCount; ++i)
-            picture.SetPixel(ChaosModel.VertexX[i], ChaosModel.VertexY[i], ColorBlack);
-    }
+    picture.Refresh();
+    core->ShowState(picture);
     for (auto [x, y] : options.Vertices) {
-        PlaceVertex(x, y);
+        core->Place(x, y);
         picture.SetPixel(x, y, ColorBlack);
     }
-    const bool longSweep = std::lround(ChaosModel.DistanceTo * 100) - std::lround(ChaosModel.DistanceFrom * 100) >= 10;
+    const TChaosModel& model = core->Model();
+    const bool longSweep = std::lround(model.DistanceTo * 100) - std::lround(model.DistanceFrom * 100) >= 10;
     ProgressOnTerminal progress(isatty(STDERR_FILENO) && (longSweep || options.MoviePath));
     std::string error;
     for (std::int32_t run = 0; run < options.Runs; ++run) {
         if (options.MoviePath && run == options.Runs - 1) {
             // The movie records the last run, and says as its comment what that run starts from.
-            saved->Model = ChaosModel;
-            saved->Generator = RandomState;
-            if (run > 0) {
-                saved->View.ShownIterations = double(ChaosModel.IterationCount);
-                saved->View.ShownMaxHits = ChaosModel.MaxHits;
-            }
-            if (!RecordMovieRun(options, outputs, *saved, progress, error)) {
+            if (!RecordMovieRun(options, outputs, *core, progress, error)) {
                 progress.SweepFinished(0, 0);
                 return Fail(error);
             }
         } else {
-            RunChaosGame(progress);
+            core->Run(progress);
         }
-        PaintGrid(ChaosModel.ColorScheme, picture);
-    }
-    saved->Model = ChaosModel;
-    saved->Generator = RandomState;
-    if (options.Runs > 0) {
-        saved->View.ShownIterations = double(ChaosModel.IterationCount);
-        saved->View.ShownMaxHits = ChaosModel.MaxHits;
+        core->PaintPicture(picture);
     }
 
     // Every output is produced before any is put in place, so that a failure leaves none.
     if (outputs.Has("--png")) {
-        const std::string png = PictureBytesWithExploration(picture, *saved);
+        const std::string png = PictureBytesWithExploration(picture, state);
         if (png.empty())
             return Fail("cannot write " + PrintableText(*options.PngPath, PrintablePathLimit) +
                         ": the picture could not be encoded as PNG");
         if (!outputs.Stage("--png", png, error))
             return Fail(error);
     }
-    if (outputs.Has("--grid") && !outputs.Stage("--grid", GridBytes(), error))
+    if (outputs.Has("--grid") && !outputs.Stage("--grid", GridAsBytes(model), error))
         return Fail(error);
-    if (outputs.Has("--save") && !outputs.Stage("--save", WriteExploration(*saved), error))
+    if (outputs.Has("--save") && !outputs.Stage("--save", WriteExploration(state), error))
         return Fail(error);
     if (options.Row) {
-        const SoundSettings& sound = saved->Sound;
         std::string midi;
-        if (!RowAsStandardMidiFile(ChaosModel, *options.Row, sound.ScanDelay, sound.Instrument, sound.Sustain, midi,
-                                   error, sound.Pitch))
+        if (!core->RowAsMidiFile(*options.Row, midi, error))
             return Fail("cannot write the playback: " + error);
         if (outputs.Has("--midi") && !outputs.Stage("--midi", midi, error))
             return Fail(error);
@@ -284,7 +236,7 @@ int Render(int argc, char** argv)
 
     // Standard output may carry an output; the figures then go where the messages go.
     std::fprintf(outputs.UseStandardOutput() ? stderr : stdout, "{\"maxHits\":%.0f,\"iterationCount\":%lld}\n",
-                 ChaosModel.MaxHits, static_cast<long long>(ChaosModel.IterationCount));
+                 model.MaxHits, static_cast<long long>(model.IterationCount));
     return 0;
 }
 

@@ -2,27 +2,21 @@
 
 #include "movie_writer.h"
 #include "printable_text.h"
-#include "random.h"
 #include "sweep_movie.h"
 
-bool RecordMovieRun(const RenderOptions& options, RequestedOutputs& outputs, const Exploration& before,
-                    SweepListener& progress, std::string& error)
+bool RecordMovieRun(const RenderOptions& options, RequestedOutputs& outputs, Explorer& core, SweepListener& progress,
+                    std::string& error)
 {
     std::string staged;
     if (!outputs.StageFile("--movie", staged, error))
         return false;
     MovieWriter writer;
-    if (!writer.OpenStaged(staged, *MovieFormatOf(*options.MoviePath), options.MovieFps, WriteExploration(before),
+    if (!writer.OpenStaged(staged, *MovieFormatOf(*options.MoviePath), options.MovieFps, WriteExploration(core.State()),
                            error)) {
         error = "cannot write " + PrintableText(*options.MoviePath, PrintablePathLimit) + ": " + error;
         return false;
     }
-    bool recorded = false;
-    {
-        SweepMovie movie(writer, *MovieModeNamed(options.MovieModeName), ChaosModel);
-        RecordSweep(ChaosModel, RandomState, movie, progress);
-        recorded = movie.Finish();
-    }
+    const bool recorded = core.RecordMovie(writer, *MovieModeNamed(options.MovieModeName), progress);
     if (!writer.Finish(error) || !recorded) {
         error = "cannot write " + PrintableText(*options.MoviePath, PrintablePathLimit) + ": " +
                 (error.empty() ? "the encoder stopped" : error);
