@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "output_choice.h"
+#include "sound_font.h"
 #include "sound_test_support.h"
 #include "synth_choice.h"
 #include "synth_port.h"
@@ -108,7 +109,7 @@ TEST_F(OutputChoiceTest, NoneSilencesAndTheListOffersTheSynthesizerThePortsAndNo
         EXPECT_EQ(outputs[i].Kind, MidiOutputKind::ExternalPort);
 }
 
-constexpr const char* DebianDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
+using test_support::DebianDefaultSoundFont;
 
 // Renders in buffers of 512 frames, as the audio callback would; returns the left channel.
 std::vector<float> RenderLeft(SynthPort& port, double seconds)
@@ -136,8 +137,7 @@ class BuiltInSynthTest : public SoundTest {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(DebianDefaultSoundFont))
-            GTEST_SKIP() << DebianDefaultSoundFont << " is not installed";
+        REQUIRE_SOUNDFONT();
         SoundTest::SetUp();
         SetMidiDevice(0, [] {
             SynthPort::Options options = BuiltInSynthOptions();

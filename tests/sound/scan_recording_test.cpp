@@ -451,7 +451,7 @@ TEST_F(WavFileTest, OnlyAReadableSoundFontIsAccepted)
     };
     const std::vector<Case> cases = {
         {"none found: where it looked", "", "no General MIDI SoundFont found; looked for "},
-        {"none found: Debian's path", "", "/usr/share/sounds/sf2/default-GM.sf2, "},
+        {"none found: Debian's path", "", std::string(test_support::DebianDefaultSoundFont) + ", "},
         {"none found: what to install", "", "the timgm6mb-soundfont or fluid-soundfont-gm package"},
         {"a missing file", (dir_ / "missing.sf2").string(), "missing.sf2': No such file or directory"},
         {"a folder", dir_.string(), "Is a directory"},

@@ -27,7 +27,7 @@ namespace sound_test {
 namespace {
 
 // The gain is chosen for the SoundFont that the program's dependencies install.
-constexpr const char* SoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr const char* SoundFont = test_support::DebianDefaultSoundFont;
 constexpr std::int32_t StartUpInstrument = 32;  // acoustic bass
 constexpr std::int32_t StringEnsemble = 48;     // the loudest held notes of that SoundFont
 
@@ -115,8 +115,7 @@ protected:
 
 TEST_F(LevelsTest, ADenseRowOfSingleNotesPeaksAbout22DecibelsUnderFullScaleAndTheEndToneIsLevelWithIt)
 {
-    if (!std::filesystem::exists(SoundFont))
-        GTEST_SKIP() << SoundFont << " is not installed";
+    REQUIRE_SOUNDFONT();
     // 100 columns at the delay of start-up, 130 ms: room above for notes held together.
     const Level row = Measure(Render(PlayRow(Scattered(), 130, StartUpInstrument, false), 13.0));
     EXPECT_NEAR(row.PeakDb, -22.0, 2.0);
@@ -129,8 +128,7 @@ TEST_F(LevelsTest, ADenseRowOfSingleNotesPeaksAbout22DecibelsUnderFullScaleAndTh
 
 TEST_F(LevelsTest, TheLoudestRowsAndSustainsWorstCaseStayUnderFullScaleWithRoomForTheTone)
 {
-    if (!std::filesystem::exists(SoundFont))
-        GTEST_SKIP() << SoundFont << " is not installed";
+    REQUIRE_SOUNDFONT();
     struct Case {
         const char* What;
         std::vector<std::int32_t> Notes;

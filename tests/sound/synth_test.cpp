@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio_output.h"
+#include "sound_font.h"
 #include "sound_test_support.h"
 #include "spsc_queue.h"
 #include "synth_port.h"
@@ -21,12 +22,6 @@ namespace {
 
 // FluidSynth keeps a faint noise floor (about 1e-8) to stay clear of denormal numbers.
 constexpr double Silence = 1e-6;
-
-constexpr const char* DebianDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
-
-#define SKIP_WITHOUT_SOUNDFONT()                                                                                       \
-    if (!std::filesystem::exists(DebianDefaultSoundFont))                                                              \
-    GTEST_SKIP() << DebianDefaultSoundFont << " is not installed"
 
 // Renders as the audio callback would, in buffers of 512 frames; returns the left channel.
 std::vector<float> RenderLeft(SynthPort& port, double seconds)
@@ -79,7 +74,7 @@ SynthPort::Options Offline()
 
 TEST(Synthesizer, TheDefaultSoundFontIsFound)
 {
-    SKIP_WITHOUT_SOUNDFONT();
+    REQUIRE_SOUNDFONT();
     const std::string found = FindDefaultSoundFont();
     EXPECT_FALSE(found.empty());
     EXPECT_TRUE(std::filesystem::is_regular_file(found)) << found;
@@ -87,7 +82,7 @@ TEST(Synthesizer, TheDefaultSoundFontIsFound)
 
 TEST(Synthesizer, IsSilentUntilANoteStartsAndAudibleAfterTheStartUpProgramChange)
 {
-    SKIP_WITHOUT_SOUNDFONT();
+    REQUIRE_SOUNDFONT();
     SynthPort port(Offline());
     ASSERT_TRUE(port.IsReady());
     ASSERT_TRUE(port.HasSoundFont());
@@ -104,7 +99,7 @@ TEST(Synthesizer, IsSilentUntilANoteStartsAndAudibleAfterTheStartUpProgramChange
 
 TEST(Synthesizer, AHigherNoteHasAHigherFundamental)
 {
-    SKIP_WITHOUT_SOUNDFONT();
+    REQUIRE_SOUNDFONT();
     struct Note {
         std::int32_t Note;
         double Hz;
@@ -138,7 +133,7 @@ TEST(Synthesizer, AHigherNoteHasAHigherFundamental)
 
 TEST(Synthesizer, MessagesSentWhileTheSoundFontLoadsAreAppliedInOrderOnceReady)
 {
-    SKIP_WITHOUT_SOUNDFONT();
+    REQUIRE_SOUNDFONT();
     struct Case {
         const char* Behaviour;
         Messages Sent;
@@ -167,7 +162,7 @@ TEST(Synthesizer, MessagesSentWhileTheSoundFontLoadsAreAppliedInOrderOnceReady)
 
 TEST(Synthesizer, AfterAStretchWithoutAStreamOnlyWhatTheWaitingMessagesLeftBehindSounds)
 {
-    SKIP_WITHOUT_SOUNDFONT();
+    REQUIRE_SOUNDFONT();
     // Messages that queued up while no stream was served, and the state they leave: what a new
     // stream must sound like, rather than every note of them at once.
     Messages legatoRow;
