@@ -14,11 +14,9 @@
 #include <QSettings>
 #include <QTest>
 
-#include "chaos_model.h"
 #include "exploration_recovery.h"
 #include "main_window.h"
 #include "scratch_folder.h"
-#include "sound_state.h"
 #include "window_fixture.h"
 
 class MainWindowTest : public test_support::ScratchFolderTest {
@@ -52,9 +50,7 @@ protected:
     void StartNewSession()
     {
         window.reset();
-        RestoreStateAtLoad();
-        RestoreSoundStateAtLoad();
-        ChaosModel.ColorScheme = "Blue to Red";
+        program_.NewSound();
         NewWindow();
         ShowWindow();
     }
@@ -86,7 +82,7 @@ protected:
 private:
     void NewWindow()
     {
-        window = std::make_unique<TMainWindow>();
+        window = std::make_unique<TMainWindow>(program_.Sound());
         form = window->Form();
         window->AskForFile = [this](TMainWindow::FileQuestion) { return answer; };
     }

@@ -12,14 +12,12 @@
 #include <QTest>
 
 #include "Unit1.h"
-#include "chaos_model.h"
-#include "midi_devices.h"
 #include "recording_port.h"
-#include "sound_state.h"
+#include "sound_system.h"
 
-// The program's state at load, pictures in "Blue to Red", and a recording MIDI device as device 0,
-// from construction until destruction. Declared before the window that uses it, it outlives it.
-// The device stamps each message with the steady clock in microseconds (MicrosecondsNow).
+// A sound system whose output is a recording MIDI device, for the window under test. Declared
+// before the window that uses it, it outlives it. The device stamps each message with the steady
+// clock in microseconds (MicrosecondsNow).
 inline std::int64_t MicrosecondsNow()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -28,33 +26,33 @@ inline std::int64_t MicrosecondsNow()
 
 class ProgramAtLoad {
 public:
-    ProgramAtLoad()
+    ProgramAtLoad() { NewSound(); }
+    ProgramAtLoad(const ProgramAtLoad&) = delete;
+    ProgramAtLoad& operator=(const ProgramAtLoad&) = delete;
+
+    // A sound system as a new run of the program has it; no window may use the old one any more.
+    void NewSound()
     {
-        RestoreStateAtLoad();
-        RestoreSoundStateAtLoad();
-        ChaosModel.ColorScheme = "Blue to Red";
-        SetMidiDevice(0, [this] {
+        Midi = nullptr;
+        owned_ = std::make_unique<SoundSystem>();
+        owned_->OpenInstead([this] {
             auto port = std::make_unique<RecordingMidiPort>(MicrosecondsNow);
             Midi = port.get();
             return port;
         });
     }
-    ~ProgramAtLoad()
-    {
-        RestoreSoundStateAtLoad();
-        Midi = nullptr;
-        SetMidiDevice(0, {});
-        RestoreStateAtLoad();
-    }
-    ProgramAtLoad(const ProgramAtLoad&) = delete;
-    ProgramAtLoad& operator=(const ProgramAtLoad&) = delete;
+    SoundSystem& Sound() { return *owned_; }
 
-    RecordingMidiPort* Midi = nullptr;  // once device 0 has been opened
+private:
+    std::unique_ptr<SoundSystem> owned_;
+
+public:
+    RecordingMidiPort* Midi = nullptr;  // once the output has been opened
 };
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { form = std::make_unique<TForm1>(); }
+    void SetUp() override { form = std::make_unique<TForm1>(program_.Sound()); }
     void TearDown() override { form.reset(); }
 
     void ShowWindow()
