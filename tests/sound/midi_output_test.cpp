@@ -6,12 +6,13 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "external_midi_port.h"
 #include "hit_notes.h"
-#include "image_sink.h"
+#include "sound_system.h"
 #include "sound_test_support.h"
 
 namespace sound_test {
@@ -19,85 +20,96 @@ namespace {
 
 using MidiOutputTest = SoundTest;
 
+// A recording device in place of the output start-up opens.
+MidiPortFactory RecordingInto(RecordingMidiPort*& recorder)
+{
+    return [&recorder] {
+        auto port = std::make_unique<RecordingMidiPort>();
+        recorder = port.get();
+        return std::unique_ptr<MidiPort>(std::move(port));
+    };
+}
+
 TEST_F(MidiOutputTest, StartUpSendsExactlyOneProgramChangeTo32WithVelocityByte100)
 {
-    OpenMidiOutput();
-    EXPECT_EQ(Sent(), Messages{0x006420C0u});
-    EXPECT_EQ(SoundState.ShortMessage, (std::array<std::uint8_t, 4>{0xC0, 0x20, 0x64, 0x00}));
-    EXPECT_NE(SoundState.MidiOut, nullptr);
+    SoundSystem sound;
+    RecordingMidiPort* recorder = nullptr;
+    sound.OpenInstead(RecordingInto(recorder));
+    sound.Open();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(sound.Port(), recorder);
+    NoteVoice startUp{&sound.Wire()};
+    SendProgramChange(startUp, SoundSettings{});
+    EXPECT_EQ(recorder->Packed(), Messages{0x006420C0u});
 }
 
 TEST_F(MidiOutputTest, EachKindOfMessageHasItsExactBytes)
 {
     struct Case {
         const char* Behaviour;
-        std::function<void()> Send;
+        std::function<void(NoteVoice&, SoundSettings&)> Send;
         std::uint32_t Packed;
     };
     const Case cases[] = {
-        {"note-on 60", [] { SendNoteOn(60); }, 0x00643C90u},
-        {"note-off 60 carries 100, not 0", [] { SendNoteOff(60); }, 0x00643C80u},
+        {"note-on 60", [](NoteVoice& v, SoundSettings&) { SendNoteOn(v, 60); }, 0x00643C90u},
+        {"note-off 60 carries 100, not 0", [](NoteVoice& v, SoundSettings&) { SendNoteOff(v, 60); }, 0x00643C80u},
         {"instrument 0",
-         [] {
-             SoundState.Instrument = 0;
-             SendProgramChange();
+         [](NoteVoice& v, SoundSettings& s) {
+             s.Instrument = 0;
+             SendProgramChange(v, s);
          },
          0x006400C0u},
         {"instrument 127",
-         [] {
-             SoundState.Instrument = 127;
-             SendProgramChange();
+         [](NoteVoice& v, SoundSettings& s) {
+             s.Instrument = 127;
+             SendProgramChange(v, s);
          },
          0x00647FC0u},
-        {"the lowest computed note", [] { SendNoteOn(35); }, 0x00642390u},
-        {"the highest computed note", [] { SendNoteOff(82); }, 0x00645280u},
-        {"only the low 8 bits of a note number", [] { SendNoteOn(256 + 60); }, 0x00643C90u},
-        {"a negative note number as its low 8 bits", [] { SendNoteOff(-1); }, 0x0064FF80u},
+        {"the lowest computed note", [](NoteVoice& v, SoundSettings&) { SendNoteOn(v, 35); }, 0x00642390u},
+        {"the highest computed note", [](NoteVoice& v, SoundSettings&) { SendNoteOff(v, 82); }, 0x00645280u},
+        {"only the low 8 bits of a note number", [](NoteVoice& v, SoundSettings&) { SendNoteOn(v, 256 + 60); },
+         0x00643C90u},
+        {"a negative note number as its low 8 bits", [](NoteVoice& v, SoundSettings&) { SendNoteOff(v, -1); },
+         0x0064FF80u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Behaviour);
-        RestoreSoundStateAtLoad();
-        OpenQuietly();
-        c.Send();
+        settings = SoundSettings{};
+        ForgetSent();
+        c.Send(voice, settings);
         EXPECT_EQ(Sent(), Messages{c.Packed});
-        // Between sends the buffer holds the last message sent.
-        const std::uint32_t buffer = SoundState.ShortMessage[0] | SoundState.ShortMessage[1] << 8 |
-                                     SoundState.ShortMessage[2] << 16 | std::uint32_t(SoundState.ShortMessage[3]) << 24;
-        EXPECT_EQ(buffer, c.Packed);
     }
 }
 
-TEST_F(MidiOutputTest, SendsWriteOnlyStatusAndFirstDataByte)
+TEST_F(MidiOutputTest, AnotherPortKeepsTheVelocityByteOfTheOpenedWire)
 {
-    OpenQuietly();
-    SoundState.ShortMessage[2] = 0x07;
-    SoundState.ShortMessage[3] = 0x09;
-    SendNoteOn(60);
-    SendProgramChange();
-    EXPECT_EQ(Sent(), (Messages{0x09073C90u, 0x090720C0u}));
-    EXPECT_EQ(SoundState.ShortMessage[2], 0x07);
-    EXPECT_EQ(SoundState.ShortMessage[3], 0x09);
+    SendNoteOn(voice, 60);
+    RecordingMidiPort other;
+    wire.SetPort(&other);
+    SendNoteOff(voice, 60);
+    SendProgramChange(voice, settings);
+    EXPECT_EQ(Sent(), NoteOn(60));
+    EXPECT_EQ(other.Packed(), NoteOff(60) + ProgramChange(32));
 }
 
 TEST_F(MidiOutputTest, QuietSwitchesOffNotes0To99AscendingAndKeepsTheNoteMemory)
 {
-    OpenQuietly();
-    SoundState.CurrentNote = 66;
-    SoundState.LastNote = 50;
-    AllNotesOff();
+    voice.CurrentNote = 66;
+    voice.LastNote = 50;
+    AllNotesOff(voice, settings.Pitch);
     const Messages sent = Sent();
     ASSERT_EQ(sent.size(), 100u);
     for (std::uint32_t note = 0; note < 100; ++note)
         EXPECT_EQ(sent[note], 0x00640080u | note << 8) << "message " << note;
-    EXPECT_EQ(SoundState.CurrentNote, 66);
-    EXPECT_EQ(SoundState.LastNote, 50);
+    EXPECT_EQ(voice.CurrentNote, 66);
+    EXPECT_EQ(voice.LastNote, 50);
 }
 
 TEST_F(MidiOutputTest, WithoutADeviceEverythingRunsOnSilently)
 {
     struct Case {
         const char* Behaviour;
-        std::function<std::unique_ptr<MidiPort>()> Factory;
+        MidiPortFactory Factory;
     };
     const Case cases[] = {
         {"no device", [] { return std::unique_ptr<MidiPort>(); }},
@@ -105,34 +117,25 @@ TEST_F(MidiOutputTest, WithoutADeviceEverythingRunsOnSilently)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Behaviour);
-        RestoreSoundStateAtLoad();
-        RestoreStateAtLoad();
-        SetMidiDevice(0, c.Factory);
-        ASSERT_NO_THROW(OpenMidiOutput());
-        EXPECT_EQ(SoundState.MidiOut, nullptr);
-        // The buffer still goes through its motions.
-        EXPECT_EQ(SoundState.ShortMessage, (std::array<std::uint8_t, 4>{0xC0, 0x20, 0x64, 0x00}));
+        SoundSystem sound;
+        sound.OpenInstead(c.Factory);
+        ASSERT_NO_THROW(sound.Open());
+        EXPECT_EQ(sound.Port(), nullptr);
 
-        ChaosModel.MaxHits = 1000.0;
-        ChaosModel.Cell(3, 7) = 10;
-        SoundState.ScanRow = 7;
-        SoundState.Probe = true;
-        auto picture = std::make_unique<ImageSink>();
-        ScanHost host{picture.get(), [] {}, [](std::int32_t) {}};
-        ASSERT_NO_THROW(PlayScanRow(host));
-        ASSERT_NO_THROW(SoundProbe(3, 7));
-        ASSERT_NO_THROW(AllNotesOff());
+        auto silentModel = std::make_unique<TChaosModel>();
+        silentModel->MaxHits = 1000.0;
+        silentModel->Cell(3, 7) = 10;
+        SoundSettings silentSettings;
+        silentSettings.Probe = true;
+        NoteVoice silent{&sound.Wire()};
+        std::int32_t ended = 0;
+        ASSERT_NO_THROW(ended = PlayRowToTheEnd(silent, silentSettings, *silentModel, 7));
+        EXPECT_EQ(ended, 1);
+        ASSERT_NO_THROW(SoundProbe(silent, silentSettings, *silentModel, 3, 7));
+        ASSERT_NO_THROW(AllNotesOff(silent, silentSettings.Pitch));
         // The note memory moves exactly as with a device.
-        EXPECT_EQ(SoundState.CurrentNote, 50);
-        EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
+        EXPECT_EQ(silent.CurrentNote, 50);
     }
-}
-
-TEST_F(MidiOutputTest, ADeviceNumberWithoutAFactoryOpensNothing)
-{
-    MidiPort* port = reinterpret_cast<MidiPort*>(&port);
-    MidiOutOpen(&port, 7);
-    EXPECT_EQ(port, nullptr);
     MidiOutShortMsg(nullptr, 0x00643C90u);  // a send to no device is no error
 }
 

@@ -10,12 +10,16 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "audio_stream.h"
 #include "output_choice.h"
 #include "sound_font.h"
+#include "sound_system.h"
 #include "sound_test_support.h"
 #include "synth_choice.h"
 #include "synth_port.h"
@@ -49,32 +53,46 @@ PortLog Closed(const std::string& port)
     return {{port, 0u}};
 }
 
+// An audio output with no sound card behind it: a synthesizer on it is rendered by the test.
+class NoAudioDevice final : public AudioDevice {
+public:
+    std::unique_ptr<AudioStream> Open(AudioStreamClient&, std::span<const std::int32_t>) override { return nullptr; }
+};
+std::unique_ptr<AudioOutput> SilentAudioOutput()
+{
+    return std::make_unique<AudioOutput>(std::make_unique<NoAudioDevice>(),
+                                         [] { return std::chrono::steady_clock::now(); });
+}
+
+// A sound system whose output at start-up is port "A", told instrument 73 at start-up.
 class OutputChoiceTest : public SoundTest {
 protected:
-    void SetUp() override
+    OutputChoiceTest()
     {
-        SoundTest::SetUp();
-        SetMidiDevice(0, [this] { return std::unique_ptr<MidiPort>(new LoggingPort("A", log_)); });
-        SoundState.Instrument = 73;
-        OpenMidiOutput();
+        sound_.OpenInstead([this] { return std::unique_ptr<MidiPort>(new LoggingPort("A", log_)); });
+        sound_.Open();
+        voice.Wire = &sound_.Wire();
+        settings.Instrument = 73;
+        SendProgramChange(voice, settings);
     }
 
-    PortLog log_;
+    PortLog log_;  // outlives the system's port, which logs its closing
+    std::unique_ptr<AudioOutput> audio_ = SilentAudioOutput();
+    SoundSystem sound_{*audio_};
 };
 
 TEST_F(OutputChoiceTest, SwitchingSilencesTheOldOutputAndCarriesTheInstrumentOver)
 {
-    SendNoteOn(60);
-    ChangeMidiOutput(SoundState, std::make_unique<LoggingPort>("B", log_));
-    SendNoteOn(61);
-    ChangeMidiOutput(SoundState, nullptr);  // silence
-    SendNoteOn(62);
-    SoundState.Instrument = 5;
-    ChangeMidiOutput(SoundState, std::make_unique<LoggingPort>("C", log_));
-    SendNoteOn(63);
-
-    EXPECT_EQ(log_, On("A", ProgramChange(73) + NoteOn(60) + Quiet()) + Closed("A") + On("B", ProgramChange(73)) +
-                        On("B", NoteOn(61) + Quiet()) + Closed("B") + On("C", ProgramChange(5) + NoteOn(63)));
+    std::string error;
+    SendNoteOn(voice, 60);
+    ASSERT_TRUE(sound_.Switch({MidiOutputKind::Silent, {}}, voice, settings, error)) << error;
+    SendNoteOn(voice, 61);
+    settings.Instrument = 5;
+    ASSERT_TRUE(sound_.Switch({MidiOutputKind::BuiltInSynthesizer, {}}, voice, settings, error)) << error;
+    EXPECT_EQ(log_, On("A", ProgramChange(73) + NoteOn(60) + Quiet()) + Closed("A"));
+    EXPECT_EQ(sound_.Output().Kind, MidiOutputKind::BuiltInSynthesizer);
+    EXPECT_NE(dynamic_cast<SynthPort*>(sound_.Port()), nullptr);
+    // What the built-in synthesizer was told on the way in is heard in BuiltInSynthTest.
 }
 
 TEST_F(OutputChoiceTest, AnOutputThatCannotBeOpenedChangesNothing)
@@ -82,24 +100,22 @@ TEST_F(OutputChoiceTest, AnOutputThatCannotBeOpenedChangesNothing)
     log_.clear();
     std::string error;
     const MidiOutputChoice gone{MidiOutputKind::ExternalPort, "no port is called this \x01"};
-    EXPECT_FALSE(SwitchMidiOutput(SoundState, gone, error));
+    EXPECT_FALSE(sound_.Switch(gone, voice, settings, error));
     EXPECT_NE(error.find("no port is called this"), std::string::npos) << error;
-    SendNoteOn(60);
+    EXPECT_EQ(sound_.Output().Kind, MidiOutputKind::BuiltInSynthesizer);
+    SendNoteOn(voice, 60);
     EXPECT_EQ(log_, On("A", NoteOn(60)));
-    // Device 0 still opens what it opened before.
-    delete MidiDeviceFactory(0)().release();
-    EXPECT_EQ(log_.back(), Closed("A")[0]);
 }
 
 TEST_F(OutputChoiceTest, NoneSilencesAndTheListOffersTheSynthesizerThePortsAndNone)
 {
     log_.clear();
     std::string error;
-    EXPECT_TRUE(SwitchMidiOutput(SoundState, {MidiOutputKind::Silent, {}}, error)) << error;
-    EXPECT_EQ(SoundState.MidiOut, nullptr);
-    SendNoteOn(60);
+    EXPECT_TRUE(sound_.Switch({MidiOutputKind::Silent, {}}, voice, settings, error)) << error;
+    EXPECT_EQ(sound_.Port(), nullptr);
+    EXPECT_EQ(sound_.Output().Kind, MidiOutputKind::Silent);
+    SendNoteOn(voice, 60);
     EXPECT_EQ(log_, On("A", Quiet()) + Closed("A"));
-    EXPECT_EQ(MidiDeviceFactory(0)(), nullptr);
 
     const std::vector<MidiOutputChoice> outputs = AvailableMidiOutputs();
     ASSERT_GE(outputs.size(), 2u);
@@ -107,6 +123,37 @@ TEST_F(OutputChoiceTest, NoneSilencesAndTheListOffersTheSynthesizerThePortsAndNo
     EXPECT_EQ(MidiOutputCaption(outputs.back()), "None (silent)");
     for (std::size_t i = 1; i + 1 < outputs.size(); ++i)
         EXPECT_EQ(outputs[i].Kind, MidiOutputKind::ExternalPort);
+}
+
+// The point of a sound system that is owned: two of them (two windows, a window and a test) share
+// no choice.
+TEST_F(OutputChoiceTest, TwoSoundSystemsKeepTheirChoicesApart)
+{
+    SoundSystem other{*audio_};
+    other.Preselect({MidiOutputKind::Silent, {}});
+    other.Open();
+    EXPECT_EQ(other.Output().Kind, MidiOutputKind::Silent);
+    EXPECT_EQ(sound_.Output().Kind, MidiOutputKind::BuiltInSynthesizer);
+
+    ASSERT_TRUE(other.SetSynthVolume(6));
+    EXPECT_EQ(other.SynthVolumeStep(), 6);
+    EXPECT_EQ(sound_.SynthVolumeStep(), DefaultSynthVolumeStep);
+    EXPECT_EQ(sound_.FactoryFor({MidiOutputKind::Silent, {}})(), nullptr);
+
+    REQUIRE_SOUNDFONT();
+    std::string error;
+    const std::string chosen = std::filesystem::canonical(test_support::DebianDefaultSoundFont).string();
+    ASSERT_TRUE(other.ChooseSoundFont(chosen, error)) << error;
+    EXPECT_EQ(other.SoundFont(), chosen);
+    EXPECT_EQ(sound_.SoundFont(), "");
+    EXPECT_EQ(sound_.SoundFontLoadStatus().State, SoundFontLoad::None);
+
+    // A switch of one leaves the other's port and wire alone.
+    NoteVoice otherVoice{&other.Wire()};
+    ASSERT_TRUE(other.Switch({MidiOutputKind::Silent, {}}, otherVoice, settings, error)) << error;
+    log_.clear();
+    SendNoteOn(voice, 60);
+    EXPECT_EQ(log_, On("A", NoteOn(60)));
 }
 
 using test_support::DebianDefaultSoundFont;
@@ -132,29 +179,29 @@ double Rms(const std::vector<float>& samples)
     return std::sqrt(sum / double(samples.size()));
 }
 
-// Device 0 as the built-in synthesizer, rendered by the test instead of a sound card.
+// A sound system on the built-in synthesizer, rendered by the test instead of a sound card.
 class BuiltInSynthTest : public SoundTest {
 protected:
     void SetUp() override
     {
         REQUIRE_SOUNDFONT();
-        SoundTest::SetUp();
-        SetMidiDevice(0, [] {
-            SynthPort::Options options = BuiltInSynthOptions();
-            options.PlayThroughAudioOutput = false;
-            options.LoadInBackground = false;
-            return std::unique_ptr<MidiPort>(new SynthPort(options));
-        });
-        OpenMidiOutput();
-        synth_ = dynamic_cast<SynthPort*>(SoundState.MidiOut);
+        std::string error;
+        // In from a recording device, as a switch from an external port: told the instrument.
+        settings.Instrument = 73;
+        sound_.OpenInstead([] { return std::unique_ptr<MidiPort>(new RecordingMidiPort()); });
+        sound_.Open();
+        voice.Wire = &sound_.Wire();
+        ASSERT_TRUE(sound_.Switch({MidiOutputKind::BuiltInSynthesizer, {}}, voice, settings, error)) << error;
+        synth_ = dynamic_cast<SynthPort*>(sound_.Port());
         ASSERT_NE(synth_, nullptr);
+        ASSERT_TRUE(synth_->WaitUntilReady(std::chrono::seconds(60)));
         scratch_ = std::filesystem::temp_directory_path() / ("cge-soundfont-test-" + std::to_string(getpid()));
         std::filesystem::create_directories(scratch_);
     }
     void TearDown() override
     {
-        SoundTest::TearDown();
-        std::filesystem::remove_all(scratch_);
+        if (!scratch_.empty())
+            std::filesystem::remove_all(scratch_);
     }
 
     std::string Write(const std::string& name, const std::string& bytes)
@@ -168,22 +215,25 @@ protected:
     SoundFontStatus RenderWhileLoading()
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (SoundFontLoadStatus().State == SoundFontLoad::Loading && std::chrono::steady_clock::now() < deadline)
+        while (sound_.SoundFontLoadStatus().State == SoundFontLoad::Loading &&
+               std::chrono::steady_clock::now() < deadline)
             RenderLeft(*synth_, 0.02);
-        return SoundFontLoadStatus();
+        return sound_.SoundFontLoadStatus();
     }
 
     // A note of the current instrument, from silence.
     double NoteLevel()
     {
-        AllNotesOff();
+        AllNotesOff(voice, settings.Pitch);
         RenderLeft(*synth_, 1.5);
-        SendNoteOn(60);
+        SendNoteOn(voice, 60);
         const double level = Rms(RenderLeft(*synth_, 0.5));
-        SendNoteOff(60);
+        SendNoteOff(voice, 60);
         return level;
     }
 
+    std::unique_ptr<AudioOutput> audio_ = SilentAudioOutput();
+    SoundSystem sound_{*audio_};
     SynthPort* synth_ = nullptr;
     std::filesystem::path scratch_;
 };
@@ -211,16 +261,16 @@ TEST_F(BuiltInSynthTest, ASoundFontThatDoesNotLoadLeavesTheOldOnePlaying)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Behaviour);
         std::string error;
-        EXPECT_EQ(ChooseSoundFont(c.Path, error), c.Accepted);
+        EXPECT_EQ(sound_.ChooseSoundFont(c.Path, error), c.Accepted);
         if (c.Accepted) {
             const SoundFontStatus status = RenderWhileLoading();
             EXPECT_EQ(status.State, SoundFontLoad::Failed);
             EXPECT_NE(status.Error.find(c.Path), std::string::npos) << status.Error;
         } else {
             EXPECT_NE(error.find(c.Path), std::string::npos) << error;
-            EXPECT_EQ(SoundFontLoadStatus().State, SoundFontLoad::None);
+            EXPECT_EQ(sound_.SoundFontLoadStatus().State, SoundFontLoad::None);
         }
-        EXPECT_EQ(ChosenSoundFont(), "");
+        EXPECT_EQ(sound_.SoundFont(), "");
         EXPECT_EQ(synth_->SoundFont(), loaded);
         EXPECT_GT(NoteLevel(), 0.01);
     }
@@ -229,31 +279,30 @@ TEST_F(BuiltInSynthTest, ASoundFontThatDoesNotLoadLeavesTheOldOnePlaying)
 TEST_F(BuiltInSynthTest, ANewSoundFontTakesOverWithTheInstrumentWhileTheOldPlaysOnMeanwhile)
 {
     const std::string other = std::filesystem::canonical(DebianDefaultSoundFont).string();
-    SoundState.Instrument = 73;
-    SendProgramChange();
     std::string error;
     // Told on the loading thread, a moment after the status says Loaded.
     std::atomic<int> told{-1};
-    ASSERT_TRUE(ChooseSoundFont(other, error, [&told](const SoundFontStatus& s) { told = int(s.State); })) << error;
-    EXPECT_EQ(SoundFontLoadStatus().State, SoundFontLoad::Loading);
+    ASSERT_TRUE(sound_.ChooseSoundFont(other, error, [&told](const SoundFontStatus& s) { told = int(s.State); }))
+        << error;
+    EXPECT_EQ(sound_.SoundFontLoadStatus().State, SoundFontLoad::Loading);
     std::string again;
-    EXPECT_FALSE(ChooseSoundFont(other, again));  // one load at a time
+    EXPECT_FALSE(sound_.ChooseSoundFont(other, again));  // one load at a time
     EXPECT_FALSE(again.empty());
-    SendNoteOn(60);
+    SendNoteOn(voice, 60);
     EXPECT_GT(Rms(RenderLeft(*synth_, 0.2)), 0.001);  // heard meanwhile, whichever SoundFont plays it
     ASSERT_EQ(RenderWhileLoading().State, SoundFontLoad::Loaded);
     const auto tellingDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (told == -1 && std::chrono::steady_clock::now() < tellingDeadline)
         RenderLeft(*synth_, 0.02);
     EXPECT_EQ(told, int(SoundFontLoad::Loaded));
-    EXPECT_EQ(ChosenSoundFont(), other);
+    EXPECT_EQ(sound_.SoundFont(), other);
     EXPECT_EQ(synth_->SoundFont(), other);
-    EXPECT_EQ(BuiltInSynthOptions().SoundFont, other);
+
     // Told it has loaded, the synthesizer takes the next choice at once.
     std::atomic<bool> chosenInTheCallback{false}, toldAgain{false};
-    ASSERT_TRUE(ChooseSoundFont(DebianDefaultSoundFont, error, [&](const SoundFontStatus&) {
+    ASSERT_TRUE(sound_.ChooseSoundFont(DebianDefaultSoundFont, error, [&](const SoundFontStatus&) {
         std::string inner;
-        chosenInTheCallback = ChooseSoundFont(other, inner);
+        chosenInTheCallback = sound_.ChooseSoundFont(other, inner);
         toldAgain = true;
     })) << error;
     // The status says Loaded a moment before the telling: wait for the telling itself.
@@ -265,12 +314,12 @@ TEST_F(BuiltInSynthTest, ANewSoundFontTakesOverWithTheInstrumentWhileTheOldPlays
     EXPECT_EQ(synth_->SoundFont(), other);
 
     // The new synthesizer plays program 73 as one that was told so itself, not its program 0.
-    AllNotesOff();
+    AllNotesOff(voice, settings.Pitch);
     RenderLeft(*synth_, 1.5);
-    SendNoteOn(64);
+    SendNoteOn(voice, 64);
     const std::vector<float> heard = RenderLeft(*synth_, 0.3);
     const auto reference = [&](std::int32_t program) {
-        SynthPort fresh({.PlayThroughAudioOutput = false, .LoadInBackground = false, .SoundFont = other});
+        SynthPort fresh({.Output = nullptr, .LoadInBackground = false, .SoundFont = other});
         fresh.Send(ProgramChange(program)[0]);
         fresh.Send(NoteOn(64)[0]);
         return RenderLeft(fresh, 0.3);
@@ -290,7 +339,10 @@ TEST_F(BuiltInSynthTest, ANewSoundFontTakesOverWithTheInstrumentWhileTheOldPlays
 TEST_F(BuiltInSynthTest, TheVolumeStepsScaleTheSynthesizerAndTheDefaultIsTheUsualLevel)
 {
     EXPECT_EQ(SynthVolumeFactor(DefaultSynthVolumeStep), 1.0);
-    EXPECT_EQ(BuiltInSynthOptions().GainFactor, 1.0);
+    // Measured on the instrument of start-up, whose loudest step stays clear of the limiter.
+    settings.Instrument = 32;
+    SendProgramChange(voice, settings);
+    EXPECT_EQ(sound_.SynthVolumeStep(), DefaultSynthVolumeStep);
     const double normal = NoteLevel();
     struct Case {
         std::int32_t Step;
@@ -298,15 +350,22 @@ TEST_F(BuiltInSynthTest, TheVolumeStepsScaleTheSynthesizerAndTheDefaultIsTheUsua
     };
     for (const Case c : {Case{0, 0.251}, Case{1, 0.501}, Case{2, 0.708}, Case{4, 1.413}, Case{5, 1.995}, Case{6, 3.981},
                          Case{3, 1.0}}) {
-        ASSERT_TRUE(SetSynthVolume(c.Step));
-        EXPECT_EQ(CurrentSynthVolumeStep(), c.Step);
+        ASSERT_TRUE(sound_.SetSynthVolume(c.Step));
+        EXPECT_EQ(sound_.SynthVolumeStep(), c.Step);
         EXPECT_NEAR(NoteLevel() / normal, c.Ratio, 0.02) << SynthVolumeSteps[std::size_t(c.Step)].Caption;
     }
-    ASSERT_TRUE(SetSynthVolume(1));
-    EXPECT_DOUBLE_EQ(BuiltInSynthOptions().GainFactor, SynthVolumeFactor(1));
+    ASSERT_TRUE(sound_.SetSynthVolume(1));
+    // ... and a built-in synthesizer opened later plays at that step.
+    std::string error;
+    ASSERT_TRUE(sound_.Switch({MidiOutputKind::Silent, {}}, voice, settings, error)) << error;
+    ASSERT_TRUE(sound_.Switch({MidiOutputKind::BuiltInSynthesizer, {}}, voice, settings, error)) << error;
+    synth_ = dynamic_cast<SynthPort*>(sound_.Port());
+    ASSERT_NE(synth_, nullptr);
+    ASSERT_TRUE(synth_->WaitUntilReady(std::chrono::seconds(60)));
+    EXPECT_NEAR(NoteLevel() / normal, 0.501, 0.02);
     for (const std::int32_t outside : {-1, std::int32_t(SynthVolumeSteps.size())}) {
-        EXPECT_FALSE(SetSynthVolume(outside));
-        EXPECT_EQ(CurrentSynthVolumeStep(), 1);
+        EXPECT_FALSE(sound_.SetSynthVolume(outside));
+        EXPECT_EQ(sound_.SynthVolumeStep(), 1);
     }
 }
 

@@ -219,40 +219,36 @@ TEST_F(MappedPlaybackTest, TheNoteStepAndTheProbeWorkOnTheNotesOnTheScale)
 {
     // With MaxHits 1000, 10 hits are note 50 and 11 hits note 51; C major pentatonic puts both
     // on D3 (50), so the second cell repeats the note: switched off, not sounded again.
-    OpenQuietly();
-    ChaosModel.Cell(10, 200) = 10;
-    ChaosModel.Cell(20, 200) = 11;
-    ChaosModel.MaxHits = 1000;
-    SoundState.ScanDelay = 10;
-    SoundState.ScanRow = 200;
-    ScanHost host;
+    model().Cell(10, 200) = 10;
+    model().Cell(20, 200) = 11;
+    model().MaxHits = 1000;
+    settings.ScanDelay = 10;
 
-    PlayScanRow(host);
+    PlayRowToTheEnd(voice, settings, model(), 200);
     EXPECT_EQ(Sent(), ProgramChange(32) + NoteOn(50) + NoteOff(50) + NoteOn(51) + NoteOff(51) + Quiet());
 
     ForgetSent();
-    SoundState.Pitch = Mapping(35, 82, MusicalScale::MajorPentatonic);
-    PlayScanRow(host);
+    settings.Pitch = Mapping(35, 82, MusicalScale::MajorPentatonic);
+    PlayRowToTheEnd(voice, settings, model(), 200);
     EXPECT_EQ(Sent(), ProgramChange(32) + NoteOff(51) + NoteOn(50) + NoteOff(50) + NoteOff(50) + Quiet());
 
     ForgetSent();
-    SoundState.Probe = true;
-    SoundState.Pitch = Mapping(0, 127, MusicalScale::Major, 2);  // 10 hits: 42 (F#2), in D major
-    SoundProbe(10, 200);
-    SoundState.Pitch = Mapping(0, 127, MusicalScale::Major, 3);  // E flat major: down to F2
-    SoundProbe(10, 200);
+    settings.Probe = true;
+    settings.Pitch = Mapping(0, 127, MusicalScale::Major, 2);  // 10 hits: 42 (F#2), in D major
+    SoundProbe(voice, settings, model(), 10, 200);
+    settings.Pitch = Mapping(0, 127, MusicalScale::Major, 3);  // E flat major: down to F2
+    SoundProbe(voice, settings, model(), 10, 200);
     EXPECT_EQ(Sent(), NoteOn(42) + NoteOff(42) + NoteOn(41));
 }
 
 TEST_F(MappedPlaybackTest, QuietReachesTheTopOfARangeAbove99)
 {
-    OpenQuietly();
-    AllNotesOff();
+    AllNotesOff(voice, settings.Pitch);
     EXPECT_EQ(Sent(), Quiet());
 
     ForgetSent();
-    SoundState.Pitch = Mapping(40, 110);
-    AllNotesOff();
+    settings.Pitch = Mapping(40, 110);
+    AllNotesOff(voice, settings.Pitch);
     Messages upTo110 = Quiet();
     for (std::int32_t note = 100; note <= 110; ++note)
         upTo110 = upTo110 + NoteOff(note);

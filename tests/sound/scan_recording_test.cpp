@@ -35,22 +35,26 @@ std::vector<TimedMidiMessage> At(std::int64_t timeMs, const Messages& messages)
     return timed;
 }
 
+SoundSettings Settings(std::int32_t delayMs, std::int32_t instrument, bool sustain)
+{
+    SoundSettings settings;
+    settings.ScanDelay = delayMs;
+    settings.Instrument = instrument;
+    settings.Sustain = sustain;
+    return settings;
+}
+
 // A fresh directory per test, removed afterwards.
 class FilesTest : public SoundTest {
 protected:
     void SetUp() override
     {
-        SoundTest::SetUp();
         dir_ = fs::temp_directory_path() /
                ("cge-sound-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
-    void TearDown() override
-    {
-        fs::remove_all(dir_);
-        SoundTest::TearDown();
-    }
+    void TearDown() override { fs::remove_all(dir_); }
     std::vector<std::string> FilesInDir() const
     {
         std::vector<std::string> names;
@@ -60,12 +64,12 @@ protected:
         return names;
     }
     // Row 200: notes 50, 50, 60 at columns 10, 20, 30 (MaxHits 1000).
-    static void PlaceRow()
+    void PlaceRow()
     {
-        ChaosModel.MaxHits = 1000;
-        ChaosModel.Cell(10, 200) = 10;
-        ChaosModel.Cell(20, 200) = 10;
-        ChaosModel.Cell(30, 200) = 42;
+        model().MaxHits = 1000;
+        model().Cell(10, 200) = 10;
+        model().Cell(20, 200) = 10;
+        model().Cell(30, 200) = 42;
     }
 
     fs::path dir_;
@@ -96,46 +100,24 @@ TEST_F(ScanRecordingTest, RecordsTheStartUpProgramChangeAndThePlaybackOnAClockOf
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Behaviour);
-        EXPECT_EQ(RecordScanRow(ChaosModel, 200, c.DelayMs, c.Instrument, c.Sustain), c.Expected);
+        EXPECT_EQ(RecordScanRow(model(), 200, Settings(c.DelayMs, c.Instrument, c.Sustain)), c.Expected);
     }
-    EXPECT_EQ(RecordScanRow(ChaosModel, -1, 10, 32, false),
+    EXPECT_EQ(RecordScanRow(model(), -1, Settings(10, 32, false)),
               At(0, ProgramChange(32) + ProgramChange(32)) + At(5000, NoteOff(0) + Quiet()));
-    EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
 }
 
-TEST_F(ScanRecordingTest, LeavesTheSoundStateAsItFoundIt)
+TEST_F(ScanRecordingTest, RecordsWithANoteMemoryOfItsOwnAndLeavesTheWindowsDeviceAlone)
 {
     PlaceRow();
-    OpenQuietly();
-    SoundState.Instrument = 90;
-    SoundState.ScanDelay = 333;
-    SoundState.Sustain = true;
-    SoundState.Probe = true;
-    SoundState.CurrentNote = 44;
-    SoundState.LastNote = 41;
-    SoundState.ScanRow = 17;
-    SoundState.ShortMessage = {0x90, 0x2C, 0x64, 0x00};
-    const TSoundState before = SoundState;
+    voice.CurrentNote = 44;
+    voice.LastNote = 41;
+    voice.ScanRow = 17;
 
-    const auto recorded = RecordScanRow(ChaosModel, 200, 10, 5, false);
+    const auto recorded = RecordScanRow(model(), 200, Settings(10, 5, false));
     EXPECT_EQ(recorded.size(), 106u);
     // The recording started from the note memory at load, not from 44 and 41.
     EXPECT_EQ(recorded[2], (TimedMidiMessage{110, NoteOn(50)[0]}));
-
-    EXPECT_EQ(SoundState.MidiOut, before.MidiOut);
-    EXPECT_EQ(SoundState.Instrument, 90);
-    EXPECT_EQ(SoundState.ScanDelay, 333);
-    EXPECT_TRUE(SoundState.Sustain);
-    EXPECT_TRUE(SoundState.Probe);
-    EXPECT_EQ(SoundState.CurrentNote, 44);
-    EXPECT_EQ(SoundState.LastNote, 41);
-    EXPECT_EQ(SoundState.ScanRow, 17);
-    EXPECT_EQ(SoundState.ShortMessage, before.ShortMessage);
     EXPECT_TRUE(Sent().empty()) << "the window's device heard the recording";
-    // Device 0 still opens what it opened before.
-    RestoreSoundStateAtLoad();
-    OpenMidiOutput();
-    EXPECT_EQ(Sent(), ProgramChange(32));
 }
 
 // Reads a MIDI file back with FluidSynth's own player and collects what it plays, with the time
@@ -204,7 +186,7 @@ TEST_F(MidiFileTest, FluidSynthPlaysBackTheRecordedMessagesAtTheirTimes)
     PlaceRow();
     for (const bool sustain : {false, true}) {
         SCOPED_TRACE(sustain ? "with sustain" : "without sustain");
-        const auto recorded = RecordScanRow(ChaosModel, 200, 10, 73, sustain);
+        const auto recorded = RecordScanRow(model(), 200, Settings(10, 73, sustain));
         // A program change has one data byte in a file; the 100 it carries in byte 2 is not sent.
         std::vector<TimedMidiMessage> expected = recorded;
         for (TimedMidiMessage& message : expected)
@@ -260,7 +242,7 @@ TEST_F(WavFileTest, RendersTheRowAsAWellFormed44100HzStereoFileOfThePlaybackAndI
     PlaceRow();
     const std::string wav = (dir_ / "row.wav").string();
     std::string error;
-    ASSERT_TRUE(RenderMidiToWav(Encoded(RecordScanRow(ChaosModel, 200, 10, 32, false)), soundFont, wav, error))
+    ASSERT_TRUE(RenderMidiToWav(Encoded(RecordScanRow(model(), 200, Settings(10, 32, false))), soundFont, wav, error))
         << error;
 
     const WavContents contents = ReadWav(wav);
@@ -288,8 +270,8 @@ TEST_F(WavFileTest, TheRenderingEndsWhenTheLastNoteHasDiedAwayHoweverLongItRings
 {
     REQUIRE_SOUNDFONT();
     // Row 300 strikes note 60 at column 495, 40 ms before its end at 5 s, where it is let go.
-    ChaosModel.MaxHits = 1000;
-    ChaosModel.Cell(495, 300) = 42;
+    model().MaxHits = 1000;
+    model().Cell(495, 300) = 42;
     struct Case {
         const char* Instrument;
         std::int32_t Program;
@@ -306,7 +288,7 @@ TEST_F(WavFileTest, TheRenderingEndsWhenTheLastNoteHasDiedAwayHoweverLongItRings
         SCOPED_TRACE(c.Instrument);
         const std::string wav = (dir_ / "row.wav").string();
         std::string error;
-        ASSERT_TRUE(RenderMidiToWav(Encoded(RecordScanRow(ChaosModel, 300, 10, c.Program, false)),
+        ASSERT_TRUE(RenderMidiToWav(Encoded(RecordScanRow(model(), 300, Settings(10, c.Program, false))),
                                     test_support::DebianDefaultSoundFont, wav, error))
             << error;
         const WavContents contents = ReadWav(wav);
@@ -343,7 +325,7 @@ TEST_F(WavFileTest, TellsItsProgressAndStopsWhenTold)
     const std::string soundFont = FindDefaultSoundFont();
     ASSERT_NE(soundFont, "") << NoSoundFont;
     PlaceRow();
-    const std::string midi = Encoded(RecordScanRow(ChaosModel, 200, 10, 32, false));
+    const std::string midi = Encoded(RecordScanRow(model(), 200, Settings(10, 32, false)));
     const std::string wav = (dir_ / "row.wav").string();
     std::string error;
     std::vector<double> told;

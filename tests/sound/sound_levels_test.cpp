@@ -68,20 +68,24 @@ std::int32_t HitsFor(std::int32_t note)
 class LevelsTest : public SoundTest {
 protected:
     // Row 100 holds `notes`, one a column, over and over; played as the window plays it.
-    static std::vector<TimedMidiMessage> PlayRow(const std::vector<std::int32_t>& notes, std::int32_t delayMs,
-                                                 std::int32_t instrument, bool sustain)
+    std::vector<TimedMidiMessage> PlayRow(const std::vector<std::int32_t>& notes, std::int32_t delayMs,
+                                          std::int32_t instrument, bool sustain)
     {
-        ChaosModel.MaxHits = 1e8;
+        model().MaxHits = 1e8;
         for (std::int32_t x = 0; x < PictureSize; ++x)
-            ChaosModel.Cell(x, 100) = HitsFor(notes[std::size_t(x) % notes.size()]);
-        return RecordScanRow(ChaosModel, 100, delayMs, instrument, sustain);
+            model().Cell(x, 100) = HitsFor(notes[std::size_t(x) % notes.size()]);
+        SoundSettings row;
+        row.ScanDelay = delayMs;
+        row.Instrument = instrument;
+        row.Sustain = sustain;
+        return RecordScanRow(model(), 100, row);
     }
 
     // The first `seconds` of the messages through the synthesizer, both channels interleaved.
     static std::vector<float> Render(const std::vector<TimedMidiMessage>& messages, double seconds,
                                      const std::string& soundFont = SoundFont)
     {
-        SynthPort port({.PlayThroughAudioOutput = false, .LoadInBackground = false, .SoundFont = soundFont});
+        SynthPort port({.Output = nullptr, .LoadInBackground = false, .SoundFont = soundFont});
         EXPECT_TRUE(port.HasSoundFont());
         const std::int32_t block = port.SampleRate() / 100;  // 10 ms: the delays are whole multiples
         std::vector<float> sound, buffer(2 * std::size_t(block));

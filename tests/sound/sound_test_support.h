@@ -1,19 +1,22 @@
 #pragma once
-// What the sound tests share: a fixture that starts every test from the state at load with a
-// recording device behind device 0, and short names for the messages the program sends.
+// What the sound tests share: a fixture that starts every test from the state at load, with a voice
+// whose wire leads to a recording device, and short names for the messages the program sends.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
 #include "chaos_model.h"
-#include "midi_devices.h"
+#include "midi_wire.h"
+#include "note_voice.h"
 #include "recording_port.h"
-#include "sound_state.h"
+#include "row_player.h"
+#include "sound_settings.h"
 
 // Readable failure messages: "(time ms, 0xPACKED)".
 inline void PrintTo(const TimedMidiMessage& message, std::ostream* out)
@@ -55,37 +58,44 @@ std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b)
     return a;
 }
 
+// Plays row `row` as a right click would, to its end, with no time lost between columns; the
+// number of rows that ended.
+inline std::int32_t PlayRowToTheEnd(NoteVoice& voice, const SoundSettings& settings, const TChaosModel& model,
+                                    std::int32_t row)
+{
+    struct EndCounter final : RowPlayerListener {
+        void CursorDrawn(std::int32_t, std::int32_t) override {}
+        void RowEnded(std::int32_t) override { ++Ended; }
+        std::int32_t Ended = 0;
+    } listener;
+    RowPlayer player(voice, settings, model, listener);
+    if (!player.Start(row, 0))
+        return 0;
+    for (std::optional<RowPlayer::TimeMs> next = 0; next.has_value();)
+        next = player.Advance(*next);
+    return listener.Ended;
+}
+
+// A fresh model and sound settings, and a voice whose wire was opened on a recording device, as
+// start-up opens the output (without start-up's program change, which Sent() would otherwise hold).
 class SoundTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        RestoreStateAtLoad();
-        RestoreSoundStateAtLoad();
-        SetMidiDevice(0, [this] {
-            auto port = std::make_unique<RecordingMidiPort>();
-            recorder_ = port.get();
-            return std::unique_ptr<MidiPort>(std::move(port));
-        });
-    }
+    SoundTest() { wire.Open(&recorder_); }
 
-    void TearDown() override
-    {
-        RestoreSoundStateAtLoad();
-        SetMidiDevice(0, {});
-        RestoreStateAtLoad();
-    }
+    TChaosModel& model() { return *model_; }
 
-    // Opens device 0 as start-up does and forgets the program change it sends.
-    void OpenQuietly()
-    {
-        OpenMidiOutput();
-        recorder_->Clear();
-    }
+    Messages Sent() const { return recorder_.Packed(); }
+    void ForgetSent() { recorder_.Clear(); }
 
-    Messages Sent() const { return recorder_ != nullptr ? recorder_->Packed() : Messages{}; }
-    void ForgetSent() { recorder_->Clear(); }
+private:
+    // Declared before the wire and the voice, which point at it.
+    RecordingMidiPort recorder_;
+    std::unique_ptr<TChaosModel> model_ = std::make_unique<TChaosModel>();  // too large for the stack
 
-    RecordingMidiPort* recorder_ = nullptr;
+protected:
+    SoundSettings settings;
+    MidiWire wire;
+    NoteVoice voice{&wire};
 };
 
 }  // namespace sound_test

@@ -12,6 +12,7 @@
 
 #include "audio_output.h"
 #include "sound_font.h"
+#include "sound_system.h"
 #include "sound_test_support.h"
 #include "spsc_queue.h"
 #include "synth_port.h"
@@ -69,7 +70,7 @@ double FundamentalHz(const std::vector<float>& samples, std::size_t from, std::s
 
 SynthPort::Options Offline()
 {
-    return {.PlayThroughAudioOutput = false, .LoadInBackground = false, .SoundFont = {}};
+    return {.Output = nullptr, .LoadInBackground = false, .SoundFont = {}};
 }
 
 TEST(Synthesizer, TheDefaultSoundFontIsFound)
@@ -146,7 +147,7 @@ TEST(Synthesizer, MessagesSentWhileTheSoundFontLoadsAreAppliedInOrderOnceReady)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Behaviour);
-        SynthPort port({.PlayThroughAudioOutput = false, .LoadInBackground = true, .SoundFont = {}});
+        SynthPort port({.Output = nullptr, .LoadInBackground = true, .SoundFont = {}});
         for (const std::uint32_t message : c.Sent)
             port.Send(message);
         ASSERT_TRUE(port.WaitUntilReady(std::chrono::seconds(10)));
@@ -202,9 +203,7 @@ TEST(Synthesizer, AfterAStretchWithoutAStreamOnlyWhatTheWaitingMessagesLeftBehin
 
 TEST(Synthesizer, WithoutASoundFontItStaysSilentAndAcceptsEverything)
 {
-    SynthPort port({.PlayThroughAudioOutput = false,
-                    .LoadInBackground = false,
-                    .SoundFont = "/nonexistent/no-such-soundfont.sf2"});
+    SynthPort port({.Output = nullptr, .LoadInBackground = false, .SoundFont = "/nonexistent/no-such-soundfont.sf2"});
     EXPECT_TRUE(port.IsReady());
     EXPECT_FALSE(port.HasSoundFont());
     for (const std::uint32_t message : ProgramChange(32) + NoteOn(60) + NoteOn(82) + Quiet() + NoteOn(300))
@@ -276,7 +275,8 @@ TEST(EndTone, BeepReturnsOnlyWhenTheToneHasEnded)
 {
     // With a sound card the tone plays; without one (CI) the same time passes in silence.
     const auto start = std::chrono::steady_clock::now();
-    Beep(1000, 50);
+    SoundSystem sound;
+    sound.Beep(1000, 50);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
 }
 
