@@ -23,6 +23,7 @@
 #include "random.h"
 #include "recording_port.h"
 #include "scan_recorder.h"
+#include "sound_settings.h"
 #include "sweep.h"
 
 namespace {
@@ -147,9 +148,11 @@ TEST(GoldenValues, PicturesOfTheFullRangeTriangle)
 // logarithm of the counts.
 TEST(GoldenValues, NotesOfRow250OfTheFullRangeTriangle)
 {
-    // A copy: a playback leaves its scheme in the model it plays.
-    auto model = std::make_unique<TChaosModel>(*FullRangeTriangle().Model);
-    const std::vector<TimedMidiMessage> recorded = RecordScanRow(*model, 250, 130, 32, false);
+    SoundSettings settings;
+    settings.ScanDelay = 130;
+    settings.Instrument = 32;
+    settings.Sustain = false;
+    const std::vector<TimedMidiMessage> recorded = RecordScanRow(*FullRangeTriangle().Model, 250, settings);
 
     std::vector<std::uint8_t> bytes;
     for (const TimedMidiMessage& timed : recorded) {
