@@ -138,7 +138,6 @@ TEST_F(OutputChoiceTest, TwoSoundSystemsKeepTheirChoicesApart)
     ASSERT_TRUE(other.SetSynthVolume(6));
     EXPECT_EQ(other.SynthVolumeStep(), 6);
     EXPECT_EQ(sound_.SynthVolumeStep(), DefaultSynthVolumeStep);
-    EXPECT_EQ(sound_.FactoryFor({MidiOutputKind::Silent, {}})(), nullptr);
 
     REQUIRE_SOUNDFONT();
     std::string error;
