@@ -147,9 +147,7 @@ TEST(GoldenValues, PicturesOfTheFullRangeTriangle)
 // logarithm of the counts.
 TEST(GoldenValues, NotesOfRow250OfTheFullRangeTriangle)
 {
-    // A copy: a playback leaves its scheme in the model it plays.
-    auto model = std::make_unique<TChaosModel>(*FullRangeTriangle().Model);
-    const std::vector<TimedMidiMessage> recorded = RecordScanRow(*model, 250, 130, 32, false);
+    const std::vector<TimedMidiMessage> recorded = RecordScanRow(*FullRangeTriangle().Model, 250, SoundSettings{});
 
     std::vector<std::uint8_t> bytes;
     for (const TimedMidiMessage& timed : recorded) {
