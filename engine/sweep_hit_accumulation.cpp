@@ -5,19 +5,35 @@ namespace fast_sweep {
 namespace {
 
 // Raises the cells listed in `hits` by one each, saturating, and returns the largest new count
-// (at least `largest`).
-std::int32_t AddSaturating(std::int32_t* grid, const std::int32_t* hits, std::ptrdiff_t count, std::int32_t largest)
+// (at least `largest`). Credited hits carry their vertex; only a hit that raises its cell is
+// credited.
+template <bool Credited>
+std::int32_t AddSaturating(std::int32_t* grid, VertexCredits* credits, const std::int32_t* hits, std::ptrdiff_t count,
+                           std::int32_t largest)
 {
-    for (std::ptrdiff_t i = 0; i < count; ++i)
-        largest = std::max(largest, AddHit(grid[hits[i]]));
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        if constexpr (Credited) {
+            std::int32_t& cell = grid[hits[i] & VertexCredits::CellMask];
+            if (cell != CellLimit)
+                credits->AddPacked(hits[i]);
+            largest = std::max(largest, AddHit(cell));
+        } else {
+            largest = std::max(largest, AddHit(grid[hits[i]]));
+        }
+    }
     return largest;
 }
 
 // The same where no cell can reach the limit: a bare increment, the maximum found later.
-void AddBare(std::int32_t* grid, const std::int32_t* hits, std::ptrdiff_t count)
+void AddBare(PendingHits& target, const std::int32_t* hits, std::ptrdiff_t count)
 {
-    for (std::ptrdiff_t i = 0; i < count; ++i)
-        ++grid[hits[i]];
+    if (target.Credits) {
+        for (std::ptrdiff_t i = 0; i < count; ++i)
+            target.AddOne<true>(hits[i]);
+    } else {
+        for (std::ptrdiff_t i = 0; i < count; ++i)
+            target.AddOne<false>(hits[i]);
+    }
 }
 
 }  // namespace
@@ -27,14 +43,20 @@ void PendingHits::AddRest()
     if (!Hits)
         return;
     const std::ptrdiff_t common = Common();
-    for (std::ptrdiff_t i = Added; i < common; ++i)
-        AddRound(i);
+    if (Credits) {
+        for (std::ptrdiff_t i = Added; i < common; ++i)
+            AddRound<true>(i);
+    } else {
+        for (std::ptrdiff_t i = Added; i < common; ++i)
+            AddRound<false>(i);
+    }
     for (int c = 0; c < ChainCount; ++c)
-        AddBare(Grid, Hits + c * ChainCapacity + common, Counts[c] - common);
+        AddBare(*this, Hits + c * ChainCapacity + common, Counts[c] - common);
     Hits = nullptr;
 }
 
-HitAccumulation::HitAccumulation(TChaosModel& model) : model_(model), buffers_(AreaCount * ChainCount * ChainCapacity)
+HitAccumulation::HitAccumulation(TChaosModel& model, VertexCredits* credits)
+    : model_(model), credits_(credits), buffers_(AreaCount * ChainCount * ChainCapacity)
 {
     // Bare increments need two facts: MaxHits bounds every cell (so that a scan of the grid at the
     // end finds the MaxHits the plain sweep would have raised), and no cell can pass the 32-bit
@@ -59,10 +81,23 @@ void HitAccumulation::BeginPass(std::int32_t counted)
 
 void HitAccumulation::Apply(const std::int32_t* hits, std::ptrdiff_t count)
 {
-    if (bare_)
-        AddBare(model_.HitGrid.data(), hits, count);
-    else
-        RaiseMaxHits(AddSaturating(model_.HitGrid.data(), hits, count, 0));
+    if (bare_) {
+        PendingHits target = Target();
+        AddBare(target, hits, count);
+    } else if (credits_) {
+        RaiseMaxHits(AddSaturating<true>(model_.HitGrid.data(), credits_, hits, count, 0));
+    } else {
+        RaiseMaxHits(AddSaturating<false>(model_.HitGrid.data(), nullptr, hits, count, 0));
+    }
+}
+
+PendingHits HitAccumulation::Target()
+{
+    PendingHits target;
+    target.Grid = model_.HitGrid.data();
+    target.Credits = credits_;
+    target.CreditBytes = credits_ ? credits_->LowBytes() : nullptr;
+    return target;
 }
 
 // Bare increments commute, so the four buffers are added in turn, one hit of each: consecutive
@@ -75,8 +110,7 @@ void HitAccumulation::Apply(const std::int32_t* hits, const Walker (&walkers)[Ch
             Apply(hits + c * ChainCapacity, walkers[c].HitCount);
         return;
     }
-    PendingHits group;
-    group.Grid = model_.HitGrid.data();
+    PendingHits group = Target();
     group.Hits = hits;
     for (int c = 0; c < ChainCount; ++c)
         group.Counts[c] = walkers[c].HitCount;

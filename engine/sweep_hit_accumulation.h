@@ -4,7 +4,8 @@
 // 32-bit limit this is a bare increment and MaxHits is found once at the end of the sweep; the
 // calling thread's buffers are then added during the next pass's walk, on load and store units the
 // walk leaves idle. Near the limit every hit is added at once with saturation and compared with
-// MaxHits as the plain sweep does.
+// MaxHits as the plain sweep does. In a sweep that credits, each hit carries its vertex
+// (VertexCredits::Packed) and every hit that raises its cell is credited as it is added.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +14,7 @@
 
 #include "chaos_model.h"
 #include "sweep_walker.h"
+#include "vertex_credits.h"
 
 namespace fast_sweep {
 
@@ -24,18 +26,34 @@ struct PendingHits {
     std::int32_t* Grid = nullptr;
     const std::int32_t* Hits = nullptr;  // walker c's at c * ChainCapacity; nullptr when none pending
     std::ptrdiff_t Counts[ChainCount] = {};
-    std::ptrdiff_t Added = 0;  // hits 0 to Added - 1 of every buffer are in the grid
+    std::ptrdiff_t Added = 0;             // hits 0 to Added - 1 of every buffer are in the grid
+    VertexCredits* Credits = nullptr;     // in a sweep that credits
+    std::uint8_t* CreditBytes = nullptr;  // its LowBytes()
 
     std::ptrdiff_t Common() const { return *std::min_element(Counts, Counts + ChainCount); }
     std::ptrdiff_t Rounds() const { return Hits ? Common() - Added : 0; }
 
+    // One bare increment, and its credit where the sweep credits.
+    template <bool Credited>
+    void AddOne(std::int32_t hit)
+    {
+        if constexpr (Credited) {
+            ++Grid[hit & VertexCredits::CellMask];
+            if (++CreditBytes[hit] == 0)
+                Credits->Carry(hit);
+        } else {
+            ++Grid[hit];
+        }
+    }
+
+    template <bool Credited>
     void AddRound(std::ptrdiff_t i)
     {
         static_assert(ChainCount == 4, "a round names its four buffers");
-        ++Grid[Hits[i]];
-        ++Grid[Hits[ChainCapacity + i]];
-        ++Grid[Hits[2 * ChainCapacity + i]];
-        ++Grid[Hits[3 * ChainCapacity + i]];
+        AddOne<Credited>(Hits[i]);
+        AddOne<Credited>(Hits[ChainCapacity + i]);
+        AddOne<Credited>(Hits[2 * ChainCapacity + i]);
+        AddOne<Credited>(Hits[3 * ChainCapacity + i]);
     }
 
     // Adds every hit not yet added; nothing is pending afterwards.
@@ -46,7 +64,8 @@ struct PendingHits {
 // or with saturation; at the end, MaxHits.
 class HitAccumulation {
 public:
-    explicit HitAccumulation(TChaosModel& model);
+    // `credits` may be null: then the hits are bare cell indices and nothing is credited.
+    HitAccumulation(TChaosModel& model, VertexCredits* credits);
 
     HitAccumulation(const HitAccumulation&) = delete;
     HitAccumulation& operator=(const HitAccumulation&) = delete;
@@ -87,10 +106,13 @@ private:
     {
         return buffers_.data() + static_cast<std::size_t>(area) * ChainCount * ChainCapacity;
     }
+    // Where bare increments go: the grid, and the credits if any.
+    PendingHits Target();
     std::int32_t LargestCell() const;
     void RaiseMaxHits(std::int32_t largest);
 
     TChaosModel& model_;
+    VertexCredits* credits_;
     std::vector<std::int32_t> buffers_;
     int callerArea_ = 0;
     PendingHits pending_;
