@@ -55,9 +55,13 @@ using namespace fast_sweep;
 
 class FastSweep {
 public:
-    // `credits` may be null: then nothing is credited.
-    FastSweep(TChaosModel& model, std::uint64_t& randomState, int threads, VertexCredits* credits)
-        : model_(model), randomState_(randomState), hits_(model, credits), credited_(credits != nullptr)
+    // `credits` may be null: then nothing is credited. `settlesEachPass`: SettlePass follows
+    // every pass.
+    FastSweep(TChaosModel& model, std::uint64_t& randomState, int threads, VertexCredits* credits, bool settlesEachPass)
+        : model_(model),
+          randomState_(randomState),
+          hits_(model, credits, settlesEachPass),
+          credited_(credits != nullptr)
     {
         vertices_ = ChoosableVertices(model);
         if (credits)
@@ -274,8 +278,9 @@ namespace {
 
 void Sweep(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads, VertexCredits* credits)
 {
-    FastSweep sweep(model, randomState, threads, credits);
-    if (listener.WantsEachPass()) {
+    const bool eachPass = listener.WantsEachPass();
+    FastSweep sweep(model, randomState, threads, credits, eachPass);
+    if (eachPass) {
         SweepPasses(model, listener, [&] {
             sweep.RunPass();
             sweep.SettlePass();

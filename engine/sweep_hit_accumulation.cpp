@@ -24,16 +24,30 @@ std::int32_t AddSaturating(std::int32_t* grid, VertexCredits* credits, const std
     return largest;
 }
 
+// Calls run(TallyKind<...>{}) for the target's Tally.
+template <class Run>
+void ForTally(Tally tally, Run&& run)
+{
+    switch (tally) {
+    case Tally::Grid:
+        run(TallyKind<Tally::Grid>{});
+        break;
+    case Tally::Both:
+        run(TallyKind<Tally::Both>{});
+        break;
+    case Tally::Credits:
+        run(TallyKind<Tally::Credits>{});
+        break;
+    }
+}
+
 // The same where no cell can reach the limit: a bare increment, the maximum found later.
 void AddBare(PendingHits& target, const std::int32_t* hits, std::ptrdiff_t count)
 {
-    if (target.Credits) {
+    ForTally(target.Kind, [&]<Tally T>(TallyKind<T>) {
         for (std::ptrdiff_t i = 0; i < count; ++i)
-            target.AddOne<true>(hits[i]);
-    } else {
-        for (std::ptrdiff_t i = 0; i < count; ++i)
-            target.AddOne<false>(hits[i]);
-    }
+            target.AddOne<T>(hits[i]);
+    });
 }
 
 }  // namespace
@@ -43,21 +57,29 @@ void PendingHits::AddRest()
     if (!Hits)
         return;
     const std::ptrdiff_t common = Common();
-    if (Credits) {
+    ForTally(Kind, [this, common]<Tally T>(TallyKind<T>) {
         for (std::ptrdiff_t i = Added; i < common; ++i)
-            AddRound<true>(i);
-    } else {
-        for (std::ptrdiff_t i = Added; i < common; ++i)
-            AddRound<false>(i);
-    }
+            AddRound<T>(i);
+    });
     for (int c = 0; c < ChainCount; ++c)
         AddBare(*this, Hits + c * ChainCapacity + common, Counts[c] - common);
     Hits = nullptr;
 }
 
-HitAccumulation::HitAccumulation(TChaosModel& model, VertexCredits* credits)
-    : model_(model), credits_(credits), buffers_(AreaCount * ChainCount * ChainCapacity)
+HitAccumulation::HitAccumulation(TChaosModel& model, VertexCredits* credits, bool settlesEachPass)
+    : model_(model),
+      credits_(credits),
+      tally_(!credits          ? Tally::Grid
+             : settlesEachPass ? Tally::Both
+                               : Tally::Credits),
+      buffers_(AreaCount * ChainCount * ChainCapacity)
 {
+    if (tally_ == Tally::Credits) {
+        uncredited_.assign(CellCount, 0);
+        credits_->AddTotals(uncredited_.data());
+        for (std::int32_t cell = 0; cell < CellCount; ++cell)
+            uncredited_[cell] = static_cast<std::uint32_t>(model.HitGrid[cell]) - uncredited_[cell];
+    }
     // Bare increments need two facts: MaxHits bounds every cell (so that a scan of the grid at the
     // end finds the MaxHits the plain sweep would have raised), and no cell can pass the 32-bit
     // limit, which `headroom_` tracks pass by pass.
@@ -73,8 +95,12 @@ void HitAccumulation::BeginPass(std::int32_t counted)
         headroom_ -= counted;
         scanAtFinish_ = true;
     } else {
-        // A saturating addition must see every earlier hit.
+        // A saturating addition must see every earlier hit, in the grid itself; no later pass
+        // adds bare increments.
         pending_.AddRest();
+        WorkOutGrid();
+        if (tally_ == Tally::Credits)
+            tally_ = Tally::Both;
         headroom_ = 0;
     }
 }
@@ -95,6 +121,7 @@ PendingHits HitAccumulation::Target()
 {
     PendingHits target;
     target.Grid = model_.HitGrid.data();
+    target.Kind = tally_;
     target.Credits = credits_;
     target.CreditBytes = credits_ ? credits_->LowBytes() : nullptr;
     return target;
@@ -128,6 +155,7 @@ void HitAccumulation::Apply(const std::int32_t* hits, const Walker (&walkers)[Ch
 void HitAccumulation::Settle()
 {
     pending_.AddRest();
+    WorkOutGrid();
     if (scanAtFinish_)
         RaiseMaxHits(LargestCell());
 }
@@ -135,10 +163,21 @@ void HitAccumulation::Settle()
 void HitAccumulation::Finish()
 {
     pending_.AddRest();
+    WorkOutGrid();
     if (scanAtFinish_) {
         scanAtFinish_ = false;
         RaiseMaxHits(LargestCell());
     }
+}
+
+void HitAccumulation::WorkOutGrid()
+{
+    if (tally_ != Tally::Credits)
+        return;
+    std::vector<std::uint32_t> counts = uncredited_;
+    credits_->AddTotals(counts.data());
+    for (std::int32_t cell = 0; cell < CellCount; ++cell)
+        model_.HitGrid[cell] = static_cast<std::int32_t>(counts[cell]);
 }
 
 std::int32_t HitAccumulation::LargestCell() const

@@ -37,10 +37,18 @@ void RunInterleaved(Walker (&walkers)[ChainCount], std::int32_t* hits, const Pas
     if (pending) {
         PendingHits deferred = *pending;
         const std::int32_t overlapped = static_cast<std::int32_t>(std::min<std::ptrdiff_t>(deferred.Rounds(), steps));
-        for (; i < overlapped; ++i) {
-            stepAll();
-            deferred.AddRound<Credited>(deferred.Added + i);
-        }
+        auto addAlongside = [&]<Tally T>(TallyKind<T>) {
+            for (; i < overlapped; ++i) {
+                stepAll();
+                deferred.AddRound<T>(deferred.Added + i);
+            }
+        };
+        if constexpr (!Credited)
+            addAlongside(TallyKind<Tally::Grid>{});
+        else if (deferred.Kind == Tally::Credits)
+            addAlongside(TallyKind<Tally::Credits>{});
+        else
+            addAlongside(TallyKind<Tally::Both>{});
         pending->Added += overlapped;
     }
     for (; i < steps; ++i)

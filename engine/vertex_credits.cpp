@@ -45,6 +45,24 @@ void VertexCredits::Carry(std::int32_t packed)
     ++block[packed & (BlockCells - 1)];
 }
 
+void VertexCredits::AddTotals(std::uint32_t* totals) const
+{
+    for (std::int32_t v = 0; v < vertices_; ++v) {
+        for (std::int32_t first = 0; first < CellCount; first += BlockCells) {
+            const std::int32_t packed = Packed(v, first);
+            const std::uint8_t* low = low_.data() + packed;
+            const std::int32_t cells = std::min(BlockCells, CellCount - first);
+            if (const std::uint32_t* high = high_[static_cast<std::size_t>(packed >> BlockBits)].get()) {
+                for (std::int32_t i = 0; i < cells; ++i)
+                    totals[first + i] += high[i] << 8 | low[i];
+            } else {
+                for (std::int32_t i = 0; i < cells; ++i)
+                    totals[first + i] += low[i];
+            }
+        }
+    }
+}
+
 void VertexCredits::Clear()
 {
     *this = VertexCredits();

@@ -65,6 +65,9 @@ public:
             Carry(packed);
     }
 
+    // Adds each cell's credits, over all vertices, to totals[cell] (CellCount of them), modulo 2^32.
+    void AddTotals(std::uint32_t* totals) const;
+
     // "Reset": no credit and no layer left.
     void Clear();
 
@@ -74,7 +77,7 @@ public:
     // The byte layers, vertex v's at v << CellBits, for the sweep's hot loop.
     std::uint8_t* LowBytes() { return low_.data(); }
     // Where a low byte has wrapped to 0: one more in the high part.
-    void Carry(std::int32_t packed);
+    [[gnu::cold]] void Carry(std::int32_t packed);
 
     // Equal credits, whatever layers hold nothing but zeros.
     bool operator==(const VertexCredits& other) const;
