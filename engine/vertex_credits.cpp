@@ -45,21 +45,45 @@ void VertexCredits::Carry(std::int32_t packed)
     ++block[packed & (BlockCells - 1)];
 }
 
+namespace {
+
+// Calls add(cell, credit) for the credits of cells first to first + count - 1 of one vertex, whose
+// layer starts at `low` and whose blocks of high parts at `high`: a block at a time, the high part
+// looked up once per block.
+template <class Add>
+void ForCredits(const std::uint8_t* low, const std::unique_ptr<std::uint32_t[]>* high, std::int32_t first,
+                std::int32_t count, Add&& add)
+{
+    constexpr std::int32_t blockCells = VertexCredits::BlockCells;
+    for (std::int32_t cell = first; cell < first + count;) {
+        const std::int32_t end = std::min(first + count, (cell / blockCells + 1) * blockCells);
+        if (const std::uint32_t* block = high[cell / blockCells].get()) {
+            for (; cell < end; ++cell)
+                add(cell, block[cell % blockCells] << 8 | low[cell]);
+        } else {
+            for (; cell < end; ++cell)
+                add(cell, std::uint32_t{low[cell]});
+        }
+    }
+}
+
+}  // namespace
+
+void VertexCredits::Credits(std::int32_t vertex, std::int32_t first, std::int32_t count, std::uint32_t* out) const
+{
+    if (vertex < 0 || vertex >= vertices_) {
+        std::fill(out, out + count, 0u);
+        return;
+    }
+    ForCredits(low_.data() + Packed(vertex, 0), high_.data() + vertex * BlocksPerLayer, first, count,
+               [out, first](std::int32_t cell, std::uint32_t credit) { out[cell - first] = credit; });
+}
+
 void VertexCredits::AddTotals(std::uint32_t* totals) const
 {
     for (std::int32_t v = 0; v < vertices_; ++v) {
-        for (std::int32_t first = 0; first < CellCount; first += BlockCells) {
-            const std::int32_t packed = Packed(v, first);
-            const std::uint8_t* low = low_.data() + packed;
-            const std::int32_t cells = std::min(BlockCells, CellCount - first);
-            if (const std::uint32_t* high = high_[static_cast<std::size_t>(packed >> BlockBits)].get()) {
-                for (std::int32_t i = 0; i < cells; ++i)
-                    totals[first + i] += high[i] << 8 | low[i];
-            } else {
-                for (std::int32_t i = 0; i < cells; ++i)
-                    totals[first + i] += low[i];
-            }
-        }
+        ForCredits(low_.data() + Packed(v, 0), high_.data() + v * BlocksPerLayer, 0, CellCount,
+                   [totals](std::int32_t cell, std::uint32_t credit) { totals[cell] += credit; });
     }
 }
 

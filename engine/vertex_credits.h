@@ -10,9 +10,10 @@
 // passed 255. Layers are made as vertices come into use: a sweep over n vertices makes layers 0 to
 // n - 1. A layer is 256 KiB (2^18 bytes, the cell index padded to a power of two so that the layer
 // offset and the cell index pack into one number), a block of high parts 2 KiB. Layers alone:
-// 3 vertices 0.75 MiB, 16 vertices 4 MiB, 100 vertices 25 MiB, against 3, 16 and 100 MB for plain
-// 32-bit counts. The full-range triangle (MaxHits 1,385,998) makes 1,149 blocks besides (2.2 MiB);
-// see bench/credits_memory for other cases.
+// 3 vertices 0.75 MiB, 16 vertices 4 MiB, 100 vertices 25 MiB, against 2.9, 15 and 95 MiB for
+// 32-bit counts. With the blocks, after the whole slider range (chaos_bench): the triangle
+// 2.35 MiB, 16 vertices spread over the picture 10.6 MiB, 100 vertices 31.8 MiB. Blocks are many
+// where few vertices share many hits, few where many vertices share them.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,10 @@ public:
         if (++low_[static_cast<std::size_t>(packed)] == 0)
             Carry(packed);
     }
+
+    // The credits of `vertex` in cells first to first + count - 1, into out[0] to out[count - 1]:
+    // what Credit gives, a block at a time.
+    void Credits(std::int32_t vertex, std::int32_t first, std::int32_t count, std::uint32_t* out) const;
 
     // Adds each cell's credits, over all vertices, to totals[cell] (CellCount of them), modulo 2^32.
     void AddTotals(std::uint32_t* totals) const;

@@ -1,5 +1,7 @@
 #include "vertex_color_sums.h"
 
+#include <algorithm>
+
 ColorSum CellColorSum(const VertexCredits& credits, const VertexPalette& palette, std::int32_t cell)
 {
     ColorSum sum;
@@ -7,22 +9,28 @@ ColorSum CellColorSum(const VertexCredits& credits, const VertexPalette& palette
     return sum;
 }
 
-// Vertex by vertex, so that each layer is read in order.
+// Vertex by vertex, so that each layer is read in order, a stretch of cells at a time.
 void AddColorSums(const VertexCredits& credits, const VertexPalette& palette, std::int32_t first, std::int32_t count,
                   ColorSum* sums)
 {
-    for (std::int32_t v = 0; v < credits.Vertices(); ++v) {
-        const TColor color = palette[static_cast<std::size_t>(v)];
-        const std::uint64_t red = RedOf(color);
-        const std::uint64_t green = GreenOf(color);
-        const std::uint64_t blue = BlueOf(color);
-        for (std::int32_t i = 0; i < count; ++i) {
-            const std::uint64_t credit = credits.Credit(v, first + i);
-            ColorSum& sum = sums[i];
-            sum.R += credit * red;
-            sum.G += credit * green;
-            sum.B += credit * blue;
-            sum.Credited += credit;
+    constexpr std::int32_t Stretch = 512;
+    std::uint32_t stretch[Stretch];
+    for (std::int32_t start = 0; start < count; start += Stretch) {
+        const std::int32_t cells = std::min(Stretch, count - start);
+        for (std::int32_t v = 0; v < credits.Vertices(); ++v) {
+            credits.Credits(v, first + start, cells, stretch);
+            const TColor color = palette[static_cast<std::size_t>(v)];
+            const std::uint64_t red = RedOf(color);
+            const std::uint64_t green = GreenOf(color);
+            const std::uint64_t blue = BlueOf(color);
+            for (std::int32_t i = 0; i < cells; ++i) {
+                const std::uint64_t credit = stretch[i];
+                ColorSum& sum = sums[start + i];
+                sum.R += credit * red;
+                sum.G += credit * green;
+                sum.B += credit * blue;
+                sum.Credited += credit;
+            }
         }
     }
 }

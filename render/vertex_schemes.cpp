@@ -37,12 +37,8 @@ private:
     std::vector<double> values_;
 };
 
-std::uint8_t Scaled(double mean, double brightness)
-{
-    return static_cast<std::uint8_t>(std::min(255.0, std::floor(mean * brightness + 0.5)));
-}
-
-// The pixel of a cell of `count` hits with colour sums `sum`.
+// The pixel of a cell of `count` hits with colour sums `sum`: each channel's mean times the
+// brightness, worked out as the channel's sum times brightness / hits, one division per pixel.
 TColor CellColor(std::int32_t count, const ColorSum& sum, double brightness)
 {
     if (count <= 0)
@@ -51,13 +47,13 @@ TColor CellColor(std::int32_t count, const ColorSum& sum, double brightness)
     // as they are.
     const std::uint64_t uncredited =
         static_cast<std::uint64_t>(count) > sum.Credited ? static_cast<std::uint64_t>(count) - sum.Credited : 0;
-    const double total = static_cast<double>(sum.Credited + uncredited);
-    auto mean = [&](std::uint64_t channelSum, std::uint8_t gray) {
-        return static_cast<double>(channelSum + uncredited * gray) / total;
+    const double scale = brightness / static_cast<double>(sum.Credited + uncredited);
+    auto channel = [uncredited, scale](std::uint64_t channelSum, std::uint8_t gray) {
+        const double level = static_cast<double>(channelSum + uncredited * gray) * scale;
+        return static_cast<std::uint8_t>(std::min(255.0, std::floor(level + 0.5)));
     };
-    return RgbColor(Scaled(mean(sum.R, RedOf(UncreditedGray)), brightness),
-                    Scaled(mean(sum.G, GreenOf(UncreditedGray)), brightness),
-                    Scaled(mean(sum.B, BlueOf(UncreditedGray)), brightness));
+    return RgbColor(channel(sum.R, RedOf(UncreditedGray)), channel(sum.G, GreenOf(UncreditedGray)),
+                    channel(sum.B, BlueOf(UncreditedGray)));
 }
 
 // Column by column: the column's colour sums, then its pixels.

@@ -50,6 +50,20 @@ TEST(VertexCredits, CountsEveryCreditAcrossTheLowBytesCarries)
     EXPECT_EQ(credits.Credit(0, CellCount - 1), 0u);
     EXPECT_EQ(credits.Credit(VertexSlots - 2, 12345), 0u);
     EXPECT_EQ(credits.Credit(VertexSlots - 1, CellCount - 2), 0u);
+    // A stretch at a time, across blocks, gives the same; so does the sum over vertices.
+    std::vector<std::uint32_t> stretch(2 * VertexCredits::BlockCells + 7);
+    std::vector<std::uint32_t> totals(CellCount, 1);
+    credits.AddTotals(totals.data());
+    for (std::int32_t v : {0, 1, 2, VertexSlots - 1}) {
+        for (std::int32_t first : {0, CellCount - std::int32_t(stretch.size())}) {
+            credits.Credits(v, first, std::int32_t(stretch.size()), stretch.data());
+            for (std::size_t i = 0; i < stretch.size(); ++i)
+                ASSERT_EQ(stretch[i], credits.Credit(v, first + std::int32_t(i))) << v << " " << first << " " << i;
+        }
+    }
+    EXPECT_EQ(totals[0], 1u + 1 + 2);
+    EXPECT_EQ(totals[CellCount - 1], 1u + 65536 + 3 + 70000 + 256 * 256 * 3 + 1);
+    EXPECT_EQ(totals[4], 1u);
     // A vertex without a layer, or none at all, holds nothing.
     EXPECT_EQ(credits.Credit(VertexSlots, 0), 0u);
     EXPECT_EQ(credits.Credit(-1, 0), 0u);
