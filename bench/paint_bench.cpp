@@ -9,6 +9,9 @@
 // waits for the whole of it. `cpu_vs_copy` is the same ratio of the whole process's CPU time, which
 // counts the helper's share too. On a busy machine the elapsed times include waits for a core; run
 // with repetitions and compare medians.
+//
+// The schemes that colour each hit by its vertex (vertex_schemes.h) paint the same grid from the
+// credits of the same run, with the default palette: BM_PaintByVertex.
 
 #include <algorithm>
 #include <ctime>
@@ -25,21 +28,34 @@
 #include "image_sink.h"
 #include "random.h"
 #include "sweep.h"
+#include "vertex_credits.h"
+#include "vertex_palette.h"
+#include "vertex_schemes.h"
 
 namespace {
 
-const TChaosModel& RealisticModel()
+struct RealisticRun {
+    std::unique_ptr<TChaosModel> Model = std::make_unique<TChaosModel>();
+    VertexCredits Credits;
+};
+
+const RealisticRun& Realistic()
 {
-    static const std::unique_ptr<TChaosModel> model = [] {
-        auto m = std::make_unique<TChaosModel>();
-        PlaceFullRangeTriangle(*m);
-        m->ColorMultiplier = 7;
+    static const std::unique_ptr<RealisticRun> run = [] {
+        auto r = std::make_unique<RealisticRun>();
+        PlaceFullRangeTriangle(*r->Model);
+        r->Model->ColorMultiplier = 7;
         std::uint64_t state = RandomStateAtLoad;
         SilentListener listener;
-        RunChaosGame(*m, state, listener);
-        return m;
+        RunChaosGame(*r->Model, state, listener, DefaultSweepThreads(), r->Credits);
+        return r;
     }();
-    return *model;
+    return *run;
+}
+
+const TChaosModel& RealisticModel()
+{
+    return *Realistic().Model;
 }
 
 void CopyGrid(const TChaosModel& model, ImageSink& sink)
@@ -147,6 +163,29 @@ const int RegisterPaintCases = [] {
         std::string name = "BM_PaintGrid/" + std::string(key);
         std::replace(name.begin(), name.end(), ' ', '_');
         benchmark::RegisterBenchmark(name.c_str(), BM_PaintGrid, std::string(key))
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+    }
+    return 0;
+}();
+
+void BM_PaintByVertex(benchmark::State& state, std::string scheme)
+{
+    const RealisticRun& run = Realistic();
+    const VertexPalette palette = DefaultVertexPalette();
+    auto sink = std::make_unique<ImageSink>();
+    TimeAgainstCopy(state, [&] {
+        PaintVertexScheme(*run.Model, run.Credits, palette, scheme, *sink);
+        benchmark::DoNotOptimize(sink->Pixels());
+    });
+    state.SetLabel(std::to_string(run.Credits.Vertices()) + " vertices");
+}
+
+const int RegisterByVertexCases = [] {
+    for (const VertexSchemeEntry& entry : VertexSchemes) {
+        std::string name = "BM_PaintByVertex/" + std::string(entry.Key);
+        std::replace(name.begin(), name.end(), ' ', '_');
+        benchmark::RegisterBenchmark(name.c_str(), BM_PaintByVertex, std::string(entry.Key))
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
     }

@@ -5,6 +5,9 @@
 //   (c) the floor of any one-walk-at-a-time sweep: the two dependent updates w = (v - w) * d + w
 //       alone, over a precomputed vertex sequence.
 // (a) and (b) must fill identical grids; the figures are ns per iteration and the ratios a/b, a/c.
+// (a') is (a) crediting every hit to its vertex (vertex_credits.h), against (a) on as many threads;
+// its grid must be (a)'s, its credits the same on one thread and two. Then the memory the credits
+// take after the full range with 3, 16 and 100 vertices.
 // Then the restricted chaos game over the same range: a square under "not the same vertex twice"
 // and a pentagon under "not a neighbour of the last one", the production sweep against the
 // plain one and against the unrestricted triangle's production figure.
@@ -25,12 +28,14 @@
 #include "full_range_triangle.h"
 #include "random.h"
 #include "sweep.h"
+#include "vertex_credits.h"
 #include "vertex_presets.h"
 
 namespace {
 
 struct SweepRun {
     std::unique_ptr<TChaosModel> Model = std::make_unique<TChaosModel>();
+    std::unique_ptr<VertexCredits> Credits;  // where the sweep credits
     std::uint64_t Generator = RandomStateAtLoad;
     std::int64_t Passes = 0;
 };
@@ -100,6 +105,34 @@ private:
     std::chrono::steady_clock::time_point wallStart_ = std::chrono::steady_clock::now();
     double cpuStart_ = ProcessSeconds();
 };
+
+Times TimeCreditingSweep(SweepRun& run, int threads)
+{
+    PrepareAtLoad(run);
+    run.Credits = std::make_unique<VertexCredits>();
+    SilentListener listener;
+    Stopwatch stopwatch;
+    RunChaosGame(*run.Model, run.Generator, listener, threads, *run.Credits);
+    Times times = stopwatch.Elapsed();
+    run.Passes = listener.Passes;
+    return times;
+}
+
+// The memory of the credits after the full range with `vertices` vertices spread over the picture.
+std::size_t CreditsMemory(std::int32_t vertices)
+{
+    auto model = std::make_unique<TChaosModel>();
+    PlaceFullRangeTriangle(*model);
+    ResetChaosGame(*model);
+    for (std::int32_t k = 0; k < vertices; ++k)
+        PlaceVertex(*model, vertices == 3 ? Triangle[k].X : (k * 137 + 11) % 500,
+                    vertices == 3 ? Triangle[k].Y : (k * 251 + 7) % 500);
+    std::uint64_t state = RandomStateAtLoad;
+    VertexCredits credits;
+    SilentListener listener;
+    RunChaosGame(*model, state, listener, DefaultSweepThreads(), credits);
+    return credits.MemoryBytes();
+}
 
 Times TimeSweep(SweepRun& run, SweepFunction sweep, const RuleCase* restricted = nullptr)
 {
@@ -180,10 +213,15 @@ int RunSweepComparison(int repetitions)
     SweepRun fastOne;
     SweepRun fastTwo;
     SweepRun plain;
+    SweepRun creditingOne;
+    SweepRun creditingTwo;
     Times best[4];
+    Times crediting[2];
     for (int r = 0; r < repetitions; ++r) {
         best[0].KeepBest(TimeSweep(fastOne, ProductionOneThread));
         best[1].KeepBest(TimeSweep(fastTwo, ProductionTwoThreads));
+        crediting[0].KeepBest(TimeCreditingSweep(creditingOne, 1));
+        crediting[1].KeepBest(TimeCreditingSweep(creditingTwo, 2));
         best[2].KeepBest(TimeSweep(plain, RunChaosGameStraightforward));
         best[3].KeepBest(TimeFloor(multipliers));
     }
@@ -205,6 +243,13 @@ int RunSweepComparison(int repetitions)
             "  (a) production, %d thread%s      %7.3f          %6.3f %6.3f | %7.3f                %6.3f %6.3f\n",
             threads, threads == 1 ? " " : "s", a, a / b, a / c, aCpu, aCpu / bCpu, aCpu / cCpu);
     }
+    for (int threads = 1; threads <= 2; ++threads) {
+        const double a = perIteration(crediting[threads - 1].Wall);
+        const double aCpu = perIteration(crediting[threads - 1].Cpu);
+        std::printf("  (a') crediting, %d thread%s      %7.3f   /a %6.3f        | %7.3f             /a %6.3f\n",
+                    threads, threads == 1 ? " " : "s", a, a / perIteration(best[threads - 1].Wall), aCpu,
+                    aCpu / perIteration(best[threads - 1].Cpu));
+    }
     std::printf("  (b) straightforward             %7.3f                        | %7.3f\n", b, bCpu);
     std::printf("  (c) single-chain floor          %7.3f                        | %7.3f\n", c, cCpu);
 
@@ -216,8 +261,23 @@ int RunSweepComparison(int repetitions)
             same = false;
         }
     }
+    for (const SweepRun* credited : {&creditingOne, &creditingTwo}) {
+        if (!SameResult(*credited, plain)) {
+            std::printf("MISMATCH: the crediting sweep on %d thread(s) differs from the straightforward sweep\n",
+                        credited == &creditingOne ? 1 : 2);
+            same = false;
+        }
+    }
+    if (!(*creditingOne.Credits == *creditingTwo.Credits)) {
+        std::printf("MISMATCH: the credits on one thread differ from those on two\n");
+        same = false;
+    }
     if (!same)
         return 1;
+    std::printf("  credits after the full range: 3 vertices %.2f MiB, 16 vertices %.2f MiB, 100 vertices %.2f MiB\n",
+                static_cast<double>(creditingOne.Credits->MemoryBytes()) / (1 << 20),
+                static_cast<double>(CreditsMemory(16)) / (1 << 20),
+                static_cast<double>(CreditsMemory(100)) / (1 << 20));
     std::printf("  grids, MaxHits %.0f, IterationCount %lld, point and generator identical\n", plain.Model->MaxHits,
                 static_cast<long long>(plain.Model->IterationCount));
 

@@ -1,12 +1,18 @@
 #include "random.h"
 #include "sweep.h"
 #include "sweep_rules.h"
+#include "vertex_credits.h"
 
 using namespace sweep_rules;
 
-void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
+namespace {
+
+// `credits` may be null: then nothing is credited.
+void Sweep(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, VertexCredits* credits)
 {
     const std::int32_t vertices = ChoosableVertices(model);
+    if (credits)
+        credits->Reserve(std::max(vertices, 1));  // with no vertex every move goes to slot 0
     const bool eachPass = listener.WantsEachPass();
     const bool restricts = VertexRuleRestricts(model.Rule, vertices);
     SweepPasses(model, listener, [&] {
@@ -26,6 +32,8 @@ void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState,
             if (model.WalkX < PictureEdge && model.WalkY < PictureEdge && model.WalkX >= 0.0 && model.WalkY >= 0.0) {
                 std::int32_t px = static_cast<std::int32_t>(model.WalkX);
                 std::int32_t py = static_cast<std::int32_t>(model.WalkY);
+                if (credits && model.Cell(px, py) != CellLimit)
+                    credits->Add(k, px * PictureSize + py);
                 std::int32_t count = AddHit(model.Cell(px, py));
                 if (count > model.MaxHits)
                     model.MaxHits = count;
@@ -35,4 +43,17 @@ void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState,
             listener.PassFinished(model);
     });
     listener.SweepFinished(model.MaxHits, model.IterationCount);
+}
+
+}  // namespace
+
+void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
+{
+    Sweep(model, randomState, listener, nullptr);
+}
+
+void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener,
+                                 VertexCredits& credits)
+{
+    Sweep(model, randomState, listener, &credits);
 }

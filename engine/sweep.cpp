@@ -15,6 +15,7 @@
 #include "sweep_segments.h"
 #include "sweep_vertex_list.h"
 #include "sweep_walker.h"
+#include "vertex_credits.h"
 
 // The fast sweep gives bit for bit the result of RunChaosGameStraightforward. The ideas, one file
 // each:
@@ -32,7 +33,9 @@
 //
 // 3. Hit accumulation (sweep_hit_accumulation.h): the walkers write cell indices to buffers,
 //    added to the grid after verification, as bare increments while no cell can reach the 32-bit
-//    limit (the calling thread's during the next pass's walk) and with saturation near it.
+//    limit (the calling thread's during the next pass's walk) and with saturation near it. A sweep
+//    that credits (vertex_credits.h) packs each hit's vertex with its cell and credits the hit
+//    where it is added.
 //
 // 4. The helper thread (sweep_helper_thread.h): a second core walks one group of segments; the
 //    calling thread takes it back when the helper has not started it, so the result never depends
@@ -52,10 +55,17 @@ using namespace fast_sweep;
 
 class FastSweep {
 public:
-    FastSweep(TChaosModel& model, std::uint64_t& randomState, int threads)
-        : model_(model), randomState_(randomState), hits_(model)
+    // `credits` may be null: then nothing is credited. `settlesEachPass`: SettlePass follows
+    // every pass.
+    FastSweep(TChaosModel& model, std::uint64_t& randomState, int threads, VertexCredits* credits, bool settlesEachPass)
+        : model_(model),
+          randomState_(randomState),
+          hits_(model, credits, settlesEachPass),
+          credited_(credits != nullptr)
     {
         vertices_ = ChoosableVertices(model);
+        if (credits)
+            credits->Reserve(std::max(vertices_, 1));  // with no vertex every move goes to slot 0
         // With no vertex every move goes towards slot 0 and nothing is drawn; the loop still
         // steps a generator (as for one vertex, whose choice is always slot 0) and the true state
         // is simply left untouched.
@@ -88,10 +98,12 @@ public:
             HelperThread* helper = maxGroups_ >= 2 && StartHelper() ? helper_.get() : nullptr;
             listed = list_->Make(counted, randomState_, model_.LastVertex, model_.VertexBeforeLast, helper);
         }
-        const PassContext pass{table_.XY, FastRemainder(static_cast<std::uint32_t>(std::max(vertices_, 1))),
+        const PassContext pass{table_.XY,
+                               FastRemainder(static_cast<std::uint32_t>(std::max(vertices_, 1))),
                                simd::Both(model_.DistanceMultiplier),
                                PassStaysInside(model_.DistanceMultiplier, verticesInside_, model_.WalkX, model_.WalkY),
-                               listed};
+                               listed,
+                               credited_};
         const Walker start{listed ? 0 : startState, simd::Pair(model_.WalkX, model_.WalkY), 0};
         hits_.BeginPass(counted);
 
@@ -248,6 +260,7 @@ private:
     TChaosModel& model_;
     std::uint64_t& randomState_;
     HitAccumulation hits_;
+    bool credited_;
     VertexTable table_{};
     std::int32_t vertices_ = 0;
     bool verticesInside_ = false;  // every vertex to choose from lies on a pixel of the picture
@@ -261,10 +274,13 @@ private:
 
 }  // namespace
 
-void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads)
+namespace {
+
+void Sweep(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads, VertexCredits* credits)
 {
-    FastSweep sweep(model, randomState, threads);
-    if (listener.WantsEachPass()) {
+    const bool eachPass = listener.WantsEachPass();
+    FastSweep sweep(model, randomState, threads, credits, eachPass);
+    if (eachPass) {
         SweepPasses(model, listener, [&] {
             sweep.RunPass();
             sweep.SettlePass();
@@ -275,6 +291,19 @@ void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener&
     }
     sweep.Finish();
     listener.SweepFinished(model.MaxHits, model.IterationCount);
+}
+
+}  // namespace
+
+void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads)
+{
+    Sweep(model, randomState, listener, threads, nullptr);
+}
+
+void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads,
+                  VertexCredits& credits)
+{
+    Sweep(model, randomState, listener, threads, &credits);
 }
 
 void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)

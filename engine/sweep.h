@@ -6,6 +6,8 @@
 
 #include "chaos_model.h"
 
+class VertexCredits;
+
 inline constexpr std::int32_t IterationsPerPass = 100000;
 inline constexpr std::int64_t CountingThreshold = 10000;  // iterations before this one are idle
 
@@ -33,9 +35,16 @@ void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener&
 // The same with at most `threads` threads (1 or 2; the sweep joins them before it returns, and the
 // result does not depend on the count).
 void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads);
+// The same, crediting every counted hit to the vertex chosen for it in `credits` (vertex_credits.h),
+// which gets layers for the vertices in use. The model, the generator and the reports are exactly
+// those of the form without credits.
+void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads,
+                  VertexCredits& credits);
 // What the two-argument forms use: 2 on a machine with at least two hardware threads, else 1.
 int DefaultSweepThreads();
 
 // The plain one-iteration-at-a-time sweep, kept as the reference that the fast sweep must match
 // bit for bit and as the benchmark's baseline.
 void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener);
+void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener,
+                                 VertexCredits& credits);

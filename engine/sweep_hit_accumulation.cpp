@@ -5,19 +5,49 @@ namespace fast_sweep {
 namespace {
 
 // Raises the cells listed in `hits` by one each, saturating, and returns the largest new count
-// (at least `largest`).
-std::int32_t AddSaturating(std::int32_t* grid, const std::int32_t* hits, std::ptrdiff_t count, std::int32_t largest)
+// (at least `largest`). Credited hits carry their vertex; only a hit that raises its cell is
+// credited.
+template <bool Credited>
+std::int32_t AddSaturating(std::int32_t* grid, VertexCredits* credits, const std::int32_t* hits, std::ptrdiff_t count,
+                           std::int32_t largest)
 {
-    for (std::ptrdiff_t i = 0; i < count; ++i)
-        largest = std::max(largest, AddHit(grid[hits[i]]));
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        if constexpr (Credited) {
+            std::int32_t& cell = grid[hits[i] & VertexCredits::CellMask];
+            if (cell != CellLimit)
+                credits->AddPacked(hits[i]);
+            largest = std::max(largest, AddHit(cell));
+        } else {
+            largest = std::max(largest, AddHit(grid[hits[i]]));
+        }
+    }
     return largest;
 }
 
-// The same where no cell can reach the limit: a bare increment, the maximum found later.
-void AddBare(std::int32_t* grid, const std::int32_t* hits, std::ptrdiff_t count)
+// Calls run(TallyKind<...>{}) for the target's Tally.
+template <class Run>
+void ForTally(Tally tally, Run&& run)
 {
-    for (std::ptrdiff_t i = 0; i < count; ++i)
-        ++grid[hits[i]];
+    switch (tally) {
+    case Tally::Grid:
+        run(TallyKind<Tally::Grid>{});
+        break;
+    case Tally::Both:
+        run(TallyKind<Tally::Both>{});
+        break;
+    case Tally::Credits:
+        run(TallyKind<Tally::Credits>{});
+        break;
+    }
+}
+
+// The same where no cell can reach the limit: a bare increment, the maximum found later.
+void AddBare(PendingHits& target, const std::int32_t* hits, std::ptrdiff_t count)
+{
+    ForTally(target.Kind, [&]<Tally T>(TallyKind<T>) {
+        for (std::ptrdiff_t i = 0; i < count; ++i)
+            target.AddOne<T>(hits[i]);
+    });
 }
 
 }  // namespace
@@ -27,15 +57,29 @@ void PendingHits::AddRest()
     if (!Hits)
         return;
     const std::ptrdiff_t common = Common();
-    for (std::ptrdiff_t i = Added; i < common; ++i)
-        AddRound(i);
+    ForTally(Kind, [this, common]<Tally T>(TallyKind<T>) {
+        for (std::ptrdiff_t i = Added; i < common; ++i)
+            AddRound<T>(i);
+    });
     for (int c = 0; c < ChainCount; ++c)
-        AddBare(Grid, Hits + c * ChainCapacity + common, Counts[c] - common);
+        AddBare(*this, Hits + c * ChainCapacity + common, Counts[c] - common);
     Hits = nullptr;
 }
 
-HitAccumulation::HitAccumulation(TChaosModel& model) : model_(model), buffers_(AreaCount * ChainCount * ChainCapacity)
+HitAccumulation::HitAccumulation(TChaosModel& model, VertexCredits* credits, bool settlesEachPass)
+    : model_(model),
+      credits_(credits),
+      tally_(!credits          ? Tally::Grid
+             : settlesEachPass ? Tally::Both
+                               : Tally::Credits),
+      buffers_(AreaCount * ChainCount * ChainCapacity)
 {
+    if (tally_ == Tally::Credits) {
+        uncredited_.assign(CellCount, 0);
+        credits_->AddTotals(uncredited_.data());
+        for (std::int32_t cell = 0; cell < CellCount; ++cell)
+            uncredited_[cell] = static_cast<std::uint32_t>(model.HitGrid[cell]) - uncredited_[cell];
+    }
     // Bare increments need two facts: MaxHits bounds every cell (so that a scan of the grid at the
     // end finds the MaxHits the plain sweep would have raised), and no cell can pass the 32-bit
     // limit, which `headroom_` tracks pass by pass.
@@ -51,18 +95,36 @@ void HitAccumulation::BeginPass(std::int32_t counted)
         headroom_ -= counted;
         scanAtFinish_ = true;
     } else {
-        // A saturating addition must see every earlier hit.
+        // A saturating addition must see every earlier hit, in the grid itself; no later pass
+        // adds bare increments.
         pending_.AddRest();
+        WorkOutGrid();
+        if (tally_ == Tally::Credits)
+            tally_ = Tally::Both;
         headroom_ = 0;
     }
 }
 
 void HitAccumulation::Apply(const std::int32_t* hits, std::ptrdiff_t count)
 {
-    if (bare_)
-        AddBare(model_.HitGrid.data(), hits, count);
-    else
-        RaiseMaxHits(AddSaturating(model_.HitGrid.data(), hits, count, 0));
+    if (bare_) {
+        PendingHits target = Target();
+        AddBare(target, hits, count);
+    } else if (credits_) {
+        RaiseMaxHits(AddSaturating<true>(model_.HitGrid.data(), credits_, hits, count, 0));
+    } else {
+        RaiseMaxHits(AddSaturating<false>(model_.HitGrid.data(), nullptr, hits, count, 0));
+    }
+}
+
+PendingHits HitAccumulation::Target()
+{
+    PendingHits target;
+    target.Grid = model_.HitGrid.data();
+    target.Kind = tally_;
+    target.Credits = credits_;
+    target.CreditBytes = credits_ ? credits_->LowBytes() : nullptr;
+    return target;
 }
 
 // Bare increments commute, so the four buffers are added in turn, one hit of each: consecutive
@@ -75,8 +137,7 @@ void HitAccumulation::Apply(const std::int32_t* hits, const Walker (&walkers)[Ch
             Apply(hits + c * ChainCapacity, walkers[c].HitCount);
         return;
     }
-    PendingHits group;
-    group.Grid = model_.HitGrid.data();
+    PendingHits group = Target();
     group.Hits = hits;
     for (int c = 0; c < ChainCount; ++c)
         group.Counts[c] = walkers[c].HitCount;
@@ -94,6 +155,7 @@ void HitAccumulation::Apply(const std::int32_t* hits, const Walker (&walkers)[Ch
 void HitAccumulation::Settle()
 {
     pending_.AddRest();
+    WorkOutGrid();
     if (scanAtFinish_)
         RaiseMaxHits(LargestCell());
 }
@@ -101,10 +163,21 @@ void HitAccumulation::Settle()
 void HitAccumulation::Finish()
 {
     pending_.AddRest();
+    WorkOutGrid();
     if (scanAtFinish_) {
         scanAtFinish_ = false;
         RaiseMaxHits(LargestCell());
     }
+}
+
+void HitAccumulation::WorkOutGrid()
+{
+    if (tally_ != Tally::Credits)
+        return;
+    std::vector<std::uint32_t> counts = uncredited_;
+    credits_->AddTotals(counts.data());
+    for (std::int32_t cell = 0; cell < CellCount; ++cell)
+        model_.HitGrid[cell] = static_cast<std::int32_t>(counts[cell]);
 }
 
 std::int32_t HitAccumulation::LargestCell() const

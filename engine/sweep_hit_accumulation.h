@@ -5,16 +5,34 @@
 // calling thread's buffers are then added during the next pass's walk, on load and store units the
 // walk leaves idle. Near the limit every hit is added at once with saturation and compared with
 // MaxHits as the plain sweep does.
+//
+// In a sweep that credits, each hit carries its vertex (VertexCredits::Packed) and every hit that
+// raises its cell is credited. A bare increment always raises its cell, so where the grid need not
+// be exact after every pass, bare hits go to the credits alone: each cell's count minus its credits
+// stays what it was at the start of the sweep, and the grid is worked out from the credits when it
+// must be exact (before a pass that saturates, and at the end). A hit then costs a byte increment
+// instead of a 32-bit one.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "chaos_model.h"
 #include "sweep_walker.h"
+#include "vertex_credits.h"
 
 namespace fast_sweep {
+
+// Where a bare hit goes.
+enum class Tally {
+    Grid,     // the grid alone; hits are bare cell indices
+    Both,     // the grid and the credits
+    Credits,  // the credits alone; the grid is worked out from them later
+};
+template <Tally T>
+using TallyKind = std::integral_constant<Tally, T>;
 
 // A verified group's hits of the previous pass, not yet in the grid. The next walker loop adds them
 // on the side, one hit of each buffer per round: the walks keep the arithmetic units busy and
@@ -25,17 +43,35 @@ struct PendingHits {
     const std::int32_t* Hits = nullptr;  // walker c's at c * ChainCapacity; nullptr when none pending
     std::ptrdiff_t Counts[ChainCount] = {};
     std::ptrdiff_t Added = 0;  // hits 0 to Added - 1 of every buffer are in the grid
+    Tally Kind = Tally::Grid;
+    VertexCredits* Credits = nullptr;     // in a sweep that credits
+    std::uint8_t* CreditBytes = nullptr;  // its LowBytes()
 
     std::ptrdiff_t Common() const { return *std::min_element(Counts, Counts + ChainCount); }
     std::ptrdiff_t Rounds() const { return Hits ? Common() - Added : 0; }
 
+    // One bare increment, where Kind says.
+    template <Tally T>
+    void AddOne(std::int32_t hit)
+    {
+        if constexpr (T == Tally::Grid) {
+            ++Grid[hit];
+        } else {
+            if constexpr (T == Tally::Both)
+                ++Grid[hit & VertexCredits::CellMask];
+            if (++CreditBytes[hit] == 0) [[unlikely]]
+                Credits->Carry(hit);
+        }
+    }
+
+    template <Tally T>
     void AddRound(std::ptrdiff_t i)
     {
         static_assert(ChainCount == 4, "a round names its four buffers");
-        ++Grid[Hits[i]];
-        ++Grid[Hits[ChainCapacity + i]];
-        ++Grid[Hits[2 * ChainCapacity + i]];
-        ++Grid[Hits[3 * ChainCapacity + i]];
+        AddOne<T>(Hits[i]);
+        AddOne<T>(Hits[ChainCapacity + i]);
+        AddOne<T>(Hits[2 * ChainCapacity + i]);
+        AddOne<T>(Hits[3 * ChainCapacity + i]);
     }
 
     // Adds every hit not yet added; nothing is pending afterwards.
@@ -46,7 +82,9 @@ struct PendingHits {
 // or with saturation; at the end, MaxHits.
 class HitAccumulation {
 public:
-    explicit HitAccumulation(TChaosModel& model);
+    // `credits` may be null: then the hits are bare cell indices and nothing is credited.
+    // `settlesEachPass`: Settle follows every pass, so the grid goes along with the credits.
+    HitAccumulation(TChaosModel& model, VertexCredits* credits, bool settlesEachPass);
 
     HitAccumulation(const HitAccumulation&) = delete;
     HitAccumulation& operator=(const HitAccumulation&) = delete;
@@ -87,10 +125,18 @@ private:
     {
         return buffers_.data() + static_cast<std::size_t>(area) * ChainCount * ChainCapacity;
     }
+    // Where bare increments go: the grid, and the credits if any.
+    PendingHits Target();
+    // Where only the credits have been counted, the grid from them.
+    void WorkOutGrid();
     std::int32_t LargestCell() const;
     void RaiseMaxHits(std::int32_t largest);
 
     TChaosModel& model_;
+    VertexCredits* credits_;
+    Tally tally_;
+    // Under Tally::Credits, each cell's count minus its credits (modulo 2^32) at the sweep's start.
+    std::vector<std::uint32_t> uncredited_;
     std::vector<std::int32_t> buffers_;
     int callerArea_ = 0;
     PendingHits pending_;

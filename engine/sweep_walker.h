@@ -1,6 +1,8 @@
 #pragma once
 // The fast sweep's walker: the plain loop's point and generator in registers, one step of the walk
-// with the vertex chosen by a multiply-shift, and a branch-free bounds test and hit.
+// with the vertex chosen by a multiply-shift, and a branch-free bounds test and hit. A sweep that
+// credits its hits to their vertices packs the vertex with the cell (VertexCredits::Packed); one
+// that does not keeps the bare cell index, and its steps do no work for credits.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include "random.h"
 #include "simd.h"
 #include "sweep_rules.h"
+#include "vertex_credits.h"
 
 namespace fast_sweep {
 
@@ -42,6 +45,7 @@ struct PassContext {
     // each as the index of its x in the vertex table; a walker's State is then its position in
     // this list instead of a generator state. nullptr when the walkers draw for themselves.
     const std::uint8_t* Listed = nullptr;
+    bool Credited = false;  // hits carry their vertex
 };
 
 // Where a step takes its vertex from: the generator, or the list made beforehand.
@@ -79,7 +83,7 @@ inline bool PassStaysInside(double multiplier, bool verticesInside, double x, do
 // One counted iteration. The arithmetic is the plain sweep's, lane by lane: vertex minus point,
 // times the multiplier, plus the point, each rounded to double (the pair operations have no
 // extended precision, and the build forbids contraction into fused multiply-adds).
-template <HitMode Mode, VertexSource Source = VertexSource::Drawn>
+template <HitMode Mode, VertexSource Source = VertexSource::Drawn, bool Credited = false>
 inline void Step(std::uint64_t& state, simd::DoublePair& point, std::ptrdiff_t& hitCount, std::int32_t* hits,
                  const PassContext& pass)
 {
@@ -104,13 +108,17 @@ inline void Step(std::uint64_t& state, simd::DoublePair& point, std::ptrdiff_t& 
     }
     // x * 500 + y, only used for a point inside the picture, whose column and row are 0 to 499.
     std::int32_t index = simd::TruncatedIndex(point, PictureSize);
+    if constexpr (Credited) {
+        // The vertex is half the table index: twiceIndex << (CellBits - 1) is the vertex's place.
+        index |= static_cast<std::int32_t>(twiceIndex << (VertexCredits::CellBits - 1));
+    }
     hits[hitCount] = index;
     hitCount += inside;
 }
 
 // `steps` steps of one walker. Its state, point and hit count are plain locals whose address is
 // never taken, so the compiler keeps them in registers: the stores of hits cannot alias them.
-template <HitMode Mode, VertexSource Source>
+template <HitMode Mode, VertexSource Source, bool Credited>
 inline void RunSequential(Walker& walker, std::int32_t* hits, const PassContext& pass, std::int32_t steps)
 {
     std::uint64_t state = walker.State;
@@ -118,23 +126,46 @@ inline void RunSequential(Walker& walker, std::int32_t* hits, const PassContext&
     std::ptrdiff_t count = walker.HitCount;
     const PassContext local = pass;
     for (std::int32_t i = 0; i < steps; ++i)
-        Step<Mode, Source>(state, point, count, hits, local);
+        Step<Mode, Source, Credited>(state, point, count, hits, local);
     walker = Walker{state, point, count};
+}
+
+// The kind of step a pass takes, as types for the templates above.
+template <HitMode M, VertexSource S, bool C>
+struct StepKind {
+    static constexpr HitMode Mode = M;
+    static constexpr VertexSource Source = S;
+    static constexpr bool Credited = C;
+};
+
+// Calls run(StepKind<...>{}) with the kind of step of `pass`.
+template <class Run>
+inline void ForStepKind(const PassContext& pass, Run&& run)
+{
+    auto credited = [&pass, &run]<HitMode Mode, VertexSource Source>(StepKind<Mode, Source, false>) {
+        if (pass.Credited)
+            run(StepKind<Mode, Source, true>{});
+        else
+            run(StepKind<Mode, Source, false>{});
+    };
+    if (pass.Listed) {
+        if (pass.StaysInside)
+            credited(StepKind<HitMode::Inside, VertexSource::Listed, false>{});
+        else
+            credited(StepKind<HitMode::Checked, VertexSource::Listed, false>{});
+    } else if (pass.StaysInside) {
+        credited(StepKind<HitMode::Inside, VertexSource::Drawn, false>{});
+    } else {
+        credited(StepKind<HitMode::Checked, VertexSource::Drawn, false>{});
+    }
 }
 
 // The true walk on its own, from `walker` on.
 inline void RunSequential(Walker& walker, std::int32_t* hits, const PassContext& pass, std::int32_t steps)
 {
-    if (pass.Listed) {
-        if (pass.StaysInside)
-            RunSequential<HitMode::Inside, VertexSource::Listed>(walker, hits, pass, steps);
-        else
-            RunSequential<HitMode::Checked, VertexSource::Listed>(walker, hits, pass, steps);
-    } else if (pass.StaysInside) {
-        RunSequential<HitMode::Inside, VertexSource::Drawn>(walker, hits, pass, steps);
-    } else {
-        RunSequential<HitMode::Checked, VertexSource::Drawn>(walker, hits, pass, steps);
-    }
+    ForStepKind(pass, [&]<class Kind>(Kind) {
+        RunSequential<Kind::Mode, Kind::Source, Kind::Credited>(walker, hits, pass, steps);
+    });
 }
 
 }  // namespace fast_sweep

@@ -1,5 +1,6 @@
 // The production sweep runs segments of a pass side by side from guessed starting points and
-// checks every join; whatever it does inside, its result must be the plain sweep's to the last bit.
+// checks every join; whatever it does inside, its result must be the plain sweep's to the last bit,
+// and so must the credits of every hit to its vertex, where it keeps them.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "engine_test_support.h"
+#include "vertex_credits.h"
 
 namespace {
 
@@ -194,6 +196,7 @@ struct Outcome {
     };
 
     std::unique_ptr<TChaosModel> Model;
+    std::unique_ptr<VertexCredits> Credits;  // where the sweep credited
     std::uint64_t Generator = RandomStateAtLoad;
     std::vector<std::vector<std::int32_t>> Progress;
     std::vector<std::vector<std::uint64_t>> PassMultipliers;
@@ -261,18 +264,37 @@ std::unique_ptr<TChaosModel> CaseModel(const SweepCase& c)
 
 enum class EachPass { Asked, NotAsked };
 
-Outcome RunCase(const SweepCase& c, SweepFunction sweep, EachPass eachPass)
+using CreditedSweepFunction = void (*)(TChaosModel&, std::uint64_t&, SweepListener&, VertexCredits&);
+
+// A sweep with and without credits.
+struct SweepForms {
+    const char* Name;
+    SweepFunction Run;
+    CreditedSweepFunction RunCredited;
+};
+
+enum class Credits { Kept, NotKept };
+
+Outcome RunCase(const SweepCase& c, const SweepForms& sweep, EachPass eachPass, Credits credits)
 {
     Outcome out;
     out.Model = CaseModel(c);
+    if (credits == Credits::Kept)
+        out.Credits = std::make_unique<VertexCredits>();
     TChaosModel& model = *out.Model;
     for (int run = 0; run < c.Runs; ++run) {
-        if (run > 0 && c.ResetBetweenRuns)
+        if (run > 0 && c.ResetBetweenRuns) {
             ResetChaosGame(model);
+            if (out.Credits)
+                out.Credits->Clear();
+        }
         if (run > 0 && c.UndoBetweenRuns)
             UndoLastVertex(model);
         OutcomeListener listener(model, eachPass == EachPass::Asked, out.Passes);
-        sweep(model, out.Generator, listener);
+        if (out.Credits)
+            sweep.RunCredited(model, out.Generator, listener, *out.Credits);
+        else
+            sweep.Run(model, out.Generator, listener);
         out.Progress.push_back(listener.Progress);
         out.PassMultipliers.push_back(listener.PassMultipliers);
         out.FinishedCalls.push_back(listener.FinishedCalls);
@@ -310,22 +332,34 @@ void ExpectSame(const Outcome& fast, const Outcome& plain, const SweepCase& c)
     EXPECT_EQ(a.VertexCount, b.VertexCount);
     EXPECT_EQ(a.DistanceFrom, c.From);
     EXPECT_EQ(a.ColorMultiplier, 1);
+    if (fast.Credits && plain.Credits) {
+        EXPECT_TRUE(*fast.Credits == *plain.Credits) << "the credits differ";
+    }
 }
 
-void ProductionOneThread(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
+template <int Threads>
+void Production(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
 {
-    RunChaosGame(model, randomState, listener, 1);
+    RunChaosGame(model, randomState, listener, Threads);
 }
 
-void ProductionTwoThreads(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
+template <int Threads>
+void CreditingProduction(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener,
+                         VertexCredits& credits)
 {
-    RunChaosGame(model, randomState, listener, 2);
+    RunChaosGame(model, randomState, listener, Threads, credits);
 }
 
-const NamedSweep ProductionSweeps[] = {
-    {"one thread", ProductionOneThread},
-    {"two threads", ProductionTwoThreads},
-};
+void CreditingStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener,
+                              VertexCredits& credits)
+{
+    RunChaosGameStraightforward(model, randomState, listener, credits);
+}
+
+const SweepForms ProductionOneThread = {"one thread", Production<1>, CreditingProduction<1>};
+const SweepForms ProductionTwoThreads = {"two threads", Production<2>, CreditingProduction<2>};
+const SweepForms ProductionSweeps[] = {ProductionOneThread, ProductionTwoThreads};
+const SweepForms PlainSweep = {"plain", RunChaosGameStraightforward, CreditingStraightforward};
 
 // One test per group of cases, so that the cases spread over the cores and each test stays far
 // inside its time limit where the sweep runs many times slower (under emulation or a sanitizer);
@@ -359,22 +393,26 @@ std::string GroupTestName(const testing::TestParamInfo<std::string_view>& info)
 
 INSTANTIATE_TEST_SUITE_P(Groups, FastSweepCases, testing::ValuesIn(CaseGroups()), GroupTestName);
 
-// The plain sweep runs once, asking for every pass; the production sweep on one and two threads
-// must give its result, reports and pass ends, whether or not each pass is asked for.
+// The plain sweep runs once, crediting and asking for every pass; the production sweep on one and
+// two threads must give its result, reports, pass ends and credits, whether or not each pass is
+// asked for, and the same result where it keeps no credits.
 void CompareWithThePlainSweep(const SweepCase& c)
 {
-    const Outcome plain = RunCase(c, RunChaosGameStraightforward, EachPass::Asked);
+    const Outcome plain = RunCase(c, PlainSweep, EachPass::Asked, Credits::Kept);
     ASSERT_FALSE(plain.Passes.empty());
-    for (const NamedSweep& production : ProductionSweeps) {
+    for (const SweepForms& production : ProductionSweeps) {
         SCOPED_TRACE(production.Name);
         {
-            SCOPED_TRACE("each pass asked for");
-            ExpectSame(RunCase(c, production.Run, EachPass::Asked), plain, c);
+            SCOPED_TRACE("each pass asked for, credits kept");
+            ExpectSame(RunCase(c, production, EachPass::Asked, Credits::Kept), plain, c);
         }
-        Outcome usual = RunCase(c, production.Run, EachPass::NotAsked);
-        EXPECT_TRUE(usual.Passes.empty());
-        usual.Passes = plain.Passes;
-        ExpectSame(usual, plain, c);
+        for (Credits credits : {Credits::Kept, Credits::NotKept}) {
+            SCOPED_TRACE(credits == Credits::Kept ? "credits kept" : "credits not kept");
+            Outcome usual = RunCase(c, production, EachPass::NotAsked, credits);
+            EXPECT_TRUE(usual.Passes.empty());
+            usual.Passes = plain.Passes;
+            ExpectSame(usual, plain, c);
+        }
     }
 }
 
@@ -394,7 +432,9 @@ TEST_P(FastSweepCases, GiveOnTwoThreadsWhatTheyGiveOnOne)
         SCOPED_TRACE(c.Name);
         for (EachPass eachPass : {EachPass::Asked, EachPass::NotAsked}) {
             SCOPED_TRACE(eachPass == EachPass::Asked ? "each pass asked for" : "each pass not asked for");
-            ExpectSame(RunCase(c, ProductionTwoThreads, eachPass), RunCase(c, ProductionOneThread, eachPass), c);
+            const Credits credits = eachPass == EachPass::Asked ? Credits::Kept : Credits::NotKept;
+            ExpectSame(RunCase(c, ProductionTwoThreads, eachPass, credits),
+                       RunCase(c, ProductionOneThread, eachPass, credits), c);
         }
     }
 }
@@ -437,18 +477,31 @@ TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
             model->MaxHits = c.MaxHits;
             return model;
         };
+        const auto before = prepare();
         auto fastModel = prepare();
         auto plainModel = prepare();
         std::uint64_t fastState = RandomStateAtLoad;
         std::uint64_t plainState = RandomStateAtLoad;
         RecordingListener fastListener(*fastModel);
         RecordingListener plainListener(*plainModel);
-        RunChaosGame(*fastModel, fastState, fastListener, 1);
-        RunChaosGameStraightforward(*plainModel, plainState, plainListener);
+        VertexCredits fastCredits;
+        VertexCredits plainCredits;
+        RunChaosGame(*fastModel, fastState, fastListener, 1, fastCredits);
+        RunChaosGameStraightforward(*plainModel, plainState, plainListener, plainCredits);
         EXPECT_EQ(fastModel->HitGrid, plainModel->HitGrid);
         EXPECT_EQ(fastModel->MaxHits, plainModel->MaxHits);
         EXPECT_EQ(fastListener.FinishedMaxHits, plainListener.FinishedMaxHits);
         EXPECT_EQ(plainModel->Cell(c.PresetCells[0].X, c.PresetCells[0].Y) == limit, c.ReachesLimit);
+        // Every hit that raised a cell is credited once, and a hit on a full cell not at all.
+        EXPECT_TRUE(fastCredits == plainCredits);
+        std::int32_t wrongCells = 0;
+        for (std::int32_t cell = 0; cell < CellCount; ++cell) {
+            std::int64_t credited = 0;
+            for (std::int32_t v = 0; v < fastCredits.Vertices(); ++v)
+                credited += fastCredits.Credit(v, cell);
+            wrongCells += credited != std::int64_t{fastModel->HitGrid[cell]} - before->HitGrid[cell];
+        }
+        EXPECT_EQ(wrongCells, 0);
     }
 }
 

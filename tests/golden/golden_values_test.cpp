@@ -23,7 +23,6 @@
 #include "random.h"
 #include "recording_port.h"
 #include "scan_recorder.h"
-#include "sound_settings.h"
 #include "sweep.h"
 
 namespace {
@@ -148,11 +147,7 @@ TEST(GoldenValues, PicturesOfTheFullRangeTriangle)
 // logarithm of the counts.
 TEST(GoldenValues, NotesOfRow250OfTheFullRangeTriangle)
 {
-    SoundSettings settings;
-    settings.ScanDelay = 130;
-    settings.Instrument = 32;
-    settings.Sustain = false;
-    const std::vector<TimedMidiMessage> recorded = RecordScanRow(*FullRangeTriangle().Model, 250, settings);
+    const std::vector<TimedMidiMessage> recorded = RecordScanRow(*FullRangeTriangle().Model, 250, SoundSettings{});
 
     std::vector<std::uint8_t> bytes;
     for (const TimedMidiMessage& timed : recorded) {

@@ -19,6 +19,7 @@
 #include "image_sink.h"
 #include "paint_arithmetic.h"
 #include "quiet_listener.h"
+#include "random.h"
 #include "render_options.h"
 #include "run_process.h"
 #include "scratch_folder.h"
@@ -34,11 +35,9 @@ const std::string Tool = CHAOSGAME_RENDER_PATH;
 
 class RenderTool : public test_support::ScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        ScratchFolderTest::SetUp();
-        RestoreStateAtLoad();
-    }
+    // The reference: the same steps on a model and generator of the test's own.
+    std::unique_ptr<TChaosModel> model_ = std::make_unique<TChaosModel>();
+    std::uint64_t generator_ = RandomStateAtLoad;
     std::string In(const std::string& name) const { return (dir_ / name).string(); }
 };
 
@@ -180,24 +179,24 @@ TEST_F(RenderTool, PictureGridAndFiguresEqualTheEngineAndPainterInProcess)
 
     test_support::QuietListener listener;
     for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {250, 499}})
-        PlaceVertex(x, y);
-    ChaosModel.DistanceFrom = 45 / 100.0;
-    ChaosModel.DistanceTo = 55 / 100.0;
-    ChaosModel.DistanceStep = 50 / 1000.0;
-    RunChaosGame(listener);
-    RunChaosGame(listener);
+        PlaceVertex(*model_, x, y);
+    model_->DistanceFrom = 45 / 100.0;
+    model_->DistanceTo = 55 / 100.0;
+    model_->DistanceStep = 50 / 1000.0;
+    RunChaosGame(*model_, generator_, listener);
+    RunChaosGame(*model_, generator_, listener);
     ImageSink expected;
-    PaintGrid("Log Black to White", expected);
+    PaintGrid(*model_, "Log Black to White", expected);
 
     char line[128];
-    std::snprintf(line, sizeof line, "{\"maxHits\":%.0f,\"iterationCount\":%lld}\n", ChaosModel.MaxHits,
-                  static_cast<long long>(ChaosModel.IterationCount));
+    std::snprintf(line, sizeof line, "{\"maxHits\":%.0f,\"iterationCount\":%lld}\n", model_->MaxHits,
+                  static_cast<long long>(model_->IterationCount));
     EXPECT_EQ(result.Out, line);
-    EXPECT_EQ(ChaosModel.IterationCount, 600000);  // three passes, two runs
+    EXPECT_EQ(model_->IterationCount, 600000);  // three passes, two runs
 
     std::string grid = ReadAll(In("g.bin"));
     ASSERT_EQ(grid.size(), std::size_t(CellCount) * 4);
-    EXPECT_EQ(0, std::memcmp(grid.data(), ChaosModel.HitGrid.data(), grid.size()));  // little-endian host
+    EXPECT_EQ(0, std::memcmp(grid.data(), model_->HitGrid.data(), grid.size()));  // little-endian host
 
     QImage png(QString::fromStdString(In("p.png")));
     ASSERT_EQ(png.width(), PictureSize);
@@ -228,24 +227,24 @@ TEST_F(RenderTool, PresetAndRuleApplyAfterTheOpenedExplorationAndBeforeTheVertic
     // one more vertex, --to over the preset's distance; the step stays as given.
     test_support::QuietListener listener;
     for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {250, 499}})
-        PlaceVertex(x, y);
-    RunChaosGame(listener);
-    ApplyVertexPreset(ChaosModel, *FindVertexPreset("pentagon"));
-    ChaosModel.Rule = VertexRule::NotNeighbour;
-    PlaceVertex(250, 250);
-    ChaosModel.DistanceTo = 64 / 100.0;
-    ChaosModel.DistanceStep = 10 / 1000.0;
-    EXPECT_EQ(ChaosModel.DistanceFrom, 0.62);
-    RunChaosGame(listener);
+        PlaceVertex(*model_, x, y);
+    RunChaosGame(*model_, generator_, listener);
+    ApplyVertexPreset(*model_, *FindVertexPreset("pentagon"));
+    model_->Rule = VertexRule::NotNeighbour;
+    PlaceVertex(*model_, 250, 250);
+    model_->DistanceTo = 64 / 100.0;
+    model_->DistanceStep = 10 / 1000.0;
+    EXPECT_EQ(model_->DistanceFrom, 0.62);
+    RunChaosGame(*model_, generator_, listener);
 
     char line[128];
-    std::snprintf(line, sizeof line, "{\"maxHits\":%.0f,\"iterationCount\":%lld}\n", ChaosModel.MaxHits,
-                  static_cast<long long>(ChaosModel.IterationCount));
+    std::snprintf(line, sizeof line, "{\"maxHits\":%.0f,\"iterationCount\":%lld}\n", model_->MaxHits,
+                  static_cast<long long>(model_->IterationCount));
     EXPECT_EQ(result.Out, line);
-    EXPECT_EQ(ChaosModel.IterationCount, 300000);
+    EXPECT_EQ(model_->IterationCount, 300000);
     std::string grid = ReadAll(In("g.bin"));
     ASSERT_EQ(grid.size(), std::size_t(CellCount) * 4);
-    EXPECT_EQ(0, std::memcmp(grid.data(), ChaosModel.HitGrid.data(), grid.size()));  // little-endian host
+    EXPECT_EQ(0, std::memcmp(grid.data(), model_->HitGrid.data(), grid.size()));  // little-endian host
 
     const std::string saved = ReadAll(In("p.cge"));
     EXPECT_NE(saved.find("\"rule\": \"not-neighbour\""), std::string::npos);
@@ -295,8 +294,8 @@ TEST_F(RenderTool, APlaybackOnAnotherRangeAndScaleSoundsItsNotes)
     // A C) but not below 48, which is C; a note-on at every change of note.
     test_support::QuietListener listener;
     for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {250, 499}})
-        PlaceVertex(x, y);
-    RunChaosGame(listener);
+        PlaceVertex(*model_, x, y);
+    RunChaosGame(*model_, generator_, listener);
     const auto onDBlues = [](int note) {
         const std::array<int, 6> pitchClasses = {2, 5, 7, 8, 9, 0};
         while (std::find(pitchClasses.begin(), pitchClasses.end(), note % 12) == pitchClasses.end())
@@ -306,10 +305,10 @@ TEST_F(RenderTool, APlaybackOnAnotherRangeAndScaleSoundsItsNotes)
     std::vector<int> expected, defaults;
     int last = 0, lastDefault = 0;
     for (std::int32_t x = 0; x < PictureSize; ++x) {
-        const std::int32_t hits = ChaosModel.Cell(x, 250);
+        const std::int32_t hits = model_->Cell(x, 250);
         if (hits == 0)
             continue;
-        const std::int32_t a = ScaledLog(double(hits)), b = ScaledLog(ChaosModel.MaxHits);
+        const std::int32_t a = ScaledLog(double(hits)), b = ScaledLog(model_->MaxHits);
         const int note = onDBlues(std::clamp(a * 24 / b + 48, 48, 72));
         if (note != last)
             expected.push_back(note);

@@ -1,0 +1,109 @@
+#include "vertex_schemes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "grid_painter.h"
+#include "picture_transpose.h"
+#include "vertex_color_sums.h"
+
+namespace {
+
+using paint_detail::At;
+using paint_detail::Last;
+
+// The brightness of each count, worked out once per paint for the counts below Cached: the same
+// value the rule gives, looked up for every further cell of that count.
+template <class Rule>
+class BrightnessByCount {
+public:
+    static constexpr std::int32_t Cached = 1 << 16;
+
+    explicit BrightnessByCount(Rule rule) : rule_(rule), values_(Cached, -1.0) {}
+
+    double operator()(std::int32_t count)
+    {
+        if (count >= Cached)
+            return rule_(count);
+        double& value = values_[static_cast<std::size_t>(count)];
+        if (value < 0.0)
+            value = rule_(count);
+        return value;
+    }
+
+private:
+    Rule rule_;
+    std::vector<double> values_;
+};
+
+// The pixel of a cell of `count` hits with colour sums `sum`: each channel's mean times the
+// brightness, worked out as the channel's sum times brightness / hits, one division per pixel.
+TColor CellColor(std::int32_t count, const ColorSum& sum, double brightness)
+{
+    if (count <= 0)
+        return ColorBlack;
+    // Hits without a credit count as grey; credits beyond the count (which no sweep makes) count
+    // as they are.
+    const std::uint64_t uncredited =
+        static_cast<std::uint64_t>(count) > sum.Credited ? static_cast<std::uint64_t>(count) - sum.Credited : 0;
+    const double scale = brightness / static_cast<double>(sum.Credited + uncredited);
+    auto channel = [uncredited, scale](std::uint64_t channelSum, std::uint8_t gray) {
+        const double level = static_cast<double>(channelSum + uncredited * gray) * scale;
+        return static_cast<std::uint8_t>(std::min(255.0, std::floor(level + 0.5)));
+    };
+    return RgbColor(channel(sum.R, RedOf(UncreditedGray)), channel(sum.G, GreenOf(UncreditedGray)),
+                    channel(sum.B, BlueOf(UncreditedGray)));
+}
+
+// Column by column: the column's colour sums, then its pixels.
+template <class Rule>
+void PaintByCredits(const TChaosModel& model, const VertexCredits& credits, const VertexPalette& palette,
+                    PixelSink& sink, Rule rule)
+{
+    BrightnessByCount<Rule> brightness(rule);
+    std::vector<ColorSum> column(PictureSize);
+    paint_detail::PaintSquare(sink, 0, Last, [&](TColor* pixels) {
+        for (std::int32_t x = 0; x < PictureSize; ++x) {
+            std::fill(column.begin(), column.end(), ColorSum{});
+            AddColorSums(credits, palette, x * PictureSize, PictureSize, column.data());
+            for (std::int32_t y = 0; y < PictureSize; ++y) {
+                const std::int32_t count = model.Cell(x, y);
+                pixels[At(x, y)] =
+                    count > 0 ? CellColor(count, column[static_cast<std::size_t>(y)], brightness(count)) : ColorBlack;
+            }
+        }
+    });
+}
+
+double Clamped(double brightness)
+{
+    return brightness >= 0.0 ? std::min(brightness, 1.0) : 0.0;  // NaN gives 0
+}
+
+}  // namespace
+
+void PaintByVertex(const TChaosModel& model, const VertexCredits& credits, const VertexPalette& palette,
+                   PixelSink& sink)
+{
+    const double logMax = std::log1p(model.MaxHits);
+    PaintByCredits(model, credits, palette, sink, [logMax](std::int32_t count) {
+        return Clamped(std::pow(std::log1p(static_cast<double>(count)) / logMax, 1.0 / VertexSchemeGamma));
+    });
+}
+
+void PaintByVertexLinear(const TChaosModel& model, const VertexCredits& credits, const VertexPalette& palette,
+                         PixelSink& sink)
+{
+    const double scale = static_cast<double>(model.ColorMultiplier) / model.MaxHits;
+    PaintByCredits(model, credits, palette, sink,
+                   [scale](std::int32_t count) { return Clamped(static_cast<double>(count) * scale); });
+}
+
+void PaintVertexScheme(const TChaosModel& model, const VertexCredits& credits, const VertexPalette& palette,
+                       const std::string& scheme, PixelSink& sink)
+{
+    if (const VertexSchemeEntry* entry = FindVertexScheme(scheme))
+        entry->Paint(model, credits, palette, sink);
+    DrawFrame(sink);
+}
