@@ -17,15 +17,18 @@ bool RowPlayer::Start(std::int32_t row, TimeMs now)
     voice_.ScanRow = row;
     // The instrument again, for a synthesizer that was connected or reset since the port opened.
     SendProgramChange(voice_, settings_);
-    rows_.push_back({row, 0, now});
+    rows_.push_back({row, 0, now, false});
     Draw(rows_.back(), now);
     return true;
 }
 
 void RowPlayer::Draw(Cursor& cursor, TimeMs now)
 {
+    // The wait starts at the next Advance, once the events that came meanwhile have been handled:
+    // a Delay or a stop chosen between two columns applies to this column's wait.
+    cursor.Due = now;
+    cursor.Waiting = false;
     listener_.CursorDrawn(cursor.Column, voice_.ScanRow);
-    cursor.Due = now + std::max<std::int32_t>(settings_.ScanDelay, 0);
 }
 
 void RowPlayer::EndTopRow()
@@ -47,16 +50,19 @@ std::optional<RowPlayer::TimeMs> RowPlayer::Advance(TimeMs now)
 {
     while (!rows_.empty() && rows_.back().Due <= now) {
         Cursor& top = rows_.back();
+        if (!top.Waiting) {
+            top.Waiting = true;
+            top.Due = now + std::max<std::int32_t>(settings_.ScanDelay, 0);
+            continue;
+        }
         PlayColumn(voice_, settings_, model_, top.Column);
         if (++top.Column == PictureSize) {
             EndTopRow();
             continue;
         }
-        // The next wait runs from when this one should have ended, so that a late timer does
-        // not stretch the row; a row that fell more than a column behind (a long sweep held the
-        // window) waits its full time from now instead of rushing its columns.
-        const TimeMs from = now - top.Due < std::max<std::int32_t>(settings_.ScanDelay, 1) ? top.Due : now;
-        Draw(top, from);
+        Draw(top, now);
+        // Back to the owner, who handles what came meanwhile before the wait begins.
+        break;
     }
     return NextDue();
 }

@@ -3,8 +3,9 @@
 // owner's clock: a window's timer, or a virtual clock for a file. Nothing waits or sleeps here;
 // Advance does what is due and tells when the next thing is.
 //
-// Per column x of a row: the white cursor pixel at (x, ScanRow), then the wait of ScanDelay
-// milliseconds, then the column's note (PlayColumn). After column 499, or at a stop: the last
+// Per column x of a row: the white cursor pixel at (x, ScanRow); then, at the next Advance (once
+// the owner has handled what happened meanwhile), the wait of ScanDelay milliseconds begins; then
+// the column's note (PlayColumn). After column 499, or at a stop: the last
 // note off, the end of the row reported (the owner switches to the playback scheme and repaints),
 // then AllNotesOff.
 //
@@ -58,8 +59,9 @@ public:
 private:
     struct Cursor {
         std::int32_t ClickedRow;
-        std::int32_t Column;  // drawn, waiting for its note
-        TimeMs Due;           // when the note of Column sounds
+        std::int32_t Column;  // drawn, its note still to come
+        TimeMs Due;           // when the wait starts, or once Waiting, when the note sounds
+        bool Waiting;
     };
     void Draw(Cursor& cursor, TimeMs now);
     void EndTopRow();

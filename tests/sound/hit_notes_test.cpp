@@ -126,8 +126,11 @@ protected:
             return false;
         Pump();
         while (const std::optional<RowPlayer::TimeMs> due = player_.Advance(clock_)) {
-            if (*due > clock_)
+            // A wait has begun: it is noted and waited out.
+            if (*due > clock_) {
+                sleeps_.push_back(std::int32_t(*due - clock_));
                 clock_ = *due;
+            }
             Pump();
         }
         return true;
@@ -139,8 +142,6 @@ protected:
     void CursorDrawn(std::int32_t x, std::int32_t row) override
     {
         cursor_.push_back({x, row, std::int32_t(ColorWhite)});
-        if (const std::optional<RowPlayer::TimeMs> due = player_.NextDue())
-            sleeps_.push_back(std::int32_t(*due - clock_));
         ++undrawnPumps_;
     }
     void RowEnded(std::int32_t) override
@@ -693,8 +694,10 @@ TEST_F(PlaybackTest, ScriptedSessionsSendTheMessagesAndDrawTheCursorsRecordedBef
             else if (r < 5 && session.Seed % 3 == 0)
                 Stop();
             else if (r < 40) {
+                // The recording drew y first (its compiler's order for the arguments of one call).
+                const int y = int(rng.Next() % 500);
                 const int x = int(rng.Next() % 520) - 10;
-                SoundProbe(voice, settings, model(), x, int(rng.Next() % 500));
+                SoundProbe(voice, settings, model(), x, y);
             } else if (r < 42)
                 AllNotesOff(voice, settings.Pitch);
             else if (r < 44)
