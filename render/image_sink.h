@@ -16,7 +16,7 @@ public:
     void MoveTo(std::int32_t x, std::int32_t y) override;
     void LineTo(std::int32_t x, std::int32_t y) override;
     // Clears to ColorWindowBackground, then runs the paint handler (DrawFrame unless set otherwise).
-    void Refresh() override;
+    void Refresh();
     TColor* Pixels() override { return pixels_.data(); }
     void PixelsWritten() override;
 

@@ -15,8 +15,6 @@ public:
     virtual void MoveTo(std::int32_t x, std::int32_t y) = 0;
     // Draws from the pen position to (x, y), the end point excluded, and moves the pen there.
     virtual void LineTo(std::int32_t x, std::int32_t y) = 0;
-    // Clears the surface to the window background and runs the window's paint handler.
-    virtual void Refresh() = 0;
 
     // Fast path for whole-picture painters: the surface's own pixels, row-major (pixel (x, y) at
     // y * 500 + x), or null when the surface keeps none. A painter that writes them calls

@@ -14,7 +14,6 @@ public:
     void SetPixel(std::int32_t x, std::int32_t y, TColor color) override { Image.SetPixel(x, y, color); }
     void MoveTo(std::int32_t x, std::int32_t y) override { Image.MoveTo(x, y); }
     void LineTo(std::int32_t x, std::int32_t y) override { Image.LineTo(x, y); }
-    void Refresh() override { Image.Refresh(); }
 
     ImageSink Image;
 };
@@ -22,7 +21,7 @@ public:
 // Every call a painter makes, in order.
 class RecordingSink : public PixelSink {
 public:
-    enum class CallKind { SetPixel, MoveTo, LineTo, Refresh };
+    enum class CallKind { SetPixel, MoveTo, LineTo };
     struct Call {
         CallKind Kind;
         std::int32_t X, Y;
@@ -36,7 +35,6 @@ public:
     }
     void MoveTo(std::int32_t x, std::int32_t y) override { Calls.push_back({CallKind::MoveTo, x, y, 0}); }
     void LineTo(std::int32_t x, std::int32_t y) override { Calls.push_back({CallKind::LineTo, x, y, 0}); }
-    void Refresh() override { Calls.push_back({CallKind::Refresh, 0, 0, 0}); }
 
     std::vector<Call> Calls;
 };
