@@ -52,4 +52,3 @@ bool PlaceVertex(TChaosModel& model, std::int32_t x, std::int32_t y);
 // Takes back the last vertex placed: VertexCount goes down by one, its slot keeps its coordinates
 // (as slots do after a reset). Returns false, and changes nothing, when there is no vertex.
 bool UndoLastVertex(TChaosModel& model);
-

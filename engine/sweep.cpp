@@ -315,4 +315,3 @@ int DefaultSweepThreads()
 {
     return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
 }
-

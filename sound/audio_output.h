@@ -25,7 +25,6 @@
 // The rate the output asks for, and the synthesizer's until a stream has run at another.
 inline constexpr std::int32_t OutputSampleRate = 44100;
 
-
 class AudioOutput final : public AudioStreamClient {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;

@@ -4,7 +4,8 @@
 
 #include "hit_notes.h"
 
-RowPlayer::RowPlayer(NoteVoice& voice, const SoundSettings& settings, const TChaosModel& model, RowPlayerListener& listener)
+RowPlayer::RowPlayer(NoteVoice& voice, const SoundSettings& settings, const TChaosModel& model,
+                     RowPlayerListener& listener)
     : voice_(voice), settings_(settings), model_(model), listener_(listener)
 {
     rows_.reserve(MaxRows);

@@ -71,9 +71,10 @@ bool SynthChoices::ChooseSoundFont(MidiPort* playing, const std::string& path, s
         status_ = {SoundFontLoad::Loading, path, {}};
     }
     // The synthesizer joins its loader before it goes, and the choices outlive every synthesizer.
-    const bool started = synth->ChangeSoundFont(path, [this, path, finished](bool loaded, const std::string& loadError) {
-        Finish({loaded ? SoundFontLoad::Loaded : SoundFontLoad::Failed, path, loadError}, finished);
-    });
+    const bool started =
+        synth->ChangeSoundFont(path, [this, path, finished](bool loaded, const std::string& loadError) {
+            Finish({loaded ? SoundFontLoad::Loaded : SoundFontLoad::Failed, path, loadError}, finished);
+        });
     if (!started) {
         std::lock_guard lock(mutex_);
         status_ = {};

@@ -35,9 +35,9 @@ class SynthPort final : public MidiPort, public AudioSource {
 public:
     struct Options {
         AudioOutput* Output = nullptr;  // plays through it; null: whoever holds the port calls Render
-        bool LoadInBackground = true;        // false: the constructor returns ready
-        std::string SoundFont;               // empty: FindDefaultSoundFont()
-        double GainFactor = 1.0;             // on top of SynthGain
+        bool LoadInBackground = true;   // false: the constructor returns ready
+        std::string SoundFont;          // empty: FindDefaultSoundFont()
+        double GainFactor = 1.0;        // on top of SynthGain
     };
 
     // Told on a background thread how a change of SoundFont ended: the error is one sentence.
@@ -117,4 +117,3 @@ private:
     SpscQueue<std::uint32_t, 1 << 16> queue_;
     std::thread loader_;
 };
-

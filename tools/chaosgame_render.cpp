@@ -13,10 +13,10 @@
 
 #include "chaos_model.h"
 #include "color_schemes.h"
-#include "explorer.h"
 #include "exploration.h"
 #include "exploration_file.h"
 #include "exploration_picture.h"
+#include "explorer.h"
 #include "grid_painter.h"
 #include "image_sink.h"
 #include "movie_output.h"
@@ -55,7 +55,6 @@ private:
     bool show_;
     int shown_ = -1;
 };
-
 
 // The notes the command line asks for, over those of the exploration it starts from.
 PitchMapping PitchWith(const RenderOptions& options, PitchMapping pitch)

@@ -127,7 +127,6 @@ public:
     void Announce(const QString& message);
     QString LastAnnouncement() const;
 
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -19,17 +19,13 @@
 #include <QMimeData>
 #include <QTimer>
 
-#include "atomic_output.h"
 #include "error_box.h"
+#include "exploration_document.h"
 #include "exploration_file.h"
-#include "exploration_picture.h"
-#include "exploration_recovery.h"
 #include "focus_return.h"
 #include "help_boxes.h"
-#include "hit_notes.h"
 #include "movie_export_dialog.h"
 #include "movie_export_run.h"
-#include "recent_files.h"
 #include "row_export_run.h"
 #include "sound_system.h"
 #include "vertex_presets.h"
@@ -48,12 +44,6 @@ bool IsExplorationFileName(const QString& path)
 QString FileName(const QString& path)
 {
     return QFileInfo(path).fileName();
-}
-
-// The name of `path` as the file system spells it.
-std::string LocalPath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
 }
 
 // Runs a file operation; one that runs out of memory (or meets another failure it did not expect)
@@ -75,8 +65,7 @@ bool Guarded(Operation&& operation)
 
 }  // namespace
 
-TMainWindow::TMainWindow(SoundSystem& sound, QWidget* owner)
-    : QMainWindow(owner), form_(new TForm1(sound, this)), recent_(new RecentFiles)
+TMainWindow::TMainWindow(SoundSystem& sound, QWidget* owner) : QMainWindow(owner), form_(new TForm1(sound, this))
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(form_->windowTitle());
@@ -84,11 +73,11 @@ TMainWindow::TMainWindow(SoundSystem& sound, QWidget* owner)
     // The form keeps its size; the window is as big as the form and the menu bar together.
     form_->setFixedSize(form_->size());
     setAcceptDrops(true);
-    recovery_ = std::make_unique<ExplorationRecovery>(form_->CurrentExploration());
+    document_ = std::make_unique<ExplorationDocument>(form_->CurrentExploration());
     RecoveryTimer = new QTimer(this);
     RecoveryTimer->setInterval(ExplorationRecovery::Interval());
     connect(RecoveryTimer, &QTimer::timeout, this,
-            [this] { recovery_->KeepInBackground(form_->CurrentExploration()); });
+            [this] { document_->Recovery().KeepInBackground(form_->CurrentExploration()); });
     RecoveryTimer->start();
     CreateFileMenu();
     CreateVerticesMenu();
@@ -96,7 +85,7 @@ TMainWindow::TMainWindow(SoundSystem& sound, QWidget* owner)
     CreateSoundMenu();
     CreateHelpMenu();
     AskForFile = [this](FileQuestion question) { return AskFor(question); };
-    AskForMovie = [this] { return AskForMovieRequest(this, recent_->LastFolder()); };
+    AskForMovie = [this] { return AskForMovieRequest(this, document_->Recent().LastFolder()); };
     AskForRow = [this](int lastPlayed) {
         const FocusReturn back;
         bool ok = false;
@@ -106,10 +95,7 @@ TMainWindow::TMainWindow(SoundSystem& sound, QWidget* owner)
     };
 }
 
-TMainWindow::~TMainWindow()
-{
-    delete recent_;
-}
+TMainWindow::~TMainWindow() = default;
 
 void TMainWindow::CreateFileMenu()
 {
@@ -129,7 +115,8 @@ void TMainWindow::CreateFileMenu()
     ShowRecoverAction();
     file->addSeparator();
     SaveAction = file->addAction(tr("&Save Exploration"), this, [this] {
-        const QString path = currentPath_.isEmpty() ? AskForFile(FileQuestion::SaveExploration) : currentPath_;
+        const QString current = document_->CurrentPath();
+        const QString path = current.isEmpty() ? AskForFile(FileQuestion::SaveExploration) : current;
         if (!path.isEmpty())
             SaveExploration(path);
     });
@@ -200,8 +187,8 @@ void TMainWindow::CreateVerticesMenu()
 void TMainWindow::CreateHelpMenu()
 {
     QMenu* help = menuBar()->addMenu(tr("&Help"));
-    ShortcutsAction =
-        help->addAction(tr("&Keyboard and Sound"), this, [this] { ShowKeyboardHelp(this, DescribePitch(form_->Core().Sound().Pitch)); });
+    ShortcutsAction = help->addAction(tr("&Keyboard and Sound"), this,
+                                      [this] { ShowKeyboardHelp(this, DescribePitch(form_->Core().Sound().Pitch)); });
     ShortcutsAction->setShortcut(QKeySequence(Qt::Key_F1));
     AboutAction = help->addAction(tr("&About Chaos Game Explorer"), this, [this] { ShowAboutBox(this); });
 }
@@ -209,7 +196,7 @@ void TMainWindow::CreateHelpMenu()
 void TMainWindow::FillRecentMenu()
 {
     RecentMenu->clear();
-    const QStringList files = recent_->Files();
+    const QStringList files = document_->Recent().Files();
     for (int i = 0; i < files.size(); ++i) {
         const QString path = files[i];
         // Alt and the number pick an entry from the keyboard.
@@ -221,12 +208,13 @@ void TMainWindow::FillRecentMenu()
     if (files.isEmpty())
         RecentMenu->addAction(tr("(none)"))->setEnabled(false);
     RecentMenu->addSeparator();
-    RecentMenu->addAction(tr("&Clear Recent"), this, [this] { recent_->Clear(); })->setEnabled(!files.isEmpty());
+    RecentMenu->addAction(tr("&Clear Recent"), this, [this] { document_->Recent().Clear(); })
+        ->setEnabled(!files.isEmpty());
 }
 
 void TMainWindow::ShowRecoverAction()
 {
-    const std::optional<QDateTime> kept = recovery_->Offered();
+    const std::optional<QDateTime> kept = document_->Recovery().Offered();
     RecoverAction->setVisible(kept.has_value());
     if (kept)
         RecoverAction->setText(
@@ -236,7 +224,7 @@ void TMainWindow::ShowRecoverAction()
 QString TMainWindow::AskFor(FileQuestion question)
 {
     const FocusReturn back;
-    const QString folder = recent_->LastFolder();
+    const QString folder = document_->Recent().LastFolder();
     switch (question) {
     case FileQuestion::OpenExploration:
         return QFileDialog::getOpenFileName(
@@ -269,11 +257,6 @@ QString TMainWindow::AskFor(FileQuestion question)
     return {};
 }
 
-void TMainWindow::Remember(const QString& path)
-{
-    recent_->Add(path);
-}
-
 bool TMainWindow::OpenExploration(const QString& path)
 {
     return OpenExplorationFile(QFile::encodeName(path));
@@ -281,25 +264,15 @@ bool TMainWindow::OpenExploration(const QString& path)
 
 bool TMainWindow::OpenExplorationFile(const QByteArray& localPath)
 {
-    const QString path = QFile::decodeName(localPath);
-    // A name that is not UTF-8 has no QString that leads back to it: such a file opens, but Save
-    // asks for a name and the recent files leave it out, rather than write to another name.
-    const bool named = QFile::encodeName(path) == localPath;
     return Guarded([&] {
-        const ExplorationReadResult read = LoadExplorationFile(localPath.toStdString());
-        if (!read.Value) {
-            ShowException(QString::fromStdString(read.Problem));
-            // A recent entry that can no longer be read is dropped from the list.
-            if (named && !QFileInfo::exists(path))
-                recent_->Remove(QFileInfo(path).absoluteFilePath());
+        QString problem;
+        const std::unique_ptr<Exploration> read = document_->Read(localPath, problem);
+        if (!read) {
+            ShowException(problem);
             return false;
         }
-        form_->ShowExploration(*read.Value);
-        // A picture is opened as the exploration it holds; Save then asks for an exploration file.
-        currentPath_ = named && IsExplorationFileName(path) ? path : QString();
-        if (named)
-            Remember(path);
-        recovery_->Settled(form_->CurrentExploration());
+        form_->ShowExploration(*read);
+        document_->Opened(localPath, form_->CurrentExploration());
         return true;
     });
 }
@@ -307,15 +280,14 @@ bool TMainWindow::OpenExplorationFile(const QByteArray& localPath)
 bool TMainWindow::RecoverExploration()
 {
     return Guarded([&] {
-        const ExplorationReadResult read = LoadExplorationFile(LocalPath(ExplorationRecovery::FilePath()));
-        if (!read.Value) {
-            ShowException(QString::fromStdString(read.Problem));
+        QString problem;
+        const std::unique_ptr<Exploration> read = document_->ReadRecovery(problem);
+        if (!read) {
+            ShowException(problem);
             return false;
         }
-        form_->ShowExploration(*read.Value);
-        // No file of the user's: Save asks for a name, and the recent files stay as they are.
-        currentPath_.clear();
-        recovery_->Recovered(form_->CurrentExploration());
+        form_->ShowExploration(*read);
+        document_->Recovered(form_->CurrentExploration());
         return true;
     });
 }
@@ -323,14 +295,11 @@ bool TMainWindow::RecoverExploration()
 bool TMainWindow::SaveExploration(const QString& path)
 {
     return Guarded([&] {
-        std::string error;
-        if (!WriteWhole(LocalPath(path), WriteExploration(form_->CurrentExploration()), error)) {
-            ShowException(QString::fromStdString(error));
+        QString error;
+        if (!document_->Save(path, form_->CurrentExploration(), error)) {
+            ShowException(error);
             return false;
         }
-        currentPath_ = path;
-        Remember(path);
-        recovery_->Settled(form_->CurrentExploration());
         return true;
     });
 }
@@ -338,17 +307,11 @@ bool TMainWindow::SaveExploration(const QString& path)
 bool TMainWindow::SavePicture(const QString& path)
 {
     return Guarded([&] {
-        std::string error;
-        const std::string bytes = PictureBytesWithExploration(form_->PaintBox1->Canvas(), form_->CurrentExploration());
-        if (bytes.empty())
-            error = "The picture could not be encoded as PNG";
-        if (bytes.empty() || !WriteWhole(LocalPath(path), bytes, error)) {
-            ShowException(QString::fromStdString(error));
+        QString error;
+        if (!document_->SavePicture(path, form_->PaintBox1->Canvas(), form_->CurrentExploration(), error)) {
+            ShowException(error);
             return false;
         }
-        recent_->Add(path);
-        // The picture holds the exploration and opens as it.
-        recovery_->Settled(form_->CurrentExploration());
         return true;
     });
 }
@@ -380,7 +343,7 @@ void TMainWindow::closeEvent(QCloseEvent* event)
     // Rows playing end at once, their notes switched off.
     form_->StopPlaybacks();
     // The close asks nothing; what has not been saved is kept for File > Recover.
-    recovery_->KeepNow(form_->CurrentExploration());
+    document_->Recovery().KeepNow(form_->CurrentExploration());
     RecoveryTimer->stop();
     QMainWindow::closeEvent(event);
 }

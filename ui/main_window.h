@@ -13,12 +13,11 @@
 
 #include "Unit1.h"
 
-class ExplorationRecovery;
+class ExplorationDocument;
 class QAction;
 class QMenu;
 class QMimeData;
 class QTimer;
-class RecentFiles;
 class SoundSystem;
 
 class TMainWindow : public QMainWindow {
@@ -110,10 +109,7 @@ private:
     void ShowRecoverAction();
     QString AskFor(FileQuestion question);
     void AskForPitchRange();
-    void Remember(const QString& path);
 
     TForm1* form_;
-    RecentFiles* recent_;
-    std::unique_ptr<ExplorationRecovery> recovery_;
-    QString currentPath_;  // the exploration Save writes to; empty until one is saved or opened
+    std::unique_ptr<ExplorationDocument> document_;
 };

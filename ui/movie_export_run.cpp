@@ -11,8 +11,8 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
-#include "focus_return.h"
 #include "explorer.h"
+#include "focus_return.h"
 #include "movie_writer.h"
 
 namespace {

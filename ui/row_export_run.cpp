@@ -40,8 +40,9 @@ bool ExportRow(QWidget* parent, const Explorer& core, std::int32_t row, const st
         return fail("“" + path.toStdString() +
                     "” cannot be written: a row is exported to a file ending in .mid or .wav");
     const bool wav = IsWav(path);
-    const std::string soundFont =
-        !wav ? std::string() : chosenSoundFont.empty() ? FindDefaultSoundFont() : chosenSoundFont;
+    const std::string soundFont = !wav                      ? std::string()
+                                  : chosenSoundFont.empty() ? FindDefaultSoundFont()
+                                                            : chosenSoundFont;
     if (wav) {
         if (const std::string problem = SoundFontProblem(soundFont); !problem.empty())
             return fail("“" + path.toStdString() + "” cannot be written: " + problem);

@@ -142,19 +142,20 @@ bool TMainWindow::ChooseSoundFontFile(const QString& path)
     std::string error;
     // The end of a background load is told on the loading thread; the window hears of it in its
     // own.
-    const bool started = form_->Sound().ChooseSoundFont(path.toStdString(), error, [this](const SoundFontStatus& status) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, status] {
-                if (status.State == SoundFontLoad::Failed)
-                    ShowException(QString::fromStdString(status.Error));
-                else if (status.State == SoundFontLoad::Loaded)
-                    RememberSoundFont(status.Path);
-                if (SoundFontSettled)
-                    SoundFontSettled(status);
-            },
-            Qt::QueuedConnection);
-    });
+    const bool started =
+        form_->Sound().ChooseSoundFont(path.toStdString(), error, [this](const SoundFontStatus& status) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, status] {
+                    if (status.State == SoundFontLoad::Failed)
+                        ShowException(QString::fromStdString(status.Error));
+                    else if (status.State == SoundFontLoad::Loaded)
+                        RememberSoundFont(status.Path);
+                    if (SoundFontSettled)
+                        SoundFontSettled(status);
+                },
+                Qt::QueuedConnection);
+        });
     if (!started)
         ShowException(QString::fromStdString(error));
     return started;

@@ -113,12 +113,13 @@ void TForm1::CursorMoved(int x, int y)
 {
     const std::int32_t hits = HitsAt(explorer_.Model(), x, y);
     // A pixel without hits plays no note.
-    cursorReadOut_ = hits == 0 ? QStringLiteral("x %1, y %2: no hits").arg(x).arg(y)
-                               : QStringLiteral("x %1, y %2: %3 hits, note %4")
-                                     .arg(x)
-                                     .arg(y)
-                                     .arg(NumberText(hits), QString::number(NoteForHits(hits, explorer_.Model().MaxHits,
-                                                                                        explorer_.Sound().Pitch)));
+    cursorReadOut_ =
+        hits == 0 ? QStringLiteral("x %1, y %2: no hits").arg(x).arg(y)
+                  : QStringLiteral("x %1, y %2: %3 hits, note %4")
+                        .arg(x)
+                        .arg(y)
+                        .arg(NumberText(hits),
+                             QString::number(NoteForHits(hits, explorer_.Model().MaxHits, explorer_.Sound().Pitch)));
     PaintBox1->setAccessibleName(QStringLiteral("Picture, ") + cursorReadOut_);
     QAccessibleValueChangeEvent changed(PaintBox1, cursorReadOut_);
     QAccessible::updateAccessibility(&changed);
