@@ -27,7 +27,7 @@ struct TChaosModel {
     double DistanceStep = 0.001;
     double DistanceMultiplier = 0.0;
     std::int32_t ColorMultiplier = 1;
-    std::string ColorScheme;  // empty at load; start-up sets "Blue to Red"
+    std::string ColorScheme;  // a key of render/color_schemes.h; an exploration starts with the first
     VertexRule Rule = VertexRule::Any;
     // The last two vertices chosen, as slot indices: LastVertex the last, VertexBeforeLast the one
     // before; -1 until chosen. Kept under every rule, so that a change of rule is well defined.
