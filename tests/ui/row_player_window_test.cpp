@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -26,28 +27,34 @@
 
 namespace {
 
-// The help box's time from F1 to the screen, in milliseconds; the box is closed once seen. It is
-// looked for on every turn of the event loop from the key press on.
-qint64 HelpBoxShownAfterMs(QWidget* window)
+// The help box's time from F1 to the screen, in milliseconds, or -1 when none showed; the box is
+// closed once seen. The key is pressed `afterMs` from now by a user outside the program: it joins
+// the event queue whatever the program is doing, as the window system's keys do. The box is
+// looked for on every turn of the event loop.
+double HelpBoxShownAfterMs(QWidget* window, int afterMs)
 {
-    QElapsedTimer sincePress;
-    qint64 shownAfterMs = -1;
+    std::atomic<std::int64_t> pressedAt{0};
+    std::int64_t shownAt = 0;
     QTimer look;
     look.setInterval(0);
     QObject::connect(&look, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        shownAfterMs = sincePress.elapsed();
+        shownAt = MicrosecondsNow();
         look.stop();
         box->button(QMessageBox::Ok)->click();
     });
     look.start();
-    sincePress.start();
-    QTest::keyClick(window, Qt::Key_F1);
-    if (!QTest::qWaitFor([&] { return shownAfterMs >= 0 && !QApplication::activeModalWidget(); }, 10'000))
-        return -1;
-    return shownAfterMs;
+    std::thread user([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        pressedAt = MicrosecondsNow();
+        QMetaObject::invokeMethod(
+            window, [window] { QTest::keyClick(window, Qt::Key_F1); }, Qt::QueuedConnection);
+    });
+    const bool closed = QTest::qWaitFor([&] { return shownAt != 0 && !QApplication::activeModalWidget(); }, 10'000);
+    user.join();
+    return closed ? double(shownAt - pressedAt) / 1000 : -1;
 }
 
 TEST_F(MainWindowTest, F1OpensTheHelpBoxAtOnceWhileARowPlaysAtTheLongestDelay)
@@ -55,15 +62,20 @@ TEST_F(MainWindowTest, F1OpensTheHelpBoxAtOnceWhileARowPlaysAtTheLongestDelay)
     ShowWindow();
     MakeSomething();
     // Once before any row, so that what the first box loads (fonts, the rich text) is in place.
-    ASSERT_GE(HelpBoxShownAfterMs(window.get()), 0) << "F1 showed no box";
+    ASSERT_GE(HelpBoxShownAfterMs(window.get(), 0), 0) << "F1 showed no box";
 
     form->TrackBarMIDIDelay->SetPosition(500);
     QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 250));
     ASSERT_EQ(form->PlaybackDepth(), 1);
-    QTest::qWait(100);  // well inside the wait for the row's first note
-    const qint64 shownAfterMs = HelpBoxShownAfterMs(window.get());
-    ASSERT_GE(shownAfterMs, 0) << "F1 showed no box";
-    EXPECT_LT(shownAfterMs, 100) << "the row held up the event loop";
+    // F1 pressed at times spread over more than a column's wait, so that one press at least comes
+    // near a column's note and the others between two columns.
+    double slowestMs = 0;
+    for (int press = 0; press < 6; ++press) {
+        const double shownAfterMs = HelpBoxShownAfterMs(window.get(), 30 + 90 * press);
+        ASSERT_GE(shownAfterMs, 0) << "F1 showed no box";
+        slowestMs = std::max(slowestMs, shownAfterMs);
+    }
+    EXPECT_LT(slowestMs, 100) << "the row held up the event loop";
     EXPECT_EQ(form->PlaybackDepth(), 1) << "the row stopped for the help box";
     form->StopPlaybacks();
 }
