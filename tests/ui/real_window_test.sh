@@ -102,8 +102,14 @@ second=$(( $(white_in_row "$work/playing-2.png") - before ))
 (( first > 0 && second > first )) \
     || fail "the scan line does not grow on the screen: $first, then $second white pixels in row $row"
 
-# Two more rows on top of it, then a close request during the three: it ends them where they are
-# (a row would take 65 s) and closes at once.
+# Delay at its longest (typed into its box), two more rows on top of it, then a close request
+# during the three: it ends them where they are (a row would take minutes) and closes at once.
+xdotool mousemove --window "$window" $(at 657 222) click 1   # the Delay box
+xdotool key --window "$window" ctrl+a
+xdotool type --window "$window" 500
+xdotool key --window "$window" Return
+delay=$(read_box 657 222)
+[[ "$delay" == "500" ]] || fail "the Delay box reads '$delay' after typing 500"
 for nested in 100 200; do
     xdotool mousemove --window "$window" $(at $((16 + 250)) $((16 + nested))) click 3
 done

@@ -61,8 +61,15 @@ TEST_F(MainWindowTest, F1OpensTheHelpBoxAtOnceWhileARowPlaysAtTheLongestDelay)
 {
     ShowWindow();
     MakeSomething();
-    // Once before any row, so that what the first box loads (fonts, the rich text) is in place.
-    ASSERT_GE(HelpBoxShownAfterMs(window.get(), 0), 0) << "F1 showed no box";
+    // Without a row first: the box's own time, which a loaded machine stretches, is the measure's
+    // base (the first box also loads what later ones find in place: fonts, the rich text).
+    double withoutRowMs = 0;
+    for (int press = 0; press < 3; ++press) {
+        const double shownAfterMs = HelpBoxShownAfterMs(window.get(), 30);
+        ASSERT_GE(shownAfterMs, 0) << "F1 showed no box";
+        if (press > 0)
+            withoutRowMs = std::max(withoutRowMs, shownAfterMs);
+    }
 
     form->TrackBarMIDIDelay->SetPosition(500);
     QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 250));
@@ -75,7 +82,9 @@ TEST_F(MainWindowTest, F1OpensTheHelpBoxAtOnceWhileARowPlaysAtTheLongestDelay)
         ASSERT_GE(shownAfterMs, 0) << "F1 showed no box";
         slowestMs = std::max(slowestMs, shownAfterMs);
     }
-    EXPECT_LT(slowestMs, 100) << "the row held up the event loop";
+    // A row holding the loop up would keep the box waiting for most of a column's 500 ms.
+    EXPECT_LT(slowestMs, withoutRowMs + 100)
+        << "the row held up the event loop (" << withoutRowMs << " ms without a row)";
     EXPECT_EQ(form->PlaybackDepth(), 1) << "the row stopped for the help box";
     form->StopPlaybacks();
 }
