@@ -78,24 +78,25 @@ TEST_F(KeyboardTest, TheCursorKeysMoveTheCursorAndEachMoveDoesWhatAMouseMoveTher
     // Onto a pixel the sweep hit: the probe box shows its count, as for the mouse.
     QPoint hit;
     for (int x = 0; x < PictureSize && hit.isNull(); ++x)
-        if (HitsAt(x, 241) > 1)
+        if (HitsAt(form->Core().Model(), x, 241) > 1)
             hit = QPoint(x, 241);
     ASSERT_FALSE(hit.isNull());
     for (int x = 0; x < hit.x(); ++x)
         Key(Qt::Key_Right);
     ASSERT_EQ(Cursor(), hit);
     const QString byKeyboard = form->EditProbe->Text();
-    EXPECT_EQ(byKeyboard, NumberText(HitsAt(hit.x(), hit.y())));
+    EXPECT_EQ(byKeyboard, NumberText(HitsAt(form->Core().Model(), hit.x(), hit.y())));
     QTest::mouseMove(form->PaintBox1, QPoint(10, 10));
     QTest::mouseMove(form->PaintBox1, hit);
     EXPECT_EQ(form->EditProbe->Text(), byKeyboard);
 
     // What a screen reader reads as the picture's value.
-    const QString readOut = QStringLiteral("x %1, y %2: %3 hits, note %4")
-                                .arg(hit.x())
-                                .arg(hit.y())
-                                .arg(byKeyboard)
-                                .arg(NoteForHits(HitsAt(hit.x(), hit.y()), ChaosModel.MaxHits));
+    const QString readOut =
+        QStringLiteral("x %1, y %2: %3 hits, note %4")
+            .arg(hit.x())
+            .arg(hit.y())
+            .arg(byKeyboard)
+            .arg(NoteForHits(HitsAt(form->Core().Model(), hit.x(), hit.y()), form->Core().Model().MaxHits));
     EXPECT_EQ(form->CursorReadOut(), readOut);
     QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(form->PaintBox1);
     ASSERT_NE(picture, nullptr);
@@ -111,13 +112,13 @@ TEST_F(KeyboardTest, TheProbesNoteEndsWhenTheCursorLeavesThePictureWithF6OrEsc)
         Key(Qt::Key_F6);
         ASSERT_TRUE(form->PaintBox1->hasFocus());
         // Onto the next pixel that sounds a note other than the last one.
-        const std::int32_t before = SoundState.CurrentNote;
+        const std::int32_t before = form->Core().Voice().CurrentNote;
         do
             Key(Qt::Key_Right);
-        while (Cursor().x() < PictureSize - 1 &&
-               (HitsAt(Cursor().x(), Cursor().y()) == 0 ||
-                NoteForHits(HitsAt(Cursor().x(), Cursor().y()), ChaosModel.MaxHits) == before));
-        const std::uint32_t note = std::uint32_t(SoundState.CurrentNote);
+        while (Cursor().x() < PictureSize - 1 && (HitsAt(form->Core().Model(), Cursor().x(), Cursor().y()) == 0 ||
+                                                  NoteForHits(HitsAt(form->Core().Model(), Cursor().x(), Cursor().y()),
+                                                              form->Core().Model().MaxHits) == before));
+        const std::uint32_t note = std::uint32_t(form->Core().Voice().CurrentNote);
         ASSERT_EQ(midi->Packed().back(), 0x00640090u | note << 8);
         midi->Clear();
         Key(leave);
@@ -133,21 +134,18 @@ TEST_F(KeyboardTest, SpacePlacesAVertexAndEnterPlaysTheRowAsClicksAtTheCursorDo)
     Key(Qt::Key_Right);
     Key(Qt::Key_Up);
     Key(Qt::Key_Space);
-    ASSERT_EQ(ChaosModel.VertexCount, 1);
-    EXPECT_EQ(ChaosModel.VertexX[0], 251);
-    EXPECT_EQ(ChaosModel.VertexY[0], 249);
+    ASSERT_EQ(form->Core().Model().VertexCount, 1);
+    EXPECT_EQ(form->Core().Model().VertexX[0], 251);
+    EXPECT_EQ(form->Core().Model().VertexY[0], 249);
     EXPECT_EQ(form->PaintBox1->Canvas().Pixel(251, 249), ColorBlack);
 
     // Enter plays the cursor's row; Esc stops it there, and a second Esc leaves the picture.
     form->TrackBarMIDIDelay->SetPosition(10);
-    int depth = 0;
-    QTimer::singleShot(100, [&] {
-        depth = form->PlaybackDepth();
-        Key(Qt::Key_Escape);
-    });
     Key(Qt::Key_Return);
-    EXPECT_EQ(depth, 1);
-    EXPECT_EQ(SoundState.ScanRow, 249);
+    EXPECT_EQ(form->PlaybackDepth(), 1);
+    QTest::qWait(100);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(form->Core().Voice().ScanRow, 249);
     EXPECT_EQ(form->PlaybackDepth(), 0);
     EXPECT_EQ(form->LastAnnouncement(), "Row 249 played");
     EXPECT_TRUE(form->PaintBox1->hasFocus());
@@ -188,9 +186,8 @@ TEST_F(KeyboardTest, EveryControlHasAnAccessibleNameAndTheEndOfASweepIsAnnounced
     form->TrackBarFrom->SetPosition(62);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form->TrackBarFrom)->text(QAccessible::Name),
               "Distance from, 0.62");
-    EXPECT_EQ(
-        form->LastAnnouncement(),
-        QStringLiteral("Sweep finished: 100,000 iterations, maximum %1 hits").arg(NumberText(ChaosModel.MaxHits)));
+    EXPECT_EQ(form->LastAnnouncement(), QStringLiteral("Sweep finished: 100,000 iterations, maximum %1 hits")
+                                            .arg(NumberText(form->Core().Model().MaxHits)));
     EXPECT_TRUE(form->PictureDescription().contains("3 vertices")) << form->PictureDescription().toStdString();
 }
 

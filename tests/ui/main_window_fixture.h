@@ -73,6 +73,16 @@ protected:
 
     QImage Picture() const { return form->PaintBox1->grab().toImage(); }
 
+    // Waits for every playing row to end, as the window's clock plays them.
+    bool WaitForRowsToEnd(int timeoutMs = 60'000)
+    {
+        return QTest::qWaitFor([this] { return form->PlaybackDepth() == 0; }, timeoutMs);
+    }
+
+    // The window's model, for a test to put counts in place as a sweep would have; the window
+    // reads it at every use, as it reads what a sweep leaves.
+    TChaosModel& EditableModel() { return const_cast<TChaosModel&>(form->Core().Model()); }
+
     ProgramAtLoad program_;
     RecordingMidiPort*& midi = program_.Midi;
     std::unique_ptr<TMainWindow> window;

@@ -36,17 +36,16 @@
 #include "hit_notes.h"
 #include "main_window.h"
 #include "main_window_fixture.h"
-#include "midi_devices.h"
 #include "modal_box_watcher.h"
 #include "movie_export_run.h"
 #include "output_choice.h"
 #include "pitch_mapping.h"
 #include "random.h"
 #include "recording_port.h"
+#include "remembered_sound_choices.h"
 #include "scratch_folder.h"
 #include "sound_font.h"
-#include "remembered_sound_choices.h"
-#include "sound_state.h"
+#include "sound_system.h"
 #include "synth_choice.h"
 #include "synth_port.h"
 #include "vertex_presets.h"
@@ -94,7 +93,7 @@ TEST_F(MainWindowTest, ASavedExplorationReopenedRunsOnBitForBitAsIfNeverClosed)
 
     form->ButtonRunClick(form->ButtonRun);
     EXPECT_TRUE(form->CurrentExploration() == continued);
-    EXPECT_EQ(RandomState, continued.Generator);
+    EXPECT_EQ(form->Core().Generator(), continued.Generator);
     EXPECT_EQ(form->EditIterations->Text(), iterationsShown);
     EXPECT_EQ(Picture(), continuedPicture);
 }
@@ -110,7 +109,7 @@ TEST_F(MainWindowTest, BeforeAnyRunTheReopenedPictureShowsTheVertexMarks)
     ASSERT_NE(Picture(), marked);
     ASSERT_TRUE(window->OpenExploration(Path("marks.cge")));
     EXPECT_EQ(Picture(), marked);
-    EXPECT_EQ(ChaosModel.VertexCount, 2);
+    EXPECT_EQ(form->Core().Model().VertexCount, 2);
 }
 
 TEST_F(MainWindowTest, ABadFileGetsAnErrorBoxNamingItAndChangesNothing)
@@ -234,25 +233,29 @@ TEST_F(MainWindowTest, ASavedPictureIsWhatTheScreenShowsAndOpensAsItsExploration
     EXPECT_TRUE(form->CurrentExploration() == made);
 }
 
-TEST_F(MainWindowTest, OpeningDuringAPlaybackIsRefused)
+TEST_F(MainWindowTest, OpeningDuringAPlaybackEndsThePlaybackThenOpens)
 {
     ShowWindow();
     MakeSomething();
     ASSERT_TRUE(window->SaveExploration(Path("a.cge")));
+    const Exploration saved = form->CurrentExploration();
     form->ButtonResetClick(form->ButtonReset);
-    const Exploration before = form->CurrentExploration();
-    SoundState.ScanDelay = 10;
-    ModalBoxWatcher watcher;
-    bool opened = true;
-    QTimer::singleShot(30, [&] {
-        watcher.Arm();
-        opened = window->OpenExploration(Path("a.cge"));
-        StopPlaybacks();
-    });
+    form->TrackBarMIDIDelay->SetPosition(10);
     QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 250));
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(watcher.Shown, 1);
-    EXPECT_EQ(form->CurrentExploration().Model.HitGrid, before.Model.HitGrid);
+    QTest::qWait(30);
+    ASSERT_EQ(form->PlaybackDepth(), 1);
+    ModalBoxWatcher watcher;
+    watcher.Arm();
+    EXPECT_TRUE(window->OpenExploration(Path("a.cge")));
+    EXPECT_EQ(watcher.Shown, 0);
+    EXPECT_EQ(form->PlaybackDepth(), 0);
+    // The row ended as a row ends, with "Quiet" last, and no note sounds after it.
+    const std::vector<std::uint32_t> sent = midi->Packed();
+    ASSERT_GE(sent.size(), 100u);
+    for (std::uint32_t note = 0; note < 100; ++note)
+        EXPECT_EQ(sent[sent.size() - 100 + note] & 0xFFF0u, 0x80u | note << 8) << "note " << note;
+    EXPECT_EQ(form->CurrentExploration().Model.HitGrid, saved.Model.HitGrid);
+    EXPECT_TRUE(form->CurrentExploration() == saved);
 }
 
 TEST_F(MainWindowTest, EscStopsEveryPlaybackNestedOnesIncludedAsTheirRowsWouldEnd)
@@ -260,24 +263,16 @@ TEST_F(MainWindowTest, EscStopsEveryPlaybackNestedOnesIncludedAsTheirRowsWouldEn
     ShowWindow();
     MakeSomething();
     form->TrackBarMIDIDelay->SetPosition(10);  // a row then takes 5 s
-    int depthBeforeEsc = 0;
-    QTimer::singleShot(100, [&] {
-        QTimer::singleShot(100, [&] {
-            depthBeforeEsc = form->PlaybackDepth();
-            QTest::keyClick(window.get(), Qt::Key_Escape);
-        });
-        QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 300));
-    });
-    const auto start = std::chrono::steady_clock::now();
     QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 250));
-    const auto took = std::chrono::steady_clock::now() - start;
-
-    EXPECT_EQ(depthBeforeEsc, 2);
-    EXPECT_EQ(form->PlaybackDepth(), 0);
-    EXPECT_LT(took, std::chrono::seconds(4)) << "the rows played on";
+    QTest::qWait(100);
+    QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 300));
+    QTest::qWait(100);
+    EXPECT_EQ(form->PlaybackDepth(), 2);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(form->PlaybackDepth(), 0) << "the rows played on";
     // Each row ended as a row ends: the playback scheme, and All Notes Off (a note off for notes 0
     // to 99) last.
-    EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
+    EXPECT_EQ(form->Core().Model().ColorScheme, "Log Blue to Red");
     const std::vector<std::uint32_t> sent = midi->Packed();
     ASSERT_GE(sent.size(), 100u);
     for (std::uint32_t note = 0; note < 100; ++note)
@@ -291,8 +286,8 @@ TEST_F(MainWindowTest, EscWhileAColumnIsWaitedForStopsAtOnceWithoutAnotherNote)
     ShowWindow();
     // Row 250 sounds 50 and 60 in turn, a note in every column, 100 ms apart.
     for (std::int32_t x = 0; x < PictureSize; ++x)
-        ChaosModel.Cell(x, 250) = x % 2 == 0 ? 10 : 42;
-    ChaosModel.MaxHits = 1000;
+        EditableModel().Cell(x, 250) = x % 2 == 0 ? 10 : 42;
+    EditableModel().MaxHits = 1000;
     form->TrackBarMIDIDelay->SetPosition(100);
     // Esc pressed by the user a quarter of a second into the row, while the program waits for a
     // column: the key reaches the event queue from outside, as the window system's would.
@@ -307,6 +302,7 @@ TEST_F(MainWindowTest, EscWhileAColumnIsWaitedForStopsAtOnceWithoutAnotherNote)
         });
     });
     QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 250));
+    EXPECT_TRUE(WaitForRowsToEnd(20'000));
     user.join();
     EXPECT_EQ(form->PlaybackDepth(), 0);
 
@@ -336,13 +332,13 @@ TEST_F(MainWindowTest, APresetIsPlacedAsClicksWouldPlaceItAndUndoTakesBackTheLas
     pentagon->trigger();
     // Reset's state, the five vertices with their marks, From and To at 0.62, Step as it was.
     const VertexPreset& preset = *FindVertexPreset("pentagon");
-    ASSERT_EQ(ChaosModel.VertexCount, 5);
+    ASSERT_EQ(form->Core().Model().VertexCount, 5);
     for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(ChaosModel.VertexX[i], preset.Vertices[i].X);
-        EXPECT_EQ(ChaosModel.VertexY[i], preset.Vertices[i].Y);
+        EXPECT_EQ(form->Core().Model().VertexX[i], preset.Vertices[i].X);
+        EXPECT_EQ(form->Core().Model().VertexY[i], preset.Vertices[i].Y);
         EXPECT_EQ(form->PaintBox1->Canvas().Pixel(preset.Vertices[i].X, preset.Vertices[i].Y), ColorBlack);
     }
-    EXPECT_EQ(ChaosModel.IterationCount, 0);
+    EXPECT_EQ(form->Core().Model().IterationCount, 0);
     EXPECT_EQ(form->EditFrom->Text(), "0.62");
     EXPECT_EQ(form->EditTo->Text(), "0.62");
     EXPECT_EQ(form->EditStep->Text(), "0.005");
@@ -351,17 +347,17 @@ TEST_F(MainWindowTest, APresetIsPlacedAsClicksWouldPlaceItAndUndoTakesBackTheLas
     // Ctrl+Z: the last vertex goes, and its mark; the picture is as before it was placed.
     const PresetVertex last = preset.Vertices.back();
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(ChaosModel.VertexCount, 4);
+    EXPECT_EQ(form->Core().Model().VertexCount, 4);
     EXPECT_EQ(form->PaintBox1->Canvas().Pixel(last.X, last.Y), ColorWindowBackground);
     // After a run the marks are painted over: Undo takes the vertex and leaves the picture.
     form->ButtonRunClick(form->ButtonRun);
     const auto painted = form->PaintBox1->Canvas().Image();
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(ChaosModel.VertexCount, 3);
+    EXPECT_EQ(form->Core().Model().VertexCount, 3);
     EXPECT_EQ(form->PaintBox1->Canvas().Image(), painted);
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(ChaosModel.VertexCount, 0);
+    EXPECT_EQ(form->Core().Model().VertexCount, 0);
 }
 
 TEST_F(MainWindowTest, TheRuleChosenInTheMenuIsTheModelsAndTravelsWithAnExploration)
@@ -371,7 +367,7 @@ TEST_F(MainWindowTest, TheRuleChosenInTheMenuIsTheModelsAndTravelsWithAnExplorat
     ASSERT_NE(notSame, nullptr);
     EXPECT_EQ(notSame->text(), "Not the same vertex twice");
     notSame->trigger();
-    EXPECT_EQ(ChaosModel.Rule, VertexRule::NotSame);
+    EXPECT_EQ(form->Core().Model().Rule, VertexRule::NotSame);
     window->VerticesMenu->findChild<QAction*>("square")->trigger();
     form->ButtonRunClick(form->ButtonRun);
     ASSERT_TRUE(window->SaveExploration(Path("rule.cge")));
@@ -380,7 +376,7 @@ TEST_F(MainWindowTest, TheRuleChosenInTheMenuIsTheModelsAndTravelsWithAnExplorat
     const Exploration continued = form->CurrentExploration();
 
     ASSERT_TRUE(window->OpenExploration(Path("rule.cge")));
-    EXPECT_EQ(ChaosModel.Rule, VertexRule::NotSame);
+    EXPECT_EQ(form->Core().Model().Rule, VertexRule::NotSame);
     emit window->RuleMenu->aboutToShow();
     EXPECT_TRUE(notSame->isChecked());
     window->RuleMenu->findChild<QAction*>("any")->trigger();
@@ -468,7 +464,7 @@ TEST_F(MainWindowTest, AnExportedRowIsTheFileTheRendererWritesForTheSameState)
     };
     answer = Path("row.mid");
     QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
-    EXPECT_EQ(offered, SoundState.ScanRow);
+    EXPECT_EQ(offered, form->Core().Voice().ScanRow);
     ASSERT_TRUE(window->ExportRow(300, Path("row.wav")));
 
     const std::string command = renderer + " --open " + (dir_ / "state.cge").string() + " --runs 0 --row 300 --midi " +
@@ -510,13 +506,6 @@ namespace {
 
 class SoundMenuTest : public MainWindowTest {
 protected:
-    void TearDown() override
-    {
-        ForgetSynthChoices();
-        PreselectMidiOutput({});
-        MainWindowTest::TearDown();
-    }
-
     QAction* Item(QMenu* menu, const QString& text)
     {
         emit menu->aboutToShow();
@@ -534,22 +523,22 @@ TEST_F(SoundMenuTest, ScaleKeyAndRangeChangeTheNotesAndABadRangeChangesNothing)
     ASSERT_NE(blues, nullptr);
     blues->trigger();
     Item(window->KeyMenu, "D")->trigger();
-    EXPECT_EQ(SoundState.Pitch.Scale, MusicalScale::Blues);
-    EXPECT_EQ(SoundState.Pitch.Key, 2);
+    EXPECT_EQ(form->Core().Sound().Pitch.Scale, MusicalScale::Blues);
+    EXPECT_EQ(form->Core().Sound().Pitch.Key, 2);
     EXPECT_TRUE(Item(window->ScaleMenu, "Blues")->isChecked());
     EXPECT_TRUE(window->SetPitchRange(48, 72));
-    EXPECT_EQ(SoundState.Pitch.LowestNote, 48);
+    EXPECT_EQ(form->Core().Sound().Pitch.LowestNote, 48);
 
     ModalBoxWatcher watcher;
     watcher.Arm();
     EXPECT_FALSE(window->SetPitchRange(72, 72));
     EXPECT_EQ(watcher.Shown, 1);
     EXPECT_TRUE(watcher.Text.contains("72 to 72")) << watcher.Text.toStdString();
-    EXPECT_EQ(SoundState.Pitch.LowestNote, 48);
-    EXPECT_EQ(SoundState.Pitch.HighestNote, 72);
+    EXPECT_EQ(form->Core().Sound().Pitch.LowestNote, 48);
+    EXPECT_EQ(form->Core().Sound().Pitch.HighestNote, 72);
 
     // The explanation in Help follows the mapping in use.
-    const QString help = KeyboardHelpText(CurrentPitchDescription());
+    const QString help = KeyboardHelpText(DescribePitch(form->Core().Sound().Pitch));
     EXPECT_TRUE(help.contains("48 + (72 - 48)")) << help.toStdString();
     EXPECT_TRUE(help.contains("blues scale in D")) << help.toStdString();
 }
@@ -559,7 +548,7 @@ TEST_F(SoundMenuTest, ARangeWithoutANoteOfTheScaleIsRefusedWithItsReason)
     ShowWindow();
     // C minor pentatonic is C D# F G A#: nothing from 61 to 62.
     Item(window->ScaleMenu, "Minor pentatonic")->trigger();
-    const PitchMapping before = SoundState.Pitch;
+    const PitchMapping before = form->Core().Sound().Pitch;
 
     // The dialog, as the user fills it in: the box says why, and the dialog stays open with the
     // values entered.
@@ -605,14 +594,14 @@ TEST_F(SoundMenuTest, ARangeWithoutANoteOfTheScaleIsRefusedWithItsReason)
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(lowShown, 61);
     EXPECT_EQ(highShown, 62);
-    EXPECT_EQ(SoundState.Pitch, before);
+    EXPECT_EQ(form->Core().Sound().Pitch, before);
 
     // A scale or key that leaves the range in use without a note is refused the same way, and the
     // menu keeps the old choice checked.
     // C major pentatonic is C D E G A, and has 62; D# major pentatonic is D# F G A# C.
     Item(window->ScaleMenu, "Major pentatonic")->trigger();
     ASSERT_TRUE(window->SetPitchRange(61, 62));
-    const PitchMapping inUse = SoundState.Pitch;
+    const PitchMapping inUse = form->Core().Sound().Pitch;
     const std::pair<QMenu*, QString> choices[] = {{window->ScaleMenu, "Minor pentatonic"}, {window->KeyMenu, "D#"}};
     for (const auto& [menu, caption] : choices) {
         SCOPED_TRACE(caption.toStdString());
@@ -622,7 +611,7 @@ TEST_F(SoundMenuTest, ARangeWithoutANoteOfTheScaleIsRefusedWithItsReason)
         EXPECT_EQ(watcher.Shown, 1);
         EXPECT_TRUE(watcher.Text.startsWith("The pitch range 61 to 62 holds no note of the "))
             << watcher.Text.toStdString();
-        EXPECT_EQ(SoundState.Pitch, inUse);
+        EXPECT_EQ(form->Core().Sound().Pitch, inUse);
     }
     EXPECT_TRUE(Item(window->ScaleMenu, "Major pentatonic")->isChecked());
     EXPECT_TRUE(Item(window->KeyMenu, "C")->isChecked());
@@ -636,8 +625,8 @@ TEST_F(SoundMenuTest, TheOutputMenuSwitchesWhereTheNotesGoAndRemembersIt)
     ASSERT_NE(builtIn, nullptr);
     ASSERT_NE(silent, nullptr);
     silent->trigger();
-    EXPECT_EQ(CurrentMidiOutput().Kind, MidiOutputKind::Silent);
-    EXPECT_EQ(SoundState.MidiOut, nullptr);
+    EXPECT_EQ(form->Sound().Output().Kind, MidiOutputKind::Silent);
+    EXPECT_EQ(form->Sound().Port(), nullptr);
     // The menu shows the choice, and it is remembered for the next start.
     EXPECT_TRUE(Item(window->OutputMenu, "None (silent)")->isChecked());
     EXPECT_EQ(QSettings().value("sound/output").toInt(), static_cast<int>(MidiOutputKind::Silent));
@@ -645,15 +634,15 @@ TEST_F(SoundMenuTest, TheOutputMenuSwitchesWhereTheNotesGoAndRemembersIt)
     // A remembered port that has gone falls back to the built-in synthesizer, with one line.
     QSettings().setValue("sound/output", static_cast<int>(MidiOutputKind::ExternalPort));
     QSettings().setValue("sound/outputPort", "No Such Port 128:0");
-    PreselectMidiOutput({});
+    SoundSystem nextRun;
     std::FILE* errors = std::tmpfile();
-    RestoreSoundChoices(false, errors);
+    RestoreSoundChoices(nextRun, false, errors);
     std::rewind(errors);
     char line[512] = {};
     ASSERT_NE(std::fgets(line, sizeof line, errors), nullptr);
     std::fclose(errors);
     EXPECT_NE(std::string(line).find("\"No Such Port 128:0\" chosen last time is gone"), std::string::npos) << line;
-    EXPECT_EQ(CurrentMidiOutput().Kind, MidiOutputKind::BuiltInSynthesizer);
+    EXPECT_EQ(nextRun.Output().Kind, MidiOutputKind::BuiltInSynthesizer);
 }
 
 TEST_F(SoundMenuTest, ASoundFontThatDoesNotLoadGetsAnErrorBoxAndTheOldOneStays)
@@ -665,14 +654,14 @@ TEST_F(SoundMenuTest, ASoundFontThatDoesNotLoadGetsAnErrorBoxAndTheOldOneStays)
     EXPECT_FALSE(window->ChooseSoundFontFile(Path("broken.sf2")));
     EXPECT_EQ(watcher.Shown, 1);
     EXPECT_TRUE(watcher.Text.contains("broken.sf2")) << watcher.Text.toStdString();
-    EXPECT_TRUE(ChosenSoundFont().empty());
+    EXPECT_TRUE(form->Sound().SoundFont().empty());
     EXPECT_FALSE(QSettings().contains("sound/soundFont"));
 
     // Copies that look like SoundFonts until they are loaded: the load in the background fails,
     // the box names the file and FluidSynth's reason, and the synthesizer plays on with its own.
     REQUIRE_SOUNDFONT();
     Item(window->OutputMenu, "Built-in synthesizer")->trigger();
-    auto* synth = dynamic_cast<SynthPort*>(SoundState.MidiOut);
+    auto* synth = dynamic_cast<SynthPort*>(form->Sound().Port());
     ASSERT_NE(synth, nullptr);
     ASSERT_TRUE(synth->WaitUntilReady(std::chrono::seconds(60)));
     const std::string playing = synth->SoundFont();
@@ -690,9 +679,9 @@ TEST_F(SoundMenuTest, ASoundFontThatDoesNotLoadGetsAnErrorBoxAndTheOldOneStays)
         EXPECT_TRUE(watcher.Text.startsWith(QString::fromStdString("The SoundFont '" + path + "' cannot be loaded: ")))
             << watcher.Text.toStdString();
         EXPECT_FALSE(watcher.Text.contains("DLS")) << watcher.Text.toStdString();
-        EXPECT_EQ(synth, SoundState.MidiOut);
+        EXPECT_EQ(synth, form->Sound().Port());
         EXPECT_EQ(synth->SoundFont(), playing);
-        EXPECT_TRUE(ChosenSoundFont().empty());
+        EXPECT_TRUE(form->Sound().SoundFont().empty());
         EXPECT_FALSE(QSettings().contains("sound/soundFont"));
     }
     window->SoundFontSettled = nullptr;

@@ -71,6 +71,7 @@ TEST_F(WindowTest, AVertexMarkAndTheScanLineAreOnTheScreen)
     };
     QTimer::singleShot(50, look);
     QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 222));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stopped || form->PlaybackDepth() == 0; }, 60'000));
     EXPECT_GE(columnsSeen, 30);
 }
 

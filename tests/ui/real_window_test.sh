@@ -2,10 +2,10 @@
 # The program in a real X window: three vertices clicked on the picture and their marks looked for
 # on the screen, "Run", and the picture on the screen compared pixel for pixel with what
 # chaosgame-render paints for the same vertices; the iteration read-out copied through the
-# clipboard; a right click and the scan line watched as it grows; then, during that playback, the
-# window closed like a window manager would close it, and the exit status checked. Last, an
-# exploration saved by chaosgame-render after the same run is given on the command line: the
-# window must show the same picture.
+# clipboard; a right click and the scan line watched as it grows; then, with two more rows playing
+# on top of that one, the window closed like a window manager would close it, and the exit status
+# checked. Last, an exploration saved by chaosgame-render after the same run is given on the
+# command line: the window must show the same picture.
 #
 # Usage: real_window_test.sh EXPLORER RENDERER CLOSE-HELPER WORK-DIR [SCREENSHOT-OUT]
 set -euo pipefail
@@ -102,7 +102,19 @@ second=$(( $(white_in_row "$work/playing-2.png") - before ))
 (( first > 0 && second > first )) \
     || fail "the scan line does not grow on the screen: $first, then $second white pixels in row $row"
 
-# A close request during the playback ends it where it is (the row would take 65 s) and closes.
+# Delay at its longest (typed into its box), two more rows on top of it, then a close request
+# during the three: it ends them where they are (a row would take minutes) and closes at once.
+xdotool mousemove --window "$window" $(at 657 222) click 1   # the Delay box
+xdotool key --window "$window" ctrl+a
+xdotool type --window "$window" 500
+xdotool key --window "$window" Return
+delay=$(read_box 657 222)
+[[ "$delay" == "500" ]] || fail "the Delay box reads '$delay' after typing 500"
+for nested in 100 200; do
+    xdotool mousemove --window "$window" $(at $((16 + 250)) $((16 + nested))) click 3
+done
+xdotool mousemove --window "$window" $(at 880 530)
+sleep 0.3
 "$close_helper" "$window"
 status=0
 for _ in $(seq 1 50); do
@@ -134,5 +146,5 @@ wait $pid || fail "exit status $? after opening an exploration"
 trap - EXIT
 
 echo "PASS: marks on the screen, picture identical to chaosgame-render, iterations $iterations," \
-    "maximum $shown_max, scan line $first then $second pixels, closed during the playback with status 0," \
+    "maximum $shown_max, scan line $first then $second pixels, closed during three rows with status 0," \
     "the renderer's saved exploration opened from the command line with the same picture (menu bar $top px)"

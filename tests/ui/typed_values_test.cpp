@@ -59,10 +59,10 @@ TEST_F(WindowTest, ATypedSettingMovesItsSliderWhenTheUserPressesEnterOrLeavesThe
         EXPECT_EQ(runs, 1) << "the slider's change handler runs as when the user moves it";
     }
     // Run and a saved exploration use what the boxes show.
-    EXPECT_EQ(ChaosModel.DistanceFrom, 0.62);
-    EXPECT_EQ(ChaosModel.DistanceTo, 0.01);
-    EXPECT_EQ(ChaosModel.DistanceStep, 0.5);
-    EXPECT_EQ(ChaosModel.ColorMultiplier, 1);
+    EXPECT_EQ(form->Core().Model().DistanceFrom, 0.62);
+    EXPECT_EQ(form->Core().Model().DistanceTo, 0.01);
+    EXPECT_EQ(form->Core().Model().DistanceStep, 0.5);
+    EXPECT_EQ(form->Core().Model().ColorMultiplier, 1);
     EXPECT_EQ(form->CurrentExploration().Model.DistanceFrom, 0.62);
 }
 
@@ -76,7 +76,7 @@ TEST_F(WindowTest, TypedTextThatIsNotANumberIsPutBackWithAWordToTheUser)
     QTest::keyClick(form->EditFrom, Qt::Key_Return);
     EXPECT_EQ(form->EditFrom->Text(), "0.62");
     EXPECT_EQ(form->TrackBarFrom->Position(), 62);
-    EXPECT_EQ(ChaosModel.DistanceFrom, 0.62);
+    EXPECT_EQ(form->Core().Model().DistanceFrom, 0.62);
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_TRUE(QToolTip::text().contains("“half” is not a number")) << QToolTip::text().toStdString();
     EXPECT_TRUE(form->LastAnnouncement().contains("“half” is not a number"));

@@ -14,7 +14,6 @@
 
 #include "chaos_model.h"
 #include "main_window.h"
-#include "sound_state.h"
 #include "window_fixture.h"
 
 namespace {
@@ -24,7 +23,7 @@ protected:
     void SetUp() override
     {
         QSettings().clear();
-        window = std::make_unique<TMainWindow>();
+        window = std::make_unique<TMainWindow>(program_.Sound());
         form = window->Form();
         window->show();
     }
@@ -38,8 +37,8 @@ protected:
     void StartAgain()
     {
         window.reset();
-        RestoreSoundStateAtLoad();
-        window = std::make_unique<TMainWindow>();
+        program_.NewSound();
+        window = std::make_unique<TMainWindow>(program_.Sound());
         form = window->Form();
     }
 

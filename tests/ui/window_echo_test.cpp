@@ -46,7 +46,7 @@ TEST_F(EchoTest, MovingTheInstrumentSliderEchoesOnceAndSendsTheProgramChangeOnEv
     EXPECT_EQ(instrumentSliderRuns, 1);
     EXPECT_EQ(instrumentBoxRuns, 1);
     EXPECT_EQ(ProgramChanges(), std::vector<int>{33});
-    EXPECT_EQ(SoundState.Instrument, 33);
+    EXPECT_EQ(form->Core().Sound().Instrument, 33);
     EXPECT_EQ(form->EditInstrument->Text(), "33");
 
     // The end of the movement reports again: same instrument, sent again, no echo this time.
@@ -80,7 +80,7 @@ TEST_F(EchoTest, TypingIsTakenWhenTheUserPressesEnterNotAtEachKeystroke)
     QTest::keyClick(form->EditMIDIDelay, Qt::Key_Return);
     EXPECT_EQ(form->EditMIDIDelay->Text(), "50");
     EXPECT_EQ(form->TrackBarMIDIDelay->Position(), 50);
-    EXPECT_EQ(SoundState.ScanDelay, 50);
+    EXPECT_EQ(form->Core().Sound().ScanDelay, 50);
 }
 
 struct TypingCase {
@@ -116,7 +116,7 @@ TEST_F(EchoTest, TypingIntoTheDelayBoxEndsWithTheSliderAndBoxAgreeingOnceEnterIs
         QTest::keyClick(form->EditMIDIDelay, Qt::Key_Return);
         EXPECT_EQ(form->EditMIDIDelay->Text().toStdString(), c.BoxAfter);
         EXPECT_EQ(form->TrackBarMIDIDelay->Position(), c.SliderAfter);
-        EXPECT_EQ(SoundState.ScanDelay, c.SliderAfter);
+        EXPECT_EQ(form->Core().Sound().ScanDelay, c.SliderAfter);
         EXPECT_EQ(delayBoxRuns, c.BoxRuns);
         EXPECT_EQ(delaySliderRuns, c.SliderRuns);
     }
@@ -134,7 +134,7 @@ TEST_F(EchoTest, PastingSixHundredWithTheSliderAt500IsLimitedOnEnter)
     QTest::keyClick(form->EditMIDIDelay, Qt::Key_Return);
     EXPECT_EQ(form->EditMIDIDelay->Text(), "500");
     EXPECT_EQ(form->TrackBarMIDIDelay->Position(), 500);
-    EXPECT_EQ(SoundState.ScanDelay, 500);
+    EXPECT_EQ(form->Core().Sound().ScanDelay, 500);
     EXPECT_EQ(delaySliderRuns, 0);
 }
 
@@ -178,7 +178,7 @@ TEST_F(EchoTest, AnEmptiedInstrumentBoxShowsTheConversionErrorOnEnterAndChangesN
     EXPECT_EQ(watcher.Title, QCoreApplication::applicationName());
     EXPECT_EQ(watcher.Icon, QMessageBox::Critical);
     EXPECT_EQ(form->EditInstrument->Text(), "32");  // put back to the slider's value
-    EXPECT_EQ(SoundState.Instrument, 32);
+    EXPECT_EQ(form->Core().Sound().Instrument, 32);
     EXPECT_EQ(form->TrackBarInstrument->Position(), 32);
     EXPECT_TRUE(ProgramChanges().empty());
 
@@ -187,7 +187,7 @@ TEST_F(EchoTest, AnEmptiedInstrumentBoxShowsTheConversionErrorOnEnterAndChangesN
     form->EditInstrument->selectAll();
     QTest::keyClicks(form->EditInstrument, "40");
     QTest::keyClick(form->EditInstrument, Qt::Key_Return);
-    EXPECT_EQ(SoundState.Instrument, 40);
+    EXPECT_EQ(form->Core().Sound().Instrument, 40);
     EXPECT_EQ(ProgramChanges().back(), 40);
 }
 
@@ -200,7 +200,7 @@ TEST_F(EchoTest, APastedTextThatIsNoNumberShowsItInTheErrorBoxOnEnter)
     QTest::keyClick(form->EditMIDIDelay, Qt::Key_Return);
     EXPECT_EQ(watcher.Shown, 1);
     EXPECT_EQ(watcher.Text, "'12ms' is not a valid integer value.");
-    EXPECT_EQ(SoundState.ScanDelay, 130);
+    EXPECT_EQ(form->Core().Sound().ScanDelay, 130);
     EXPECT_EQ(form->TrackBarMIDIDelay->Position(), 130);
     EXPECT_EQ(form->EditMIDIDelay->Text(), "130");
 }

@@ -17,11 +17,10 @@
 #include "grid_painter.h"
 #include "hit_notes.h"
 #include "number_text.h"
+#include "row_player.h"
 #include "window_fixture.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Counts the whole-picture repaints of the window's picture.
 struct RepaintCounter {
@@ -42,10 +41,10 @@ struct RepaintCounter {
 };
 
 // The picture that PaintGrid gives for the model as it stands, painted on a surface of its own.
-ImageSink ExpectedPicture(const std::string& scheme)
+ImageSink ExpectedPicture(const TChaosModel& model, const std::string& scheme)
 {
     ImageSink expected;
-    PaintGrid(ChaosModel, scheme, expected);
+    PaintGrid(model, scheme, expected);
     return expected;
 }
 
@@ -66,13 +65,13 @@ TEST_F(WindowTest, DistanceSlidersStoreTheNearestDoubleAndShowTwoSignificantDigi
         const char* Shown;
     };
     const std::vector<Case> cases = {
-        {form->TrackBarFrom, form->EditFrom, &ChaosModel.DistanceFrom, 123, 1.23, "1.20"},
-        {form->TrackBarFrom, form->EditFrom, &ChaosModel.DistanceFrom, 115, 1.15, "1.10"},
-        {form->TrackBarTo, form->EditTo, &ChaosModel.DistanceTo, 125, 1.25, "1.30"},
-        {form->TrackBarTo, form->EditTo, &ChaosModel.DistanceTo, 7, 0.07, "0.07"},
-        {form->TrackBarStep, form->EditStep, &ChaosModel.DistanceStep, 125, 0.125, "0.130"},
-        {form->TrackBarStep, form->EditStep, &ChaosModel.DistanceStep, 500, 0.5, "0.500"},
-        {form->TrackBarStep, form->EditStep, &ChaosModel.DistanceStep, 3, 0.003, "0.003"},
+        {form->TrackBarFrom, form->EditFrom, &form->Core().Model().DistanceFrom, 123, 1.23, "1.20"},
+        {form->TrackBarFrom, form->EditFrom, &form->Core().Model().DistanceFrom, 115, 1.15, "1.10"},
+        {form->TrackBarTo, form->EditTo, &form->Core().Model().DistanceTo, 125, 1.25, "1.30"},
+        {form->TrackBarTo, form->EditTo, &form->Core().Model().DistanceTo, 7, 0.07, "0.07"},
+        {form->TrackBarStep, form->EditStep, &form->Core().Model().DistanceStep, 125, 0.125, "0.130"},
+        {form->TrackBarStep, form->EditStep, &form->Core().Model().DistanceStep, 500, 0.5, "0.500"},
+        {form->TrackBarStep, form->EditStep, &form->Core().Model().DistanceStep, 3, 0.003, "0.003"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Box->objectName().toStdString() + " " + std::to_string(c.Position));
@@ -83,8 +82,8 @@ TEST_F(WindowTest, DistanceSlidersStoreTheNearestDoubleAndShowTwoSignificantDigi
     // "to" below "from" is accepted as it is.
     form->TrackBarFrom->SetPosition(150);
     form->TrackBarTo->SetPosition(20);
-    EXPECT_EQ(ChaosModel.DistanceFrom, 1.5);
-    EXPECT_EQ(ChaosModel.DistanceTo, 0.2);
+    EXPECT_EQ(form->Core().Model().DistanceFrom, 1.5);
+    EXPECT_EQ(form->Core().Model().DistanceTo, 0.2);
 }
 
 TEST_F(WindowTest, QuickColorMultiplierChangesRepaintOnceASecondAfterTheFirst)
@@ -92,8 +91,8 @@ TEST_F(WindowTest, QuickColorMultiplierChangesRepaintOnceASecondAfterTheFirst)
     ShowWindow();
     // A grid in which the multiplier shows: counts 1 to 500 along the diagonal.
     for (int i = 1; i < 499; ++i)
-        ChaosModel.Cell(i, i) = i;
-    ChaosModel.MaxHits = 498;
+        EditableModel().Cell(i, i) = i;
+    EditableModel().MaxHits = 498;
     RepaintCounter counter(form->PaintBox1->Canvas());
     QSignalSpy scaleTexts(form->EditColorScale, &QLineEdit::textChanged);
 
@@ -109,7 +108,7 @@ TEST_F(WindowTest, QuickColorMultiplierChangesRepaintOnceASecondAfterTheFirst)
     }
     EXPECT_EQ(scaleTexts.count(), 3);
     EXPECT_EQ(form->EditColorScale->Text(), "13");
-    EXPECT_EQ(ChaosModel.ColorMultiplier, 13);
+    EXPECT_EQ(form->Core().Model().ColorMultiplier, 13);
     EXPECT_TRUE(form->Timer1->Enabled());
     EXPECT_EQ(counter.Repaints, 0);
 
@@ -123,25 +122,25 @@ TEST_F(WindowTest, QuickColorMultiplierChangesRepaintOnceASecondAfterTheFirst)
     EXPECT_FALSE(form->Timer1->Enabled());
     QTest::qWait(1300);
     EXPECT_EQ(counter.Repaints, 1);
-    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture("Blue to Red").Image());
+    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture(form->Core().Model(), "Blue to Red").Image());
 }
 
 TEST_F(WindowTest, ChoosingAnotherSchemeRepaintsAtOnceAndChoosingItAgainDoesNothing)
 {
     ShowWindow();
-    ChaosModel.Cell(100, 100) = 3;
-    ChaosModel.MaxHits = 3;
+    EditableModel().Cell(100, 100) = 3;
+    EditableModel().MaxHits = 3;
     RepaintCounter counter(form->PaintBox1->Canvas());
     QTest::mouseClick(form->RadioGroupColor->Button(9), Qt::LeftButton);
-    EXPECT_EQ(ChaosModel.ColorScheme, "Gray Neighbor Shadows");
+    EXPECT_EQ(form->Core().Model().ColorScheme, "Gray Neighbor Shadows");
     EXPECT_EQ(form->RadioGroupColor->ItemIndex(), 9);
     EXPECT_EQ(counter.Repaints, 1);
     QTest::mouseClick(form->RadioGroupColor->Button(9), Qt::LeftButton);
     EXPECT_EQ(counter.Repaints, 1);
     QTest::mouseClick(form->RadioGroupColor->Button(2), Qt::LeftButton);
-    EXPECT_EQ(ChaosModel.ColorScheme, "Black to White");
+    EXPECT_EQ(form->Core().Model().ColorScheme, "Black to White");
     EXPECT_EQ(counter.Repaints, 2);
-    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture("Black to White").Image());
+    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture(form->Core().Model(), "Black to White").Image());
 }
 
 TEST_F(WindowTest, SustainAndProbeFollowTheirRadioGroups)
@@ -149,11 +148,11 @@ TEST_F(WindowTest, SustainAndProbeFollowTheirRadioGroups)
     ShowWindow();
     QTest::mouseClick(form->RadioGroupSustain->Button(1), Qt::LeftButton);
     QTest::mouseClick(form->RadioGroupProbe->Button(1), Qt::LeftButton);
-    EXPECT_TRUE(SoundState.Sustain);
-    EXPECT_TRUE(SoundState.Probe);
+    EXPECT_TRUE(form->Core().Sound().Sustain);
+    EXPECT_TRUE(form->Core().Sound().Probe);
     QTest::mouseClick(form->RadioGroupProbe->Button(0), Qt::LeftButton);
-    EXPECT_FALSE(SoundState.Probe);
-    EXPECT_TRUE(SoundState.Sustain);
+    EXPECT_FALSE(form->Core().Sound().Probe);
+    EXPECT_TRUE(form->Core().Sound().Sustain);
 }
 
 TEST_F(WindowTest, LeftClicksPlaceVerticesWithABlackMarkAndTheMiddleButtonDoesNothing)
@@ -170,11 +169,11 @@ TEST_F(WindowTest, LeftClicksPlaceVerticesWithABlackMarkAndTheMiddleButtonDoesNo
         QCoreApplication::sendEvent(form->PaintBox1, &event);
     }
     QTest::mouseClick(form->PaintBox1, Qt::MiddleButton, {}, QPoint(60, 60));
-    ASSERT_EQ(ChaosModel.VertexCount, 3);  // a double click places two vertices
-    EXPECT_EQ(ChaosModel.VertexX[0], 10);
-    EXPECT_EQ(ChaosModel.VertexY[0], 20);
-    EXPECT_EQ(ChaosModel.VertexX[1], 30);
-    EXPECT_EQ(ChaosModel.VertexX[2], 30);
+    ASSERT_EQ(form->Core().Model().VertexCount, 3);  // a double click places two vertices
+    EXPECT_EQ(form->Core().Model().VertexX[0], 10);
+    EXPECT_EQ(form->Core().Model().VertexY[0], 20);
+    EXPECT_EQ(form->Core().Model().VertexX[1], 30);
+    EXPECT_EQ(form->Core().Model().VertexX[2], 30);
     EXPECT_EQ(form->PaintBox1->Canvas().Pixel(10, 20), ColorBlack);
     EXPECT_EQ(form->PaintBox1->Canvas().Pixel(30, 40), ColorBlack);
     EXPECT_EQ(form->PaintBox1->Canvas().Pixel(60, 60), ColorWindowBackground);
@@ -186,7 +185,7 @@ TEST_F(WindowTest, AHundredAndFirstVertexIsIgnored)
     for (int i = 0; i < 100; ++i)
         QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(100 + i, 100));
     QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(300, 300));
-    EXPECT_EQ(ChaosModel.VertexCount, 100);
+    EXPECT_EQ(form->Core().Model().VertexCount, 100);
     EXPECT_EQ(form->PaintBox1->Canvas().Pixel(300, 300), ColorWindowBackground);
 }
 
@@ -214,11 +213,11 @@ TEST_F(WindowTest, RunShowsTheReadoutsGroupedAndPaintsThePicture)
 
     QTest::mouseClick(form->ButtonRun, Qt::LeftButton);
     EXPECT_EQ(form->EditIterations->Text(), "100,000");
-    EXPECT_EQ(form->EditMaxHits->Text(), NumberText(ChaosModel.MaxHits));
-    EXPECT_GE(ChaosModel.MaxHits, 1.0);
+    EXPECT_EQ(form->EditMaxHits->Text(), NumberText(form->Core().Model().MaxHits));
+    EXPECT_GE(form->Core().Model().MaxHits, 1.0);
     EXPECT_EQ(form->ProgressBar1->Position(), 0);
     EXPECT_EQ(progress, std::vector<int>{0});  // a single multiplier reports no progress
-    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture("Blue to Red").Image());
+    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture(form->Core().Model(), "Blue to Red").Image());
 
     // Ten passes: the bar is set and painted after each although no event is processed meanwhile.
     form->TrackBarTo->SetPosition(60);
@@ -232,7 +231,7 @@ TEST_F(WindowTest, RunShowsTheReadoutsGroupedAndPaintsThePicture)
     EXPECT_EQ(progress.back(), 0);
     for (std::size_t i = 1; i + 1 < progress.size(); ++i)
         EXPECT_GT(progress[i], progress[i - 1]);
-    EXPECT_EQ(form->EditIterations->Text(), NumberText(static_cast<double>(ChaosModel.IterationCount)));
+    EXPECT_EQ(form->EditIterations->Text(), NumberText(static_cast<double>(form->Core().Model().IterationCount)));
 }
 
 TEST_F(WindowTest, ResetClearsThePictureAndShowsZeroInBothReadouts)
@@ -251,11 +250,11 @@ TEST_F(WindowTest, ResetClearsThePictureAndShowsZeroInBothReadouts)
                      [&](const QString& t) { writes.push_back("EditMaxHits " + t.toStdString()); });
     QTest::mouseClick(form->ButtonReset, Qt::LeftButton);
     EXPECT_EQ(writes, (std::vector<std::string>{"EditIterations 0", "EditMaxHits 0"}));
-    EXPECT_EQ(ChaosModel.MaxHits, 1.0);
-    EXPECT_EQ(ChaosModel.IterationCount, 0);
-    EXPECT_EQ(ChaosModel.VertexCount, 0);
-    EXPECT_EQ(ChaosModel.ColorScheme, "Black to White");
-    EXPECT_EQ(ChaosModel.ColorMultiplier, 7);
+    EXPECT_EQ(form->Core().Model().MaxHits, 1.0);
+    EXPECT_EQ(form->Core().Model().IterationCount, 0);
+    EXPECT_EQ(form->Core().Model().VertexCount, 0);
+    EXPECT_EQ(form->Core().Model().ColorScheme, "Black to White");
+    EXPECT_EQ(form->Core().Model().ColorMultiplier, 7);
     EXPECT_EQ(form->ProgressBar1->Position(), 0);
     const ImageSink& picture = form->PaintBox1->Canvas();
     EXPECT_EQ(picture.Pixel(0, 0), ColorBlack);
@@ -266,8 +265,8 @@ TEST_F(WindowTest, ResetClearsThePictureAndShowsZeroInBothReadouts)
 TEST_F(WindowTest, TheProbeShowsTheCountUnderThePointerEvenOutsideThePicture)
 {
     ShowWindow();
-    ChaosModel.Cell(120, 130) = 1234567;
-    ChaosModel.MaxHits = 1234567;
+    EditableModel().Cell(120, 130) = 1234567;
+    EditableModel().MaxHits = 1234567;
     QTest::mouseMove(form->PaintBox1, QPoint(120, 130));
     EXPECT_EQ(form->EditProbe->Text(), "1,234,567");
     QTest::mouseMove(form->PaintBox1, QPoint(121, 130));
@@ -283,9 +282,9 @@ TEST_F(WindowTest, TheProbeShowsTheCountUnderThePointerEvenOutsideThePicture)
 TEST_F(WindowTest, TheProbesNoteEndsWhenThePointerLeavesThePictureAndWhenProbeIsSwitchedOff)
 {
     ShowWindow();
-    ChaosModel.Cell(100, 100) = 10;  // note 50
-    ChaosModel.Cell(200, 200) = 42;  // note 60
-    ChaosModel.MaxHits = 1000;
+    EditableModel().Cell(100, 100) = 10;  // note 50
+    EditableModel().Cell(200, 200) = 42;  // note 60
+    EditableModel().MaxHits = 1000;
     const std::uint32_t on50 = 0x00643290u, off50 = 0x00643280u, on60 = 0x00643C90u, off60 = 0x00643C80u;
     struct Case {
         const char* How;
@@ -348,17 +347,18 @@ TEST_F(PlaybackTest, AfterAPlaybackTheFirstItemComesBackOnlyBySelectingAnotherFi
     PlaceTriangle(*form);
     QTest::mouseClick(form->ButtonRun, Qt::LeftButton);
     QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(40, 200));
-    EXPECT_EQ(SoundState.ScanRow, 200);
-    EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
+    ASSERT_TRUE(WaitForRowsToEnd());
+    EXPECT_EQ(form->Core().Voice().ScanRow, 200);
+    EXPECT_EQ(form->Core().Model().ColorScheme, "Log Blue to Red");
     EXPECT_EQ(form->RadioGroupColor->ItemIndex(), 0);
-    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture("Log Blue to Red").Image());
+    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture(form->Core().Model(), "Log Blue to Red").Image());
 
     QTest::mouseClick(form->RadioGroupColor->Button(0), Qt::LeftButton);
-    EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
+    EXPECT_EQ(form->Core().Model().ColorScheme, "Log Blue to Red");
     QTest::mouseClick(form->RadioGroupColor->Button(1), Qt::LeftButton);
     QTest::mouseClick(form->RadioGroupColor->Button(0), Qt::LeftButton);
-    EXPECT_EQ(ChaosModel.ColorScheme, "Blue to Red");
-    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture("Blue to Red").Image());
+    EXPECT_EQ(form->Core().Model().ColorScheme, "Blue to Red");
+    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture(form->Core().Model(), "Blue to Red").Image());
 }
 
 // Each playback ends with the 100 note-offs of "Quiet".
@@ -371,40 +371,30 @@ int NoteOffSweeps(const std::vector<std::uint32_t>& packed)
     return sweeps;
 }
 
-TEST_F(PlaybackTest, ACloseDuringNestedPlaybacksEndsBothAtTheirColumnAndThenCloses)
+TEST_F(PlaybackTest, ACloseDuringNestedPlaybacksEndsBothAtOnceAndCloses)
 {
-    std::vector<int> depths;
-    bool nestedStarted = false;
-    // During the outer playback: a right click on row 300, then, inside that nested playback, a
-    // close request, which ends both rows where they are and then closes the window.
-    QTimer::singleShot(300, [&] {
-        depths.push_back(form->PlaybackDepth());
-        QTimer::singleShot(300, [&] {
-            depths.push_back(form->PlaybackDepth());
-            form->close();
-            EXPECT_TRUE(form->isVisible());
-        });
-        nestedStarted = true;
-        QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 300));
-        depths.push_back(form->PlaybackDepth());
-        EXPECT_TRUE(form->isVisible());
-    });
-    const auto started = Clock::now();
+    PlaceTriangle(*form);
+    QTest::mouseClick(form->ButtonRun, Qt::LeftButton);
     QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 100));
-    const auto elapsed = Clock::now() - started;
-    EXPECT_TRUE(nestedStarted);
-    EXPECT_EQ(depths, (std::vector<int>{1, 2, 1}));
+    QTest::qWait(100);
+    QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(10, 300));
+    QTest::qWait(100);
+    EXPECT_EQ(form->PlaybackDepth(), 2);
+    // The close ends both rows where they are and the window goes, without waiting for them.
+    form->close();
+    EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->PlaybackDepth(), 0);
-    // Both rows together take 10 s at 10 ms a column; ended early, they took about 0.6 s.
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
     // Each ended as a row ends: the repaint in "Log Blue to Red" and "Quiet".
-    EXPECT_EQ(ChaosModel.ColorScheme, "Log Blue to Red");
-    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture("Log Blue to Red").Image());
+    EXPECT_EQ(form->Core().Model().ColorScheme, "Log Blue to Red");
+    EXPECT_EQ(form->PaintBox1->Canvas().Image(), ExpectedPicture(form->Core().Model(), "Log Blue to Red").Image());
     EXPECT_EQ(NoteOffSweeps(midi->Packed()), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 1000));
+    // Nothing plays on after the close.
+    const std::size_t sent = midi->Packed().size();
+    QTest::qWait(100);
+    EXPECT_EQ(midi->Packed().size(), sent);
 }
 
-TEST_F(PlaybackTest, ThousandsOfQueuedRightPressesNestNoDeeperThanTheBoundAndACloseStillCloses)
+TEST_F(PlaybackTest, ThousandsOfQueuedRightPressesPlayNoMoreRowsThanTheBoundAndACloseStillCloses)
 {
     int deepest = 0;
     ImageSink& canvas = form->PaintBox1->Canvas();
@@ -412,17 +402,17 @@ TEST_F(PlaybackTest, ThousandsOfQueuedRightPressesNestNoDeeperThanTheBoundAndACl
         deepest = std::max(deepest, form->PlaybackDepth());
         inner(x, y, w, h);
     };
-    // What a held button on a fast device does: thousands of right presses, each arriving while
-    // the playbacks of the earlier ones pump messages, then a close request.
+    // What a held button on a fast device does: thousands of right presses while rows play, then
+    // a close request.
     for (int i = 0; i < 3000; ++i)
         QTimer::singleShot(1, form.get(), [&, i] {
             QTest::mousePress(form->PaintBox1, Qt::RightButton, {}, QPoint(5, i % PictureSize));
         });
     QTimer::singleShot(200, form.get(), [&] { form->close(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 20000));
-    EXPECT_EQ(deepest, MaxNestedPlaybacks);
+    EXPECT_EQ(deepest, RowPlayer::MaxRows);
     EXPECT_EQ(form->PlaybackDepth(), 0);
-    EXPECT_EQ(NoteOffSweeps(midi->Packed()), MaxNestedPlaybacks);
+    EXPECT_EQ(NoteOffSweeps(midi->Packed()), RowPlayer::MaxRows);
 }
 
 }  // namespace

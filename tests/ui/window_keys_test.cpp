@@ -109,7 +109,7 @@ protected:
     {
         ScratchFolderTest::SetUp();
         QSettings().clear();
-        window = std::make_unique<TMainWindow>();
+        window = std::make_unique<TMainWindow>(program_.Sound());
         form = window->Form();
         window->show();
         window->activateWindow();
@@ -153,14 +153,14 @@ TEST_F(WindowKeysTest, MenuShortcutsWinOverTheEditBoxesOwnBindings)
          {form->EditFrom, form->EditStep, form->EditColorScale, form->EditMIDIDelay, form->EditInstrument}) {
         SCOPED_TRACE(box->objectName().toStdString());
         QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(100, 100));
-        ASSERT_EQ(ChaosModel.VertexCount, 1);
+        ASSERT_EQ(form->Core().Model().VertexCount, 1);
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, "7");  // something for the box's own undo to take back
         ASSERT_TRUE(box->hasFocus());
 
         ASSERT_TRUE(PressKey(Qt::Key_Z, Qt::ControlModifier));
-        EXPECT_EQ(ChaosModel.VertexCount, 0) << "Ctrl+Z did not undo the vertex";
+        EXPECT_EQ(form->Core().Model().VertexCount, 0) << "Ctrl+Z did not undo the vertex";
         EXPECT_EQ(box->text(), "7") << "the box undid its typing";
         const int asked = rowsAsked;
         ASSERT_TRUE(PressKey(Qt::Key_E, Qt::ControlModifier));
@@ -279,9 +279,9 @@ TEST_F(WindowKeysTest, AfterEveryDialogAndBoxTheFocusIsBackAndTheShortcutsWork)
         QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::activeWindow(), window.get());
         EXPECT_EQ(QApplication::focusWidget(), form->TrackBarStep);
-        const int before = ChaosModel.VertexCount;
+        const int before = form->Core().Model().VertexCount;
         if (PressKey(Qt::Key_Z, Qt::ControlModifier))
-            EXPECT_EQ(ChaosModel.VertexCount, before - 1) << "Ctrl+Z is not heard";
+            EXPECT_EQ(form->Core().Model().VertexCount, before - 1) << "Ctrl+Z is not heard";
         else
             ADD_FAILURE() << "no window has the keyboard";
         QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(200, 200));

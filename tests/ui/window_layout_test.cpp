@@ -181,15 +181,15 @@ TEST_F(WindowTest, RadioGroupsFillTheirColumnsTopToBottomAndStartAtTheFirstItem)
 
 TEST_F(WindowTest, TheSettingsStartFromTheirOwnValuesWithoutRunningAHandler)
 {
-    EXPECT_EQ(ChaosModel.ColorMultiplier, 1);
-    EXPECT_EQ(ChaosModel.DistanceFrom, 0.5);
-    EXPECT_EQ(ChaosModel.DistanceTo, 0.5);
-    EXPECT_EQ(ChaosModel.DistanceStep, 0.001);
-    EXPECT_EQ(ChaosModel.ColorScheme, "Blue to Red");
-    EXPECT_EQ(SoundState.ScanDelay, 130);
-    EXPECT_EQ(SoundState.Instrument, 32);
-    EXPECT_FALSE(SoundState.Sustain);
-    EXPECT_FALSE(SoundState.Probe);
+    EXPECT_EQ(form->Core().Model().ColorMultiplier, 1);
+    EXPECT_EQ(form->Core().Model().DistanceFrom, 0.5);
+    EXPECT_EQ(form->Core().Model().DistanceTo, 0.5);
+    EXPECT_EQ(form->Core().Model().DistanceStep, 0.001);
+    EXPECT_EQ(form->Core().Model().ColorScheme, "Blue to Red");
+    EXPECT_EQ(form->Core().Sound().ScanDelay, 130);
+    EXPECT_EQ(form->Core().Sound().Instrument, 32);
+    EXPECT_FALSE(form->Core().Sound().Sustain);
+    EXPECT_FALSE(form->Core().Sound().Probe);
     // Start-up sends exactly one MIDI message: the program change to 32 with 100 in byte 2.
     ASSERT_NE(midi, nullptr);
     EXPECT_EQ(midi->Packed(), std::vector<std::uint32_t>{0x006420C0});
