@@ -141,8 +141,10 @@ void TForm1::CreateControls()
     Label11 = Place(new TLabel(GroupBox1, "Instrument"), "Label11", 18, 53, 53, 13);
     TrackBarMIDIDelay = Place(NewTrackBar(GroupBox1, MidiDelaySlider), "TrackBarMIDIDelay", 139, 23, 162, 30);
     TrackBarInstrument = Place(NewTrackBar(GroupBox1, InstrumentSlider), "TrackBarInstrument", 139, 50, 162, 30);
-    EditMIDIDelay = Place(new TEdit(GroupBox1, IntToStr(MidiDelaySlider.Initial), true), "EditMIDIDelay", 84, 23, 49, 21);
-    EditInstrument = Place(new TEdit(GroupBox1, IntToStr(InstrumentSlider.Initial), true), "EditInstrument", 84, 50, 49, 21);
+    EditMIDIDelay =
+        Place(new TEdit(GroupBox1, IntToStr(MidiDelaySlider.Initial), true), "EditMIDIDelay", 84, 23, 49, 21);
+    EditInstrument =
+        Place(new TEdit(GroupBox1, IntToStr(InstrumentSlider.Initial), true), "EditInstrument", 84, 50, 49, 21);
     ButtonQuiet = Place(new TButton(GroupBox1, "Quiet"), "ButtonQuiet", 102, 92, 43, 29);
     RadioGroupSustain =
         Place(new TRadioGroup(GroupBox1, " Sustain ", {"N", "Y"}, 2, 0), "RadioGroupSustain", 16, 85, 73, 36);
