@@ -26,6 +26,11 @@ std::string PictureBytesWithExploration(const ImageSink& picture, const Explorat
             line[x] = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
         }
     }
+    // 96 dots per inch, said outright: QImage would take the screen's resolution in the window and
+    // its own default in the renderer, and the same picture would make two different files.
+    constexpr int DotsPerMetre = 3780;
+    image.setDotsPerMeterX(DotsPerMetre);
+    image.setDotsPerMeterY(DotsPerMetre);
     // Qt writes the text chunks ahead of the image data, where a reader finds them without
     // decoding the picture, and compresses a long text (zTXt).
     image.setText(Keyword(), QString::fromStdString(WriteExploration(exploration)));

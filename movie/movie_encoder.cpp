@@ -116,6 +116,9 @@ bool MovieEncoder::State::Open(const std::string& file, int fps, const std::stri
         error = std::string("this system's FFmpeg cannot write ") + choice.Container + " files";
         return false;
     }
+    // No random identifiers and no date in the file: the same sweep makes the same movie, from
+    // the window or the renderer, today or tomorrow.
+    Container->flags |= AVFMT_FLAG_BITEXACT;
     Stream = avformat_new_stream(Container, nullptr);
     Codec = avcodec_alloc_context3(codec);
     Frame = av_frame_alloc();
