@@ -64,7 +64,8 @@ void FillChoices(QMenu* menu, const std::vector<Item>& items, const std::functio
 void TMainWindow::CreateSoundMenu()
 {
     QMenu* sound = menuBar()->addMenu(tr("&Sound"));
-    // Every playback, nested ones included, ends at its current column as its row would end.
+    // Every row playing, those below the top one included, ends at its current column as its row
+    // would end.
     StopAction = sound->addAction(tr("&Stop Playback"), this, [this] { form_->StopPlaybacks(); });
     StopAction->setShortcut(QKeySequence(Qt::Key_Escape));
     sound->addSeparator();
