@@ -653,8 +653,13 @@ TEST_F(PlaybackTest, ScriptedSessionsSendTheMessagesAndDrawTheCursorsRecordedBef
         SCOPED_TRACE(session.Seed);
         Lcg rng{std::uint64_t(session.Seed) * 7919 + 17};
         model() = *std::make_unique<TChaosModel>();
-        for (int i = 0; i < 4000; ++i)
-            model().Cell(int(rng.Next() % 500), int(rng.Next() % 500)) = int(rng.Next() % 3000);
+        // In the order the recording's compiler drew them: the count, then y, then x.
+        for (int i = 0; i < 4000; ++i) {
+            const int hits = int(rng.Next() % 3000);
+            const int y = int(rng.Next() % 500);
+            const int x = int(rng.Next() % 500);
+            model().Cell(x, y) = hits;
+        }
         model().MaxHits = 3000;
         voice.CurrentNote = voice.LastNote = 0;
         voice.ProbeNote = NoProbeNote;
@@ -674,7 +679,7 @@ TEST_F(PlaybackTest, ScriptedSessionsSendTheMessagesAndDrawTheCursorsRecordedBef
             else if (r < 5 && session.Seed % 3 == 0)
                 Stop();
             else if (r < 40) {
-                // The recording drew y first (its compiler's order for the arguments of one call).
+                // y first, as the recording drew them.
                 const int y = int(rng.Next() % 500);
                 const int x = int(rng.Next() % 520) - 10;
                 SoundProbe(voice, settings, model(), x, y);
