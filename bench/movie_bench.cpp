@@ -87,7 +87,8 @@ int RunCase(const std::string& name, MovieMode mode)
         bool painted = false;
         {
             SweepMovie movie(writer, mode, *model);
-            RecordSweep(*model, state, movie, silent);
+            VertexCredits credits;
+            RecordSweep(*model, state, movie, silent, credits);
             painted = movie.Finish();
         }
         if (!painted || !writer.Finish(error)) {

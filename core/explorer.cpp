@@ -1,6 +1,7 @@
 #include "explorer.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "color_schemes.h"
 #include "grid_painter.h"
@@ -76,6 +77,7 @@ bool Explorer::Undo()
 void Explorer::Reset()
 {
     ResetChaosGame(state_->Model);
+    state_->Credits.Clear();
     // The read-outs show 0 although MaxHits is back at 1.
     state_->View.ShownIterations = 0;
     state_->View.ShownMaxHits = 0;
@@ -84,6 +86,7 @@ void Explorer::Reset()
 void Explorer::PlacePreset(const VertexPreset& preset)
 {
     ApplyVertexPreset(state_->Model, preset);
+    state_->Credits.Clear();
     state_->View.ShownIterations = 0;
     state_->View.ShownMaxHits = 0;
 }
@@ -117,35 +120,66 @@ void Explorer::RunEnded(double maxHits, std::int64_t iterationCount)
 void Explorer::Run(SweepListener& listener)
 {
     RunReports reports(listener, [this](double maxHits, std::int64_t count) { RunEnded(maxHits, count); });
-    RunChaosGame(state_->Model, state_->Generator, reports);
+    RunChaosGame(state_->Model, state_->Generator, reports, DefaultSweepThreads(), state_->Credits);
 }
 
 bool Explorer::RecordMovie(MovieWriter& writer, MovieMode mode, SweepListener& progress)
 {
     RunReports reports(progress, [this](double maxHits, std::int64_t count) { RunEnded(maxHits, count); });
     SweepMovie movie(writer, mode, state_->Model);
-    RecordSweep(state_->Model, state_->Generator, movie, reports);
+    RecordSweep(state_->Model, state_->Generator, movie, reports, state_->Credits);
     return movie.Finish();
 }
 
 void Explorer::ChooseColorItem(std::int32_t item)
 {
-    if (item < 0 || item >= SchemeCount)
+    if (item < 0 || item >= ColorItemCount)
         return;
     state_->View.ColorItem = item;
-    state_->Model.ColorScheme = std::string(ColorSchemes[std::size_t(item)].Key);
+    state_->Model.ColorScheme = std::string(ColorItemScheme(item));
 }
 
 void Explorer::SetScheme(const std::string& key)
 {
     state_->Model.ColorScheme = key;
-    if (const ColorSchemeEntry* entry = FindColorScheme(key))
-        state_->View.ColorItem = std::int32_t(entry - ColorSchemes.data());
+    if (const std::int32_t item = ColorItemOf(key); item >= 0)
+        state_->View.ColorItem = item;
+}
+
+void Explorer::SetVertexColor(std::int32_t slot, TColor color)
+{
+    if (slot >= 0 && slot < VertexSlots)
+        state_->Palette[std::size_t(slot)] = color;
+}
+
+std::int32_t Explorer::MostCreditedVertex(std::int32_t x, std::int32_t y) const
+{
+    if (x < 0 || x >= PictureSize || y < 0 || y >= PictureSize)
+        return -1;
+    const std::int32_t cell = x * PictureSize + y;
+    std::int32_t most = -1;
+    std::uint32_t largest = 0;
+    for (std::int32_t v = 0; v < state_->Credits.Vertices(); ++v)
+        if (const std::uint32_t credit = state_->Credits.Credit(v, cell); credit > largest) {
+            largest = credit;
+            most = v;
+        }
+    return most;
+}
+
+bool Explorer::HasUncreditedHits() const
+{
+    std::vector<std::uint32_t> credited(CellCount, 0);
+    state_->Credits.AddTotals(credited.data());
+    for (std::int32_t cell = 0; cell < CellCount; ++cell)
+        if (static_cast<std::uint32_t>(state_->Model.HitGrid[std::size_t(cell)]) > credited[std::size_t(cell)])
+            return true;
+    return false;
 }
 
 void Explorer::PaintPicture(PixelSink& sink) const
 {
-    PaintGrid(state_->Model, state_->Model.ColorScheme, sink);
+    ::PaintPicture(state_->Model, state_->Credits, state_->Palette, state_->Model.ColorScheme, sink);
 }
 
 void Explorer::ShowState(PixelSink& sink) const

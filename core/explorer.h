@@ -11,6 +11,7 @@
 #include "exploration.h"
 #include "movie_writer.h"
 #include "note_voice.h"
+#include "picture_painter.h"
 #include "pixel_sink.h"
 #include "row_player.h"
 #include "sweep.h"
@@ -69,11 +70,25 @@ public:
     // SweepFinished reaches the listener.
     void Run(SweepListener& listener);
 
-    // The colour item chosen (its scheme is used from now on), the scheme alone (a key from the
-    // command line), and the colour multiplier.
+    // The colour item chosen (its scheme is used from now on; 0 to ColorItemCount - 1, others
+    // change nothing), the scheme alone (any key of picture_painter.h, from the command line), and
+    // the colour multiplier.
     void ChooseColorItem(std::int32_t item);
     void SetScheme(const std::string& key);
     void SetColorMultiplier(std::int32_t multiplier) { state_->Model.ColorMultiplier = multiplier; }
+
+    // The colours of the schemes by vertex: one slot's, or all of them. Past hits take the new
+    // colours too.
+    const VertexCredits& Credits() const { return state_->Credits; }
+    const VertexPalette& Palette() const { return state_->Palette; }
+    void SetVertexColor(std::int32_t slot, TColor color);
+    void SetPalette(const VertexPalette& palette) { state_->Palette = palette; }
+    // The vertex with the most hits of cell (x, y) credited to it (the lowest slot of those tied),
+    // or -1 when no hit of the cell is credited; (x, y) outside the picture gives -1.
+    std::int32_t MostCreditedVertex(std::int32_t x, std::int32_t y) const;
+    // Whether some hits have no vertex: they came before credits were kept (an exploration from a
+    // file of the first version), and the schemes by vertex paint them grey.
+    bool HasUncreditedHits() const;
 
     // The picture in the current scheme with its frame (after a sweep, a playback, a scheme change).
     void PaintPicture(PixelSink& sink) const;

@@ -14,9 +14,12 @@
 #include "slider_scales.h"
 #include "sound_settings.h"
 #include "sweep.h"
+#include "vertex_credits.h"
+#include "vertex_palette.h"
 
 // What the window shows beside the model: the colour item chosen (a playback changes the scheme
-// but not the item) and the two read-outs, which Reset sets to 0 although MaxHits is 1.
+// but not the item; 0 to 10 the radio group's, then the schemes by vertex, picture_painter.h) and
+// the two read-outs, which Reset sets to 0 although MaxHits is 1.
 struct ExplorationView {
     std::int32_t ColorItem = 0;
     double ShownIterations = 0;
@@ -30,6 +33,10 @@ struct Exploration {
     std::uint64_t Generator = 0;
     SoundSettings Sound;
     ExplorationView View;
+    // Which vertex made which hit since the last Reset, and the colours the schemes by vertex
+    // give each vertex slot.
+    VertexCredits Credits;
+    VertexPalette Palette = DefaultVertexPalette();
 
     bool operator==(const Exploration&) const = default;
 };

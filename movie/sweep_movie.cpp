@@ -158,8 +158,9 @@ private:
 
 }  // namespace
 
-void RecordSweep(TChaosModel& model, std::uint64_t& randomState, SweepMovie& movie, SweepListener& progress)
+void RecordSweep(TChaosModel& model, std::uint64_t& randomState, SweepMovie& movie, SweepListener& progress,
+                 VertexCredits& credits)
 {
     RecordingListener recording(movie, progress);
-    RunChaosGame(model, randomState, recording);
+    RunChaosGame(model, randomState, recording, DefaultSweepThreads(), credits);
 }

@@ -18,6 +18,7 @@
 #include "chaos_model.h"
 #include "movie_writer.h"
 #include "sweep.h"
+#include "vertex_credits.h"
 
 class ImageSink;
 
@@ -83,5 +84,7 @@ private:
 
 // Runs "Run"'s sweep on `model` and `randomState` (the caller's copies: the window's state stays
 // as it is) and records every pass into `movie`; `progress` gets the sweep's reports. The result
-// on `model` is the one RunChaosGame gives. Then Finish the movie, and the writer.
-void RecordSweep(TChaosModel& model, std::uint64_t& randomState, SweepMovie& movie, SweepListener& progress);
+// on `model` is the one RunChaosGame gives, with every counted hit credited in `credits`. Then
+// Finish the movie, and the writer.
+void RecordSweep(TChaosModel& model, std::uint64_t& randomState, SweepMovie& movie, SweepListener& progress,
+                 VertexCredits& credits);

@@ -108,7 +108,8 @@ TEST_P(SweepMovieTest, LosslessFramesAreThePaintersPicturesOfEachPass)
     {
         SweepMovie movie(writer, r.Mode, *recorded);
         test_support::QuietListener progress;
-        RecordSweep(*recorded, recordedGenerator, movie, progress);
+        VertexCredits credits;
+        RecordSweep(*recorded, recordedGenerator, movie, progress, credits);
         ASSERT_TRUE(movie.Finish());
         EXPECT_EQ(movie.FramesPainted(), std::int64_t(reference.Frames.size()));
     }
@@ -167,7 +168,8 @@ TEST_F(SweepMovieCancelTest, CancelledRecordingLeavesNoFile)
         SweepMovie movie(writer, MovieMode::Alone, *start);
         CancelHalfWay cancel(writer);
         auto copy = std::make_unique<TChaosModel>(*start);
-        RecordSweep(*copy, generator, movie, cancel);
+        VertexCredits credits;
+        RecordSweep(*copy, generator, movie, cancel, credits);
         EXPECT_FALSE(movie.Finish());
         EXPECT_LT(movie.FramesPainted(), SweepPassCount(*start));
     }
