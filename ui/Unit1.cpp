@@ -321,6 +321,22 @@ void TForm1::RadioGroupColorClick(QObject*)
     explorer_.PaintPicture(PaintBox1->Canvas());
 }
 
+void TForm1::ChooseColorItem(int item)
+{
+    if (item < 0 || item >= ColorItemCount)
+        return;
+    RadioGroupColor->SetItemIndex(item);  // none for the schemes by vertex
+    explorer_.ChooseColorItem(item);
+    explorer_.PaintPicture(PaintBox1->Canvas());
+}
+
+void TForm1::SetVertexPalette(const VertexPalette& palette)
+{
+    explorer_.SetPalette(palette);
+    if (IsVertexScheme(explorer_.Model().ColorScheme))
+        explorer_.PaintPicture(PaintBox1->Canvas());
+}
+
 void TForm1::Timer1Timer(QObject*)
 {
     explorer_.PaintPicture(PaintBox1->Canvas());

@@ -112,6 +112,13 @@ public:
     // Vertices > a preset: what Reset does, then the preset's vertices placed with their marks,
     // then From and To moved to its distance.
     void PlacePreset(const struct VertexPreset& preset);
+    // A colour item chosen by the program's menus (picture_painter.h): the radio group's own, or a
+    // scheme by vertex, which leaves the radio group with no selection. The picture follows.
+    void ChooseColorItem(int item);
+    // The colours of the vertex slots changed (Vertices > Vertex Colours...): the picture follows
+    // when it shows a scheme by vertex.
+    void SetVertexPalette(const VertexPalette& palette);
+
     // Vertices > Undo Last Vertex: the last vertex goes, and its mark with it while it is still on
     // the picture. Nothing without a vertex.
     void UndoLastVertexClick();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QMainWindow>
 #include <QString>
@@ -88,6 +89,9 @@ public:
     QMenu* KeyMenu;
     QMenu* RuleMenu;
     QAction* ShowVerticesAction;
+    // View > the schemes by vertex, in the order of VertexSchemes; Vertices > Vertex Colours...
+    std::vector<QAction*> VertexSchemeActions;
+    QAction* VertexColoursAction;
     QAction* ShortcutsAction;
     QAction* AboutAction;
     QMenu* RecentMenu;
@@ -109,6 +113,7 @@ private:
     void ShowRecoverAction();
     QString AskFor(FileQuestion question);
     void AskForPitchRange();
+    void AskForVertexColours();
 
     TForm1* form_;
     std::unique_ptr<ExplorationDocument> document_;

@@ -55,8 +55,15 @@ void TRadioGroup::ArrangeButtons()
 
 void TRadioGroup::SetItemIndex(int index)
 {
-    if (index < 0 || index >= Count())
+    if (index < 0 || index >= Count()) {
+        // An exclusive group keeps one button checked; unchecking the last one needs it relaxed.
+        itemIndex_ = -1;
+        group_->setExclusive(false);
+        for (QRadioButton* button : buttons_)
+            button->setChecked(false);
+        group_->setExclusive(true);
         return;
+    }
     itemIndex_ = index;
     buttons_[static_cast<std::size_t>(index)]->setChecked(true);
 }

@@ -19,7 +19,9 @@ public:
     int Columns() const { return columns_; }
     int Count() const { return static_cast<int>(buttons_.size()); }
     QRadioButton* Button(int index) const { return buttons_[static_cast<std::size_t>(index)]; }
-    // Selects an item as the program does, not the user: the click handler does not run.
+    // Selects an item as the program does, not the user: the click handler does not run. An index
+    // outside the items selects none (ItemIndex -1): a choice made elsewhere, as in a menu, holds;
+    // clicking any item then chooses it.
     void SetItemIndex(int index);
 
     // Places the items in the group's present size. Qt tells a hidden widget of its new size only

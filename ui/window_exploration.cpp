@@ -25,7 +25,7 @@ void TForm1::ShowExploration(const Exploration& exploration)
     Timer1->SetEnabled(false);
     TrackBarMIDIDelay->SetPosition(exploration.Sound.ScanDelay);
     TrackBarInstrument->SetPosition(exploration.Sound.Instrument);
-    RadioGroupColor->SetItemIndex(exploration.View.ColorItem);
+    RadioGroupColor->SetItemIndex(exploration.View.ColorItem);  // none for a scheme by vertex
     RadioGroupSustain->SetItemIndex(exploration.Sound.Sustain ? 1 : 0);
     RadioGroupProbe->SetItemIndex(exploration.Sound.Probe ? 1 : 0);
 

@@ -120,6 +120,13 @@ void TForm1::CursorMoved(int x, int y)
                         .arg(y)
                         .arg(NumberText(hits),
                              QString::number(NoteForHits(hits, explorer_.Model().MaxHits, explorer_.Sound().Pitch)));
+    // The schemes by vertex show who made the hits; so does the read-out (vertices numbered from 1,
+    // in the order they were placed).
+    if (hits > 0 && IsVertexScheme(explorer_.Model().ColorScheme)) {
+        const std::int32_t vertex = explorer_.MostCreditedVertex(x, y);
+        cursorReadOut_ +=
+            vertex < 0 ? QStringLiteral(", no vertex recorded") : QStringLiteral(", mostly vertex %1").arg(vertex + 1);
+    }
     PaintBox1->setAccessibleName(QStringLiteral("Picture, ") + cursorReadOut_);
     QAccessibleValueChangeEvent changed(PaintBox1, cursorReadOut_);
     QAccessible::updateAccessibility(&changed);
@@ -134,8 +141,15 @@ QString TForm1::PictureDescription() const
                             ? QStringLiteral("no sweep run yet")
                             : QStringLiteral("maximum %1 hits after distances %2")
                                   .arg(NumberText(model.MaxHits), QString::fromStdString(explorer_.LastRange()));
-    return QStringLiteral("The chaos game picture, 500 by 500 pixels: %1, %2, colour scheme %3.")
-        .arg(vertices, run, QString::fromStdString(model.ColorScheme));
+    QString description = QStringLiteral("The chaos game picture, 500 by 500 pixels: %1, %2, colour scheme %3.")
+                              .arg(vertices, run, QString::fromStdString(model.ColorScheme));
+    if (IsVertexScheme(model.ColorScheme)) {
+        description += QStringLiteral(" Each hit has the colour of the vertex it jumped toward.");
+        if (model.IterationCount > 0 && explorer_.HasUncreditedHits())
+            description += QStringLiteral(" Hits counted before vertex colours were kept, as in an exploration "
+                                          "saved by an older version, are grey.");
+    }
+    return description;
 }
 
 void TForm1::Announce(const QString& message)
