@@ -77,6 +77,7 @@ TForm1::TForm1(SoundSystem& sound, QWidget* owner) : QWidget(owner), sound_(soun
     CreateControls();
     SetTabOrder();
     BindHandlers();
+    BindLivePreview();
     BindKeyboardAndAccessibility();
     BindTypedValues();
     playbackTimer_ = new QTimer(this);
@@ -267,6 +268,7 @@ void TForm1::FormPaint(QObject*)
 
 void TForm1::ButtonRunClick(QObject*)
 {
+    EndPreview();
     explorer_.Run(*this);
 }
 

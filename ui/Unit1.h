@@ -15,6 +15,7 @@
 #include "exploration.h"
 #include "explorer.h"
 #include "paint_box.h"
+#include "pass_preview.h"
 #include "radio_group.h"
 #include "simple_controls.h"
 #include "sweep.h"
@@ -119,6 +120,12 @@ public:
     // when it shows a scheme by vertex.
     void SetVertexPalette(const VertexPalette& palette);
 
+    // View > Live Preview: while it is on, moving From shows, in place of the picture, what one
+    // pass at From's multiplier would add to it (the state is not touched). The picture returns
+    // when a drag ends, a second after the last other move, and before anything else is done to it.
+    void SetLivePreview(bool on);
+    bool LivePreview() const { return livePreview_; }
+
     // Vertices > Undo Last Vertex: the last vertex goes, and its mark with it while it is still on
     // the picture. Nothing without a vertex.
     void UndoLastVertexClick();
@@ -144,6 +151,11 @@ private:
     void AdvancePlayback();
     void SchedulePlayback();
 
+    void BindLivePreview();
+    void FromMoved(TTrackBar::UserMove move);
+    void PaintPreview();
+    void EndPreview();
+
     void CreateControls();
     void SetTabOrder();
     void BindHandlers();
@@ -164,6 +176,11 @@ private:
     VertexMarks marks_;
     // Wakes the row player when its next column is due.
     QTimer* playbackTimer_ = nullptr;
+
+    bool livePreview_ = false;
+    std::unique_ptr<PassPreview> preview_;
+    bool previewDue_ = false;  // a preview is asked for; the latest From is the one painted
+    QTimer* previewEnd_ = nullptr;
 
     QPointer<QWidget> focusBeforePicture_;
     QString cursorReadOut_;

@@ -89,6 +89,7 @@ public:
     QMenu* KeyMenu;
     QMenu* RuleMenu;
     QAction* ShowVerticesAction;
+    QAction* LivePreviewAction;
     // View > the schemes by vertex, in the order of VertexSchemes; Vertices > Vertex Colours...
     std::vector<QAction*> VertexSchemeActions;
     QAction* VertexColoursAction;

@@ -56,7 +56,11 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Out of the Tab chain, so the controls' order stays as it is; F6 brings the focus here.
     setFocusPolicy(Qt::NoFocus);
-    canvas_.Changed = [this](int x, int y, int width, int height) { update(x, y, width, height); };
+    // Anything drawn on the picture ends a preview: the picture is what the user works on.
+    canvas_.Changed = [this](int x, int y, int width, int height) {
+        EndPreview();
+        update(x, y, width, height);
+    };
 }
 
 void TPaintBox::paintEvent(QPaintEvent*)
@@ -66,7 +70,7 @@ void TPaintBox::paintEvent(QPaintEvent*)
     // engine treats a 1 x 1 source specially and reads our padding byte, which is 0, as alpha: a
     // lone vertex mark or scan-line pixel was drawn transparent and never seen.
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), PictureImage(canvas_));
+    painter.drawImage(QPoint(0, 0), PictureImage(previewShown_ ? preview_ : canvas_));
     if (ringsShown_ && Vertices) {
         for (const QPoint& vertex : Vertices()) {
             painter.setPen(QPen(Qt::black, 3));
@@ -82,6 +86,20 @@ void TPaintBox::paintEvent(QPaintEvent*)
         painter.setPen(Qt::white);
         painter.drawRect(ring.adjusted(1, 1, -2, -2));
     }
+}
+
+void TPaintBox::ShowPreview()
+{
+    previewShown_ = true;
+    update();
+}
+
+void TPaintBox::EndPreview()
+{
+    if (!previewShown_)
+        return;
+    previewShown_ = false;
+    update();
 }
 
 void TPaintBox::ShowVertexRings(bool shown)

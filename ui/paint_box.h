@@ -41,6 +41,14 @@ public:
     // The vertices have changed: the rings are drawn afresh.
     void VerticesChanged();
 
+    // A picture shown in place of the canvas, which stays as it is underneath (a live preview).
+    // Drawn into PreviewCanvas, then shown; ending it, or drawing anything on the canvas, shows
+    // the canvas again.
+    ImageSink& PreviewCanvas() { return preview_; }
+    void ShowPreview();
+    void EndPreview();
+    bool PreviewShown() const { return previewShown_; }
+
     // The keyboard cursor's pixel; it starts in the middle.
     QPoint KeyboardCursor() const { return cursor_; }
 
@@ -61,6 +69,8 @@ private:
     QRect CursorArea() const;
 
     ImageSink canvas_;
+    ImageSink preview_;
+    bool previewShown_ = false;
     QPoint cursor_{PictureSize / 2, PictureSize / 2};
     bool ringsShown_ = false;
 };

@@ -40,7 +40,7 @@ TTrackBar::TTrackBar(QWidget* parent, int min, int max, int position, int freque
     setTracking(true);
     connect(this, &QSlider::valueChanged, this, [this] {
         if (!settingPosition_)
-            ReportUserChange();
+            ReportUserChange(isSliderDown() ? UserMove::Dragging : UserMove::Stepped);
     });
 }
 
@@ -65,7 +65,7 @@ void TTrackBar::MoveAsUser(int position)
     settingPosition_ = true;
     setValue(std::clamp(position, minimum(), maximum()));
     settingPosition_ = outer;
-    ReportUserChange();
+    ReportUserChange(UserMove::Stepped);
 }
 
 void TTrackBar::keyPressEvent(QKeyEvent* event)
@@ -74,25 +74,28 @@ void TTrackBar::keyPressEvent(QKeyEvent* event)
     QSlider::keyPressEvent(event);
     // A key that pushes against either end still counts as a movement.
     if (IsMovementKey(event->key()) && value() == before)
-        ReportUserChange();
+        ReportUserChange(UserMove::Stepped);
 }
 
 void TTrackBar::keyReleaseEvent(QKeyEvent* event)
 {
     QSlider::keyReleaseEvent(event);
     if (IsMovementKey(event->key()) && !event->isAutoRepeat())
-        ReportUserChange();
+        ReportUserChange(UserMove::Stepped);
 }
 
 void TTrackBar::mouseReleaseEvent(QMouseEvent* event)
 {
+    const bool held = isSliderDown();
     QSlider::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
-        ReportUserChange();
+        ReportUserChange(held ? UserMove::Released : UserMove::Stepped);
 }
 
-void TTrackBar::ReportUserChange()
+void TTrackBar::ReportUserChange(UserMove move)
 {
     if (OnChange)
         RunHandler(OnChange);
+    if (OnUserMove)
+        OnUserMove(move);
 }

@@ -23,13 +23,21 @@ public:
 
     std::function<void()> OnChange;
 
+    // After the change handler, for the user's movements only: how the slider was moved.
+    enum class UserMove {
+        Dragging,  // the handle is held
+        Released,  // the handle let go, at the end of a drag
+        Stepped,   // a key, a click on the groove, a typed value
+    };
+    std::function<void(UserMove)> OnUserMove;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void ReportUserChange();
+    void ReportUserChange(UserMove move);
 
     bool settingPosition_ = false;
 };

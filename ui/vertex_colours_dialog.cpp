@@ -41,7 +41,10 @@ QString Hex(TColor color)
 
 VertexColoursDialog::VertexColoursDialog(const VertexPalette& palette, std::vector<VertexPlace> places,
                                          std::int32_t slotCount, QWidget* parent)
-    : QDialog(parent), palette_(palette), places_(std::move(places)), list_(new QListWidget(this)),
+    : QDialog(parent),
+      palette_(palette),
+      places_(std::move(places)),
+      list_(new QListWidget(this)),
       palettes_(new QComboBox(this))
 {
     setWindowTitle(tr("Vertex Colours"));
@@ -63,7 +66,8 @@ VertexColoursDialog::VertexColoursDialog(const VertexPalette& palette, std::vect
         list_->setCurrentRow(0);
     }
     layout->addWidget(list_);
-    connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { ChangeColour(list_->row(item)); });
+    connect(list_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { ChangeColour(list_->row(item)); });
 
     auto* change = new QPushButton(tr("&Change Colour..."), this);
     change->setEnabled(list_->isEnabled());
@@ -110,8 +114,8 @@ void VertexColoursDialog::ChangeColour(std::int32_t slot)
         QColorDialog::getColor(ToQColor(palette_[std::size_t(slot)]), this, tr("Colour of Vertex %1").arg(slot + 1));
     if (!chosen.isValid())
         return;
-    palette_[std::size_t(slot)] = RgbColor(std::uint8_t(chosen.red()), std::uint8_t(chosen.green()),
-                                           std::uint8_t(chosen.blue()));
+    palette_[std::size_t(slot)] =
+        RgbColor(std::uint8_t(chosen.red()), std::uint8_t(chosen.green()), std::uint8_t(chosen.blue()));
     palettes_->setCurrentIndex(0);
     ShowColours();
     if (OnChange)

@@ -12,6 +12,7 @@
 namespace {
 
 const QString ShowVerticesKey = QStringLiteral("view/showVertices");
+const QString LivePreviewKey = QStringLiteral("view/livePreview");
 
 }  // namespace
 
@@ -26,6 +27,16 @@ void TMainWindow::CreateViewMenu()
     connect(ShowVerticesAction, &QAction::toggled, this, [this](bool shown) {
         form_->PaintBox1->ShowVertexRings(shown);
         QSettings().setValue(ShowVerticesKey, shown);
+    });
+
+    LivePreviewAction = view->addAction(tr("&Live Preview"));
+    LivePreviewAction->setCheckable(true);
+    LivePreviewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    LivePreviewAction->setChecked(QSettings().value(LivePreviewKey, false).toBool());
+    form_->SetLivePreview(LivePreviewAction->isChecked());
+    connect(LivePreviewAction, &QAction::toggled, this, [this](bool on) {
+        form_->SetLivePreview(on);
+        QSettings().setValue(LivePreviewKey, on);
     });
 
     // The schemes that colour each hit by its vertex sit beside the colour radio group's eleven:
