@@ -165,7 +165,7 @@ void TMainWindow::CreateVerticesMenu()
     UndoVertexAction = VerticesMenu->addAction(tr("&Undo Last Vertex"), this, [this] { form_->UndoLastVertexClick(); });
     UndoVertexAction->setShortcut(QKeySequence::Undo);
     VerticesMenu->addSeparator();
-    VertexColoursAction = VerticesMenu->addAction(tr("Vertex &Colours…"), this, [this] { AskForVertexColours(); });
+    VertexColoursAction = VerticesMenu->addAction(tr("Vertex C&olours…"), this, [this] { AskForVertexColours(); });
     RuleMenu = VerticesMenu->addMenu(tr("&Rule"));
     auto* rules = new QActionGroup(RuleMenu);
     for (const VertexRuleInfo& rule : VertexRules) {

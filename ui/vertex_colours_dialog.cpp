@@ -69,7 +69,7 @@ VertexColoursDialog::VertexColoursDialog(const VertexPalette& palette, std::vect
     connect(list_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { ChangeColour(list_->row(item)); });
 
-    auto* change = new QPushButton(tr("&Change Colour..."), this);
+    auto* change = new QPushButton(tr("&Change Colour…"), this);
     change->setEnabled(list_->isEnabled());
     connect(change, &QPushButton::clicked, this, [this] { ChangeColour(list_->currentRow()); });
     layout->addWidget(change);
