@@ -87,6 +87,7 @@ public:
     QMenu* VolumeMenu;
     QMenu* ScaleMenu;
     QMenu* KeyMenu;
+    QMenu* RepeatsMenu;
     QMenu* RuleMenu;
     QAction* ShowVerticesAction;
     QAction* LivePreviewAction;

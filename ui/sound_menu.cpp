@@ -125,6 +125,15 @@ void TMainWindow::CreateSoundMenu()
                 UsePitchMapping(form_->Core(), mapping);
             });
     });
+    // Travels with explorations, like the pitch settings.
+    RepeatsMenu = sound->addMenu(tr("Repeated &Notes"));
+    connect(RepeatsMenu, &QMenu::aboutToShow, this, [this] {
+        FillChoices<RepeatedNotesName>(
+            RepeatsMenu, {RepeatedNotesNames.begin(), RepeatedNotesNames.end()},
+            [](const RepeatedNotesName& r) { return Text(r.Label); },
+            [this](const RepeatedNotesName& r) { return r.Value == form_->Core().Sound().Repeats; },
+            [this](const RepeatedNotesName& r) { form_->Core().SoundSettingsForEditing().Repeats = r.Value; });
+    });
 }
 
 bool TMainWindow::ChooseOutput(const MidiOutputChoice& choice)
