@@ -86,8 +86,8 @@ int RunCase(const std::string& name, MovieMode mode)
         }
         bool painted = false;
         {
-            SweepMovie movie(writer, mode, *model);
             VertexCredits credits;
+            SweepMovie movie(writer, mode, *model, credits, DefaultVertexPalette());
             RecordSweep(*model, state, movie, silent, credits);
             painted = movie.Finish();
         }
