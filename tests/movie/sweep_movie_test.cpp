@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "chaos_model.h"
@@ -96,6 +99,12 @@ struct Recording {
     double From = 0.55;
 };
 
+void PrintTo(const Recording& r, std::ostream* out)
+{
+    *out << (r.Mode == MovieMode::Alone ? "alone" : "growing") << ", \"" << r.Scheme << "\", multiplier "
+         << r.ColorMultiplier << ", from " << r.From;
+}
+
 // A triangle that has been run once already (its hits credited in `credits`), then a range from
 // r.From that ends beyond 1, where the walk leaves the picture and passes add few hits.
 std::unique_ptr<TChaosModel> StartingState(const Recording& r, std::uint64_t& generator, VertexCredits& credits)
@@ -175,7 +184,15 @@ INSTANTIATE_TEST_SUITE_P(ModesAndSchemes, SweepMovieTest,
                                            Recording{MovieMode::Growing, "Black to White", 7},
                                            Recording{MovieMode::Alone, "By Vertex", 1, 0.35},
                                            Recording{MovieMode::Growing, "By Vertex", 1, 0.35},
-                                           Recording{MovieMode::Alone, "By Vertex, Linear", 4, 0.35}));
+                                           Recording{MovieMode::Alone, "By Vertex, Linear", 4, 0.35}),
+                         [](const ::testing::TestParamInfo<Recording>& info) {
+                             // "alone_By_Vertex_Linear_4": the recording's own words.
+                             std::string name = info.param.Mode == MovieMode::Alone ? "alone_" : "growing_";
+                             for (const char* c = info.param.Scheme; *c != '\0'; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)) || *c == ' ')
+                                     name += *c == ' ' ? '_' : *c;
+                             return name + "_" + std::to_string(info.param.ColorMultiplier);
+                         });
 
 // Cancels from the sweep's own progress report, half way.
 class CancelHalfWay final : public SweepListener {
