@@ -13,6 +13,12 @@ struct Vertex {
 };
 inline constexpr Vertex Triangle[] = {{0, 0}, {499, 0}, {250, 499}};
 
+// Vertex k of the cases with more vertices than the triangle, spread over the picture.
+constexpr Vertex SpreadVertex(std::int32_t k)
+{
+    return {(k * 137 + 11) % 500, (k * 251 + 7) % 500};
+}
+
 // 0.01 to 2.00 by 0.001, stored as the sliders store their positions.
 inline constexpr double RangeFrom = SliderSetting(DistanceFromSlider, DistanceFromSlider.Min);
 inline constexpr double RangeTo = SliderSetting(DistanceToSlider, DistanceToSlider.Max);

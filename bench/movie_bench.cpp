@@ -3,7 +3,7 @@
 // figures show which stage limits the movie. Each case runs in a child process of its own, whose
 // peak resident memory is then that case's alone.
 //
-//   movie_bench [--mode alone|growing] [CASE ...]    CASE: sweep each-pass paint mkv mp4 webm gif
+//   movie_bench [--mode alone|growing] [--scheme KEY] [CASE ...]    CASE: sweep each-pass paint mkv mp4 webm gif
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,6 +24,7 @@
 #include "image_sink.h"
 #include "movie_writer.h"
 #include "output_target.h"
+#include "picture_painter.h"
 #include "random.h"
 #include "sweep.h"
 #include "sweep_movie.h"
@@ -60,11 +61,11 @@ double CpuSeconds()
 }
 
 // One case in this process; returns 0 and prints its line on success.
-int RunCase(const std::string& name, MovieMode mode)
+int RunCase(const std::string& name, MovieMode mode, const std::string& scheme)
 {
     auto model = std::make_unique<TChaosModel>();
     PlaceFullRangeTriangle(*model);
-    model->ColorScheme = "Blue to Red";
+    model->ColorScheme = scheme;
     std::uint64_t state = RandomStateAtLoad;
     SilentListener silent;
 
@@ -86,8 +87,8 @@ int RunCase(const std::string& name, MovieMode mode)
         }
         bool painted = false;
         {
-            SweepMovie movie(writer, mode, *model);
             VertexCredits credits;
+            SweepMovie movie(writer, mode, *model, credits, DefaultVertexPalette());
             RecordSweep(*model, state, movie, silent, credits);
             painted = movie.Finish();
         }
@@ -114,13 +115,17 @@ int RunCase(const std::string& name, MovieMode mode)
 int main(int argc, char** argv)
 {
     MovieMode mode = MovieMode::Alone;
+    std::string scheme = "Blue to Red";
     std::vector<std::string> cases;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--mode") == 0 && i + 1 < argc && MovieModeNamed(argv[i + 1])) {
             mode = *MovieModeNamed(argv[++i]);
+        } else if (std::strcmp(argv[i], "--scheme") == 0 && i + 1 < argc && ColorItemOf(argv[i + 1]) >= 0) {
+            scheme = argv[++i];
         } else if (std::string(argv[i]).rfind("--", 0) == 0) {
             std::fprintf(stderr,
-                         "usage: movie_bench [--mode alone|growing] [sweep each-pass paint mkv mp4 webm gif]\n");
+                         "usage: movie_bench [--mode alone|growing] [--scheme KEY] [sweep each-pass paint mkv mp4 "
+                         "webm gif]\n(the scheme paints the movies; \"paint\" takes the eleven by counts only)\n");
             return 2;
         } else {
             cases.push_back(argv[i]);
@@ -128,8 +133,10 @@ int main(int argc, char** argv)
     }
     if (cases.empty())
         cases = {"sweep", "each-pass", "paint", "mkv", "mp4"};
-    std::printf("Full range of the triangle, 0.01 to 2.00 by 0.001 (1991 passes), %s mode, %d fps, %ld cores\n",
-                mode == MovieMode::Alone ? "alone" : "growing", MovieDefaultFps, sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("Full range of the triangle, 0.01 to 2.00 by 0.001 (1991 passes), %s mode, \"%s\", %d fps, %ld "
+                "cores\n",
+                mode == MovieMode::Alone ? "alone" : "growing", scheme.c_str(), MovieDefaultFps,
+                sysconf(_SC_NPROCESSORS_ONLN));
     std::printf(
         "| case      | wall s   | cpu s    | peak MB | output\n|-----------|----------|----------|---------|-------\n");
     std::fflush(stdout);
@@ -137,7 +144,7 @@ int main(int argc, char** argv)
     for (const std::string& name : cases) {
         const pid_t child = fork();
         if (child == 0)
-            _exit(RunCase(name, mode));
+            _exit(RunCase(name, mode, scheme));
         int childStatus = 0;
         waitpid(child, &childStatus, 0);
         if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0)

@@ -11,10 +11,12 @@
 // with repetitions and compare medians.
 //
 // The schemes that colour each hit by its vertex (vertex_schemes.h) paint the same grid from the
-// credits of the same run, with the default palette: BM_PaintByVertex.
+// credits of the same run, with the default palette, and the grid and credits of the same range
+// with 16 vertices spread over the picture: BM_PaintByVertex.
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,25 +171,48 @@ const int RegisterPaintCases = [] {
     return 0;
 }();
 
-void BM_PaintByVertex(benchmark::State& state, std::string scheme)
+// The full range with `vertices` vertices spread over the picture, built once.
+const RealisticRun& SpreadRun(std::int32_t vertices)
 {
-    const RealisticRun& run = Realistic();
+    static std::map<std::int32_t, std::unique_ptr<RealisticRun>> runs;
+    std::unique_ptr<RealisticRun>& run = runs[vertices];
+    if (!run) {
+        run = std::make_unique<RealisticRun>();
+        for (std::int32_t k = 0; k < vertices; ++k)
+            PlaceVertex(*run->Model, SpreadVertex(k).X, SpreadVertex(k).Y);
+        run->Model->DistanceFrom = RangeFrom;
+        run->Model->DistanceTo = RangeTo;
+        run->Model->DistanceStep = RangeStep;
+        run->Model->ColorMultiplier = 7;
+        std::uint64_t state = RandomStateAtLoad;
+        SilentListener listener;
+        RunChaosGame(*run->Model, state, listener, DefaultSweepThreads(), run->Credits);
+    }
+    return *run;
+}
+
+void BM_PaintByVertex(benchmark::State& state, std::string scheme, std::int32_t vertices)
+{
+    const RealisticRun& run = vertices == 3 ? Realistic() : SpreadRun(vertices);
     const VertexPalette palette = DefaultVertexPalette();
     auto sink = std::make_unique<ImageSink>();
     TimeAgainstCopy(state, [&] {
         PaintVertexScheme(*run.Model, run.Credits, palette, scheme, *sink);
         benchmark::DoNotOptimize(sink->Pixels());
     });
-    state.SetLabel(std::to_string(run.Credits.Vertices()) + " vertices");
+    state.SetLabel(std::to_string(run.Credits.Vertices()) + " vertices, MaxHits " +
+                   std::to_string(static_cast<long long>(run.Model->MaxHits)));
 }
 
 const int RegisterByVertexCases = [] {
-    for (const VertexSchemeEntry& entry : VertexSchemes) {
-        std::string name = "BM_PaintByVertex/" + std::string(entry.Key);
-        std::replace(name.begin(), name.end(), ' ', '_');
-        benchmark::RegisterBenchmark(name.c_str(), BM_PaintByVertex, std::string(entry.Key))
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
+    for (const std::int32_t vertices : {3, 16}) {
+        for (const VertexSchemeEntry& entry : VertexSchemes) {
+            std::string name = "BM_PaintByVertex/" + std::string(entry.Key) + "/" + std::to_string(vertices);
+            std::replace(name.begin(), name.end(), ' ', '_');
+            benchmark::RegisterBenchmark(name.c_str(), BM_PaintByVertex, std::string(entry.Key), vertices)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+        }
     }
     return 0;
 }();

@@ -125,8 +125,8 @@ std::size_t CreditsMemory(std::int32_t vertices)
     PlaceFullRangeTriangle(*model);
     ResetChaosGame(*model);
     for (std::int32_t k = 0; k < vertices; ++k)
-        PlaceVertex(*model, vertices == 3 ? Triangle[k].X : (k * 137 + 11) % 500,
-                    vertices == 3 ? Triangle[k].Y : (k * 251 + 7) % 500);
+        PlaceVertex(*model, vertices == 3 ? Triangle[k].X : SpreadVertex(k).X,
+                    vertices == 3 ? Triangle[k].Y : SpreadVertex(k).Y);
     std::uint64_t state = RandomStateAtLoad;
     VertexCredits credits;
     SilentListener listener;

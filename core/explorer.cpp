@@ -126,7 +126,7 @@ void Explorer::Run(SweepListener& listener)
 bool Explorer::RecordMovie(MovieWriter& writer, MovieMode mode, SweepListener& progress)
 {
     RunReports reports(progress, [this](double maxHits, std::int64_t count) { RunEnded(maxHits, count); });
-    SweepMovie movie(writer, mode, state_->Model);
+    SweepMovie movie(writer, mode, state_->Model, state_->Credits, state_->Palette);
     RecordSweep(state_->Model, state_->Generator, movie, reports, state_->Credits);
     return movie.Finish();
 }

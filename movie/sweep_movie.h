@@ -1,6 +1,7 @@
 #pragma once
 // A sweep recorded as a movie: one frame per pass, painted by the painter with the scheme and
-// colour multiplier of the state the sweep starts from. The sweep hands over the grid after each
+// colour multiplier of the state the sweep starts from (any scheme of picture_painter.h; those by
+// vertex from the credits after the pass and the palette). The sweep hands over the grid after each
 // pass; a painter thread of the recorder's own paints it and hands the picture to the writer, so
 // that sweeping, painting and encoding run side by side.
 
@@ -19,7 +20,9 @@
 #include "chaos_model.h"
 #include "movie_writer.h"
 #include "sweep.h"
+#include "vertex_color_sums.h"
 #include "vertex_credits.h"
+#include "vertex_palette.h"
 
 class ImageSink;
 
@@ -41,18 +44,21 @@ std::int64_t SweepPassCount(const TChaosModel& model);
 
 class SweepMovie {
 public:
-    // `start` is the state before the first pass: its grid is what the first "alone" frame's pass
-    // added to, its scheme and colour multiplier paint every frame. `writer` is open and outlives
+    // `start` is the state before the first pass and `startCredits` its credits: its grid (and
+    // credits) are what the first "alone" frame's pass added to, its scheme and colour multiplier
+    // paint every frame, with `palette` in the schemes by vertex. `writer` is open and outlives
     // the recorder.
-    SweepMovie(MovieWriter& writer, MovieMode mode, const TChaosModel& start);
+    SweepMovie(MovieWriter& writer, MovieMode mode, const TChaosModel& start, const VertexCredits& startCredits,
+               const VertexPalette& palette);
     // Waits for the painter; frames not yet painted are dropped.
     ~SweepMovie();
     SweepMovie(const SweepMovie&) = delete;
     SweepMovie& operator=(const SweepMovie&) = delete;
 
-    // The model at the end of a pass. Copies its grid and returns, waiting only while the painter
-    // is QueueLength passes behind. False once the writer has stopped (cancelled or failed).
-    bool AddPass(const TChaosModel& model);
+    // The model at the end of a pass, with its credits. Copies its grid (and, for a scheme by
+    // vertex, the credits) and returns, waiting only while the painter is QueueLength passes
+    // behind. False once the writer has stopped (cancelled or failed).
+    bool AddPass(const TChaosModel& model, const VertexCredits& credits);
 
     // Waits until every pass handed over is painted and queued for the writer. False when the
     // writer stopped before.
@@ -66,10 +72,12 @@ private:
     struct Pass {
         std::vector<std::int32_t> Grid;
         double MaxHits = 1.0;
+        std::unique_ptr<VertexCredits> Credits;  // for a scheme by vertex only
     };
     void Paint();
     void PaintQueue();
     void PaintFrame(Pass& pass);
+    void AddPassSums(const VertexCredits& credits);
 
     MovieWriter& writer_;
     const MovieMode mode_;
@@ -77,11 +85,16 @@ private:
     std::unique_ptr<TChaosModel> frame_;  // the model each frame is painted from
     std::unique_ptr<ImageSink> sink_;     // and the picture it is painted into
     std::vector<std::int32_t> before_;    // Alone: the grid before the pass being painted
+    const bool byVertex_;                 // the scheme colours each hit by its vertex
+    const VertexPalette palette_;
+    std::vector<ColorSum> sumsBefore_;  // Alone, by vertex: the colour sums before that pass
+    std::vector<ColorSum> passSums_;    // and the pass's own
 
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<Pass> queue_;
     std::vector<std::vector<std::int32_t>> spare_;
+    std::vector<std::unique_ptr<VertexCredits>> spareCredits_;
     bool ending_ = false;
     bool stopped_ = false;  // the writer refused a frame
     std::atomic<std::int64_t> painted_{0};

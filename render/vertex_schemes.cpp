@@ -56,17 +56,16 @@ TColor CellColor(std::int32_t count, const ColorSum& sum, double brightness)
                     channel(sum.B, BlueOf(UncreditedGray)));
 }
 
-// Column by column: the column's colour sums, then its pixels.
-template <class Rule>
-void PaintByCredits(const TChaosModel& model, const VertexCredits& credits, const VertexPalette& palette,
-                    PixelSink& sink, Rule rule)
+// Column by column: the column's colour sums (fillColumn(x, sums), PictureSize of them), then its
+// pixels. One rule for every source of sums.
+template <class Rule, class FillColumn>
+void PaintBySums(const TChaosModel& model, PixelSink& sink, Rule rule, FillColumn fillColumn)
 {
     BrightnessByCount<Rule> brightness(rule);
     std::vector<ColorSum> column(PictureSize);
     paint_detail::PaintSquare(sink, 0, Last, [&](TColor* pixels) {
         for (std::int32_t x = 0; x < PictureSize; ++x) {
-            std::fill(column.begin(), column.end(), ColorSum{});
-            AddColorSums(credits, palette, x * PictureSize, PictureSize, column.data());
+            fillColumn(x, column.data());
             for (std::int32_t y = 0; y < PictureSize; ++y) {
                 const std::int32_t count = model.Cell(x, y);
                 pixels[At(x, y)] =
@@ -81,29 +80,49 @@ double Clamped(double brightness)
     return brightness >= 0.0 ? std::min(brightness, 1.0) : 0.0;  // NaN gives 0
 }
 
+// The scheme's brightness rule, then PaintBySums.
+template <class FillColumn>
+void PaintWithBrightness(const TChaosModel& model, VertexBrightness kind, PixelSink& sink, FillColumn fillColumn)
+{
+    if (kind == VertexBrightness::Log) {
+        const double logMax = std::log1p(model.MaxHits);
+        PaintBySums(
+            model, sink,
+            [logMax](std::int32_t count) {
+                return Clamped(std::pow(std::log1p(static_cast<double>(count)) / logMax, 1.0 / VertexSchemeGamma));
+            },
+            fillColumn);
+    } else {
+        const double scale = static_cast<double>(model.ColorMultiplier) / model.MaxHits;
+        PaintBySums(
+            model, sink, [scale](std::int32_t count) { return Clamped(static_cast<double>(count) * scale); },
+            fillColumn);
+    }
+}
+
 }  // namespace
-
-void PaintByVertex(const TChaosModel& model, const VertexCredits& credits, const VertexPalette& palette,
-                   PixelSink& sink)
-{
-    const double logMax = std::log1p(model.MaxHits);
-    PaintByCredits(model, credits, palette, sink, [logMax](std::int32_t count) {
-        return Clamped(std::pow(std::log1p(static_cast<double>(count)) / logMax, 1.0 / VertexSchemeGamma));
-    });
-}
-
-void PaintByVertexLinear(const TChaosModel& model, const VertexCredits& credits, const VertexPalette& palette,
-                         PixelSink& sink)
-{
-    const double scale = static_cast<double>(model.ColorMultiplier) / model.MaxHits;
-    PaintByCredits(model, credits, palette, sink,
-                   [scale](std::int32_t count) { return Clamped(static_cast<double>(count) * scale); });
-}
 
 void PaintVertexScheme(const TChaosModel& model, const VertexCredits& credits, const VertexPalette& palette,
                        const std::string& scheme, PixelSink& sink)
 {
-    if (const VertexSchemeEntry* entry = FindVertexScheme(scheme))
-        entry->Paint(model, credits, palette, sink);
+    if (const VertexSchemeEntry* entry = FindVertexScheme(scheme)) {
+        PaintWithBrightness(model, entry->Brightness, sink, [&](std::int32_t x, ColorSum* column) {
+            std::fill(column, column + PictureSize, ColorSum{});
+            AddColorSums(credits, palette, x * PictureSize, PictureSize, column);
+        });
+    }
+    DrawFrame(sink);
+}
+
+void PaintVertexScheme(const TChaosModel& model, const std::vector<ColorSum>& sums, const std::string& scheme,
+                       PixelSink& sink)
+{
+    const VertexSchemeEntry* entry = FindVertexScheme(scheme);
+    if (entry != nullptr && sums.size() == static_cast<std::size_t>(CellCount)) {
+        PaintWithBrightness(model, entry->Brightness, sink, [&](std::int32_t x, ColorSum* column) {
+            const ColorSum* first = sums.data() + static_cast<std::ptrdiff_t>(x) * PictureSize;
+            std::copy(first, first + PictureSize, column);
+        });
+    }
     DrawFrame(sink);
 }

@@ -16,32 +16,32 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chaos_model.h"
 #include "color.h"
 #include "pixel_sink.h"
+#include "vertex_color_sums.h"
 #include "vertex_credits.h"
 #include "vertex_palette.h"
 
 inline constexpr double VertexSchemeGamma = 2.2;
 inline constexpr TColor UncreditedGray = RgbColor(128, 128, 128);
 
-using VertexSchemePainter = void (*)(const TChaosModel& model, const VertexCredits& credits,
-                                     const VertexPalette& palette, PixelSink& sink);
-
-void PaintByVertex(const TChaosModel& model, const VertexCredits& credits, const VertexPalette& palette,
-                   PixelSink& sink);
-void PaintByVertexLinear(const TChaosModel& model, const VertexCredits& credits, const VertexPalette& palette,
-                         PixelSink& sink);
+// How a scheme brightens a cell by its count (the rules above).
+enum class VertexBrightness {
+    Log,     // "By Vertex"
+    Linear,  // "By Vertex, Linear"
+};
 
 struct VertexSchemeEntry {
     std::string_view Key;
-    VertexSchemePainter Paint;
+    VertexBrightness Brightness;
 };
 
 inline constexpr std::array<VertexSchemeEntry, 2> VertexSchemes = {{
-    {"By Vertex", PaintByVertex},
-    {"By Vertex, Linear", PaintByVertexLinear},
+    {"By Vertex", VertexBrightness::Log},
+    {"By Vertex, Linear", VertexBrightness::Linear},
 }};
 
 // The entry whose key is exactly `key`, or null.
@@ -57,3 +57,9 @@ constexpr const VertexSchemeEntry* FindVertexScheme(std::string_view key)
 // nothing), then the frame.
 void PaintVertexScheme(const TChaosModel& model, const VertexCredits& credits, const VertexPalette& palette,
                        const std::string& scheme, PixelSink& sink);
+
+// The same picture from the cells' colour sums (CellCount of them, x-major as HitGrid) instead of
+// the credits and the palette they are made of, pixel for pixel. The sums of some hits alone, such
+// as a sweep's pass (the sums after it minus those before, exact as sums add up), paint those hits.
+void PaintVertexScheme(const TChaosModel& model, const std::vector<ColorSum>& sums, const std::string& scheme,
+                       PixelSink& sink);

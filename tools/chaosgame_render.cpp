@@ -13,6 +13,7 @@
 
 #include "chaos_model.h"
 #include "color_schemes.h"
+#include "color_sums_bytes.h"
 #include "exploration.h"
 #include "exploration_file.h"
 #include "exploration_picture.h"
@@ -87,6 +88,8 @@ void ApplySettings(const RenderOptions& options, Explorer& core)
         core.SetColorMultiplier(*options.ColorMultiplier);
     if (options.Scheme)
         core.SetScheme(*options.Scheme);
+    for (std::size_t slot = 0; slot < options.VertexColors.size(); ++slot)
+        core.SetVertexColor(std::int32_t(slot), options.VertexColors[slot]);
     SoundSettings& sound = core.SoundSettingsForEditing();
     if (options.DelayMs)
         sound.ScanDelay = *options.DelayMs;
@@ -215,6 +218,9 @@ int Render(int argc, char** argv)
             return Fail(error);
     }
     if (outputs.Has("--grid") && !outputs.Stage("--grid", GridAsBytes(model), error))
+        return Fail(error);
+    if (outputs.Has("--color-sums") &&
+        !outputs.Stage("--color-sums", ColorSumsAsBytes(ColorSums(core->Credits(), core->Palette())), error))
         return Fail(error);
     if (outputs.Has("--save") && !outputs.Stage("--save", WriteExploration(state), error))
         return Fail(error);

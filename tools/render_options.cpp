@@ -9,6 +9,7 @@
 #include "color_schemes.h"
 #include "exploration_file.h"
 #include "movie_format.h"
+#include "picture_painter.h"
 #include "printable_text.h"
 #include "slider_scales.h"
 #include "sweep_movie.h"
@@ -39,6 +40,39 @@ std::optional<std::int64_t> ParseFixedPoint(const std::string& text, int decimal
     for (int d = std::min(fractionDigits, decimals); d < decimals; ++d)
         units *= 10;
     return units;
+}
+
+std::optional<std::vector<TColor>> ParseVertexColors(const std::string& text, std::string& problem)
+{
+    const std::string form = "it takes 1 to " + std::to_string(VertexSlots) +
+                             " colours as RRGGBB (six hex digits) separated by commas, such as FF0000,00FF00";
+    if (text.empty()) {
+        problem = "no colour given; " + form;
+        return std::nullopt;
+    }
+    std::vector<TColor> colors;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string entry = text.substr(start, comma - start);
+        if (colors.size() == std::size_t(VertexSlots)) {
+            problem = "more than " + std::to_string(VertexSlots) + " colours; " + form;
+            return std::nullopt;
+        }
+        std::uint32_t rgb = 0;
+        const auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), rgb, 16);
+        const bool hexOnly = std::all_of(entry.begin(), entry.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        });
+        if (entry.size() != 6 || !hexOnly || error != std::errc() || end != entry.data() + entry.size()) {
+            problem = "colour " + std::to_string(colors.size() + 1) + " is '" + PrintableText(entry) +
+                      "', not RRGGBB; " + form;
+            return std::nullopt;
+        }
+        colors.push_back(RgbColor(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)));
+        if (comma == text.size())
+            return colors;
+        start = comma + 1;
+    }
 }
 
 namespace {
@@ -102,11 +136,12 @@ std::string KeyList()
     return list;
 }
 
+// The colour items' schemes: the eleven of the radio group, then those by vertex.
 std::string SchemeList()
 {
     std::string list;
-    for (const ColorSchemeEntry& scheme : ColorSchemes)
-        list += "\n  \"" + std::string(scheme.Key) + "\"";
+    for (std::int32_t item = 0; item < ColorItemCount; ++item)
+        list += "\n  \"" + std::string(ColorItemScheme(item)) + "\"";
     return list;
 }
 
@@ -140,7 +175,8 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
 
     std::vector<std::string> vertices;
     std::string from, to, step, runs = "1", multiplier, row, delay, instrument, scheme, open, png, grid, save, midi,
-                                wav, low, high, scaleName, keyName, preset, rule, movie, movieMode, fps, repeats;
+                                wav, low, high, scaleName, keyName, preset, rule, movie, movieMode, fps, repeats,
+                                vertexColors, colorSums;
     bool sustain = false, noSustain = false;
     RenderOptions options;
 
@@ -170,11 +206,21 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
     app.add_option("--scheme", scheme, "colour scheme (default \"Blue to Red\"), one of:" + SchemeList())
         ->type_name("KEY");
     app.add_option("--color-multiplier", multiplier, "colour multiplier, 1 to 1000 (default 1)")->type_name("M");
+    app.add_option("--vertex-colors", vertexColors,
+                   "the colours of vertex slots 0, 1, ... in the schemes by vertex, as RRGGBB in hex, separated by "
+                   "commas (1 to 100 of them); the other slots keep theirs (by default the colour-blind safe palette: "
+                   "E69F00,56B4E9,009E73,F0E442,0072B2,D55E00,CC79A7,FFFFFF, then evenly spaced hues)")
+        ->type_name("RRGGBB,...");
     app.add_option("--png", png,
                    "write the 500 x 500 picture, with its frame, as PNG, the exploration embedded in a text chunk")
         ->type_name("FILE");
     app.add_option("--grid", grid,
                    "write the hit grid: 250,000 little-endian int32, x-major (cell (x, y) at x * 500 + y)")
+        ->type_name("FILE");
+    app.add_option("--color-sums", colorSums,
+                   "write the colour sums of the schemes by vertex: for each cell, x-major as --grid, the hits "
+                   "credited to each vertex times its colour's red, green and blue, added over the vertices: "
+                   "3 little-endian uint64 (R, G, B) per cell, 6,000,000 bytes")
         ->type_name("FILE");
     app.add_option("--save", save, "save the exploration as it stands after the runs, for the window or --open")
         ->type_name("FILE");
@@ -261,10 +307,17 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
                 ParseWhole("--color-multiplier", multiplier, ColorMultiplierSlider.Min, ColorMultiplierSlider.Max);
         }
         if (app.count("--scheme") > 0) {
-            if (FindColorScheme(scheme) == nullptr)
+            if (ColorItemOf(scheme) < 0)
                 throw BadArgument{"--scheme: '" + PrintableText(scheme) +
                                   "' is not a colour scheme; the schemes are:" + SchemeList()};
             options.Scheme = scheme;
+        }
+        if (app.count("--vertex-colors") > 0) {
+            std::string problem;
+            const std::optional<std::vector<TColor>> colors = ParseVertexColors(vertexColors, problem);
+            if (!colors)
+                throw BadArgument{"--vertex-colors: " + problem};
+            options.VertexColors = *colors;
         }
         if (app.count("--row") > 0)
             options.Row = ParseWhole("--row", row, 0, PictureSize - 1);
@@ -307,6 +360,8 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             options.GridPath = grid;
         if (app.count("--save") > 0)
             options.SavePath = save;
+        if (app.count("--color-sums") > 0)
+            options.ColorSumsPath = colorSums;
         if (app.count("--midi") > 0)
             options.MidiPath = midi;
         if (app.count("--wav") > 0)

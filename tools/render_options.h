@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "color.h"
 #include "pitch_mapping.h"
 #include "repeated_notes.h"
 #include "vertex_rules.h"
@@ -27,10 +28,13 @@ struct RenderOptions {
     std::int32_t Runs = 1;
     std::optional<std::string> Scheme;
     std::optional<std::int32_t> ColorMultiplier;
+    // The colours of vertex slots 0, 1, ... for the schemes by vertex; the other slots keep theirs.
+    std::vector<TColor> VertexColors;
     // Each output, when asked for; "-" is standard output.
     std::optional<std::string> PngPath;
     std::optional<std::string> GridPath;
     std::optional<std::string> SavePath;
+    std::optional<std::string> ColorSumsPath;
     // A movie of the last run's sweep, one frame per pass; the mode is "alone" or "growing".
     std::optional<std::string> MoviePath;
     std::string MovieModeName = "alone";
@@ -63,3 +67,7 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv);
 // "1.25" with up to `decimals` decimals (trailing zeros beyond them allowed) as a whole number of
 // 10^-decimals units; nullopt for anything else. Exact on the text, so 0.29 is 29, never 28.
 std::optional<std::int64_t> ParseFixedPoint(const std::string& text, int decimals);
+
+// "RRGGBB,RRGGBB,..." (hex digits in either case, 1 to VertexSlots colours) as colours; nullopt,
+// with `problem`, for anything else.
+std::optional<std::vector<TColor>> ParseVertexColors(const std::string& text, std::string& problem);

@@ -72,12 +72,16 @@ void ExpectPixels(const std::string& scheme, double maxHits, std::int32_t multip
     for (const PixelCase& c : cases)
         cells.push_back(c.Where);
     const Picture picture = MakePicture(cells, maxHits, multiplier);
-    // Through the surface's own pixels and through SetPixel alike.
+    // Through the surface's own pixels and through SetPixel alike, and from the colour sums as a
+    // movie's frame of one pass paints them.
     auto image = std::make_unique<ImageSink>();
     auto setPixelOnly = std::make_unique<SetPixelOnlySink>();
+    auto fromSums = std::make_unique<ImageSink>();
     PaintVertexScheme(*picture.Model, picture.Credits, PlainPalette(), scheme, *image);
     PaintVertexScheme(*picture.Model, picture.Credits, PlainPalette(), scheme, *setPixelOnly);
+    PaintVertexScheme(*picture.Model, ColorSums(picture.Credits, PlainPalette()), scheme, *fromSums);
     EXPECT_EQ(image->Image(), setPixelOnly->Image.Image());
+    EXPECT_EQ(image->Image(), fromSums->Image());
     for (const PixelCase& c : cases) {
         SCOPED_TRACE(c.What);
         const TColor pixel = image->Pixel(c.Where.X, c.Where.Y);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -96,6 +97,7 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
         {{"--color-multiplier", "0"}, "--color-multiplier"},
         {{"--scheme", "blue to red"}, "--scheme"},
         {{"--scheme", "Blue to Red "}, "--scheme"},
+        {{"--scheme", "by vertex"}, "--scheme"},
         {{"--row", "500", "--midi", "x.mid"}, "--row"},
         {{"--row", "-1", "--midi", "x.mid"}, "--row"},
         {{"--row", "5"}, "--row"},
@@ -154,19 +156,156 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
     }
 }
 
+TEST_F(RenderTool, VertexColoursThatAreNotOneToAHundredHexColoursAreRefusedInOneLineBeforeAnyWork)
+{
+    std::string hundredAndOne = "FF0000";
+    for (int i = 1; i < 101; ++i)
+        hundredAndOne += ",00ff00";
+    struct Case {
+        std::string Colors;
+        std::string Reason;
+    };
+    const std::vector<Case> cases = {
+        {"", "no colour given"},
+        {"GG0000", "colour 1 is 'GG0000'"},
+        {"FF0000,0000F", "colour 2 is '0000F'"},
+        {"FF0000,,0000FF", "colour 2 is ''"},
+        {"FF0000,", "colour 2 is ''"},
+        {"#FF0000", "colour 1 is '#FF0000'"},
+        {"FF00001", "colour 1 is 'FF00001'"},
+        {"+F0000", "colour 1 is '+F0000'"},
+        {" FF000", "colour 1 is ' FF000'"},
+        {hundredAndOne, "more than 100 colours"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Colors);
+        ProcessSetup setup;
+        setup.ErrorsOnTerminal = true;
+        const ProcessResult result = RunProcess(Tool,
+                                                {"--preset", "triangle", "--from", "0.01", "--to", "2.00", "--scheme",
+                                                 "By Vertex", "--vertex-colors", c.Colors, "--png", In("out.png")},
+                                                setup);
+        EXPECT_EQ(result.Status, 2);
+        const std::string line = "chaosgame-render: --vertex-colors: " + c.Reason;
+        EXPECT_EQ(result.Err.substr(0, line.size()), line) << result.Err;
+        EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << "one line: " << result.Err;
+        EXPECT_TRUE(result.Out.empty()) << result.Out;
+        EXPECT_TRUE(fs::is_empty(dir_)) << "a file was written";
+    }
+}
+
+TEST_F(RenderTool, ColourSumsAreEachCellsCreditsTimesItsVerticesColoursInTheGridsOrder)
+{
+    // Two vertices, red and blue, away from the diagonal so that x-major and y-major differ: every
+    // hit is credited, so each cell's red / 255 + blue / 255 is its count, and green is 0.
+    ProcessResult two = RunProcess(Tool, {"--vertex", "0,100", "--vertex", "499,300", "--from", "0.30", "--to", "0.60",
+                                          "--step", "0.1", "--vertex-colors", "FF0000,0000FF", "--grid", In("two.grid"),
+                                          "--color-sums", In("two.sums")});
+    ASSERT_EQ(two.Status, 0) << two.Err;
+    // One vertex with a colour whose channels differ: every sum is the count times the channel.
+    ProcessResult one =
+        RunProcess(Tool, {"--vertex", "400,100", "--from", "0.10", "--to", "0.90", "--step", "0.1", "--vertex-colors",
+                          "0A1B2C", "--grid", In("one.grid"), "--color-sums", In("one.sums")});
+    ASSERT_EQ(one.Status, 0) << one.Err;
+
+    struct Sums {
+        std::vector<std::int32_t> Grid;
+        std::vector<std::uint64_t> Values;  // R, G, B for each cell
+    };
+    const auto read = [&](const std::string& name) {
+        const std::string grid = ReadAll(In(name + ".grid"));
+        const std::string sums = ReadAll(In(name + ".sums"));
+        EXPECT_EQ(sums.size(), 6000000u);
+        Sums read{std::vector<std::int32_t>(CellCount), std::vector<std::uint64_t>(3 * std::size_t(CellCount))};
+        if (grid.size() != std::size_t(CellCount) * 4 || sums.size() != 6000000u)
+            return read;
+        std::memcpy(read.Grid.data(), grid.data(), grid.size());  // little-endian host
+        for (std::size_t i = 0; i < read.Values.size(); ++i)
+            for (int b = 7; b >= 0; --b)
+                read.Values[i] = read.Values[i] << 8 | static_cast<unsigned char>(sums[i * 8 + std::size_t(b)]);
+        return read;
+    };
+
+    const Sums oneVertex = read("one");
+    std::int64_t hitCells = 0;
+    for (std::size_t cell = 0; cell < std::size_t(CellCount); ++cell) {
+        const std::uint64_t count = std::uint64_t(oneVertex.Grid[cell]);
+        hitCells += count > 0;
+        ASSERT_EQ(oneVertex.Values[3 * cell], count * 0x0A) << cell;
+        ASSERT_EQ(oneVertex.Values[3 * cell + 1], count * 0x1B) << cell;
+        ASSERT_EQ(oneVertex.Values[3 * cell + 2], count * 0x2C) << cell;
+    }
+    EXPECT_GT(hitCells, 20);
+
+    const Sums twoVertices = read("two");
+    std::uint64_t red = 0, blue = 0;
+    for (std::size_t cell = 0; cell < std::size_t(CellCount); ++cell) {
+        const std::uint64_t r = twoVertices.Values[3 * cell], g = twoVertices.Values[3 * cell + 1],
+                            b = twoVertices.Values[3 * cell + 2];
+        ASSERT_EQ(r % 255 + g + b % 255, 0u) << cell;
+        ASSERT_EQ(r / 255 + b / 255, std::uint64_t(twoVertices.Grid[cell])) << cell;
+        red += r / 255;
+        blue += b / 255;
+    }
+    EXPECT_GT(red, 1000u);
+    EXPECT_GT(blue, 1000u);
+}
+
+TEST_F(RenderTool, ByVertexPaintsEachCornerOfTheTriangleInItsVertexsColourAlone)
+{
+    ProcessResult result = RunProcess(Tool, {"--preset", "triangle", "--scheme", "By Vertex", "--vertex-colors",
+                                             "FF0000,00FF00,0000FF", "--png", In("p.png"), "--save", In("p.cge")});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_NE(ReadAll(In("p.cge")).find("\"scheme\": \"By Vertex\""), std::string::npos);
+
+    QImage png(QString::fromStdString(In("p.png")));
+    ASSERT_EQ(png.width(), PictureSize);
+    ASSERT_EQ(png.height(), PictureSize);
+    const VertexPreset& triangle = *FindVertexPreset("triangle");
+    ASSERT_EQ(triangle.Vertices.size(), 3u);
+    const auto [x0, y0] = std::pair{triangle.Vertices[0].X, triangle.Vertices[0].Y};
+    const auto [x1, y1] = std::pair{triangle.Vertices[1].X, triangle.Vertices[1].Y};
+    const double side = std::hypot(x1 - x0, y1 - y0);
+    for (std::size_t v = 0; v < 3; ++v) {
+        SCOPED_TRACE(v);
+        // Within a fifth of the side of a corner lies only the corner's own half-size copy.
+        const double cx = triangle.Vertices[v].X, cy = triangle.Vertices[v].Y;
+        int lit = 0, brightest = 0;
+        for (int y = 1; y < PictureSize - 1; ++y) {
+            for (int x = 1; x < PictureSize - 1; ++x) {
+                if (std::hypot(x - cx, y - cy) > side / 5)
+                    continue;
+                const QRgb p = png.pixel(x, y);
+                const std::array<int, 3> channels = {qRed(p), qGreen(p), qBlue(p)};
+                if (channels == std::array<int, 3>{0, 0, 0})
+                    continue;
+                ++lit;
+                brightest = std::max(brightest, channels[v]);
+                for (std::size_t other = 0; other < 3; ++other) {
+                    if (other != v) {
+                        ASSERT_EQ(channels[other], 0) << x << ", " << y;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(lit, 500);
+        EXPECT_GT(brightest, 200) << "the cells with the most hits show the colour nearly in full";
+    }
+}
+
 TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
 {
     ProcessResult result = RunProcess(Tool, {"--help"});
     EXPECT_EQ(result.Status, 0);
     for (const char* option :
-         {"--vertex", "--from",       "--to",     "--step",  "--runs",       "--scheme",     "--color-multiplier",
-          "--png",    "--grid",       "--row",    "--delay", "--instrument", "--sustain",    "--low",
-          "--high",   "--scale",      "--key",    "--midi",  "--wav",        "--soundfont",  "--open",
-          "--save",   "--no-sustain", "--preset", "--rule",  "--movie",      "--movie-mode", "--fps",
-          "--repeats"}) {
+         {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier", "--png", "--grid",
+          "--row", "--delay", "--instrument", "--sustain", "--low", "--high", "--scale", "--key", "--midi", "--wav",
+          "--soundfont", "--open", "--save", "--no-sustain", "--preset", "--rule", "--movie", "--movie-mode",
+          "--fps", "--repeats", "--vertex-colors", "--color-sums"}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(result.Out.find("Log White to Black"), std::string::npos);
+    EXPECT_NE(result.Out.find("\"By Vertex, Linear\""), std::string::npos);
     for (const VertexPreset& preset : VertexPresets())
         EXPECT_NE(result.Out.find(preset.Key + " (" + preset.Caption + ")"), std::string::npos) << preset.Key;
     for (const VertexRuleInfo& rule : VertexRules)

@@ -32,6 +32,22 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
     return a;
 }
 
+// The pixels where the movie's frame and the PNG differ.
+int DifferingPixels(const std::vector<TColor>& frame, const std::string& png)
+{
+    QImage picture(QString::fromStdString(png));
+    if (picture.width() != PictureSize || picture.height() != PictureSize)
+        return CellCount;
+    int differing = 0;
+    for (int y = 0; y < PictureSize; ++y) {
+        for (int x = 0; x < PictureSize; ++x) {
+            const QRgb p = picture.pixel(x, y);
+            differing += frame[std::size_t(y * PictureSize + x)] != RgbColor(qRed(p), qGreen(p), qBlue(p));
+        }
+    }
+    return differing;
+}
+
 TEST_F(RenderMovie, BadMovieArgumentsAreRefusedWithStatus2AndNoFile)
 {
     std::ofstream(dir_ / "old.mkv") << "kept";
@@ -102,18 +118,33 @@ TEST_F(RenderMovie, SecondRunIsRecordedAndItsLastGrowingFrameIsThePicture)
     EXPECT_EQ(before.Value->Model.VertexCount, 3);
     EXPECT_EQ(before.Value->Model.ColorScheme, "Log Blue to Red");
 
-    QImage picture(QString::fromStdString(png));
-    ASSERT_EQ(picture.width(), PictureSize);
-    int differing = 0;
     const std::vector<TColor>& last = decoded.Pictures.back();
-    for (int y = 0; y < PictureSize; ++y) {
-        for (int x = 0; x < PictureSize; ++x) {
-            const QRgb p = picture.pixel(x, y);
-            differing += last[std::size_t(y * PictureSize + x)] != RgbColor(qRed(p), qGreen(p), qBlue(p));
+    EXPECT_EQ(DifferingPixels(last, png), 0);
+    EXPECT_FALSE(decoded.Pictures.front() == last);
+}
+
+TEST_F(RenderMovie, AGrowingMovieByVertexEndsOnThePictureInTheColoursGiven)
+{
+    const std::string movie = (dir_ / "sweep.mkv").string();
+    const std::string png = (dir_ / "sweep.png").string();
+    const ProcessResult result = RunProcess(
+        Tool, Sweep + std::vector<std::string>{"--movie", movie, "--movie-mode", "growing", "--png", png, "--scheme",
+                                               "By Vertex", "--vertex-colors", "FF0000,00FF00,0000FF"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    const DecodedMovie decoded = DecodeMovie(movie);
+    ASSERT_TRUE(decoded.Opened) << decoded.Problem;
+    ASSERT_EQ(std::int64_t(decoded.Pictures.size()), Passes);
+    EXPECT_EQ(DifferingPixels(decoded.Pictures.back(), png), 0);
+    // Near vertex 0, (0, 0), only jumps towards it land, at every multiplier of the sweep: red alone.
+    int lit = 0;
+    for (int y = 1; y < 40; ++y) {
+        for (int x = 1; x < 40; ++x) {
+            const TColor pixel = decoded.Pictures.back()[std::size_t(y * PictureSize + x)];
+            lit += pixel != ColorBlack;
+            EXPECT_EQ(GreenOf(pixel) + BlueOf(pixel), 0) << x << ", " << y;
         }
     }
-    EXPECT_EQ(differing, 0);
-    EXPECT_FALSE(decoded.Pictures.front() == last);
+    EXPECT_GT(lit, 100);
 }
 
 TEST_F(RenderMovie, EachFormatHoldsOneFramePerPass)

@@ -39,7 +39,7 @@ const std::string Tool = CHAOSGAME_RENDER_PATH;
 const std::vector<std::string> Sweep = {"--vertex", "0,0",  "--vertex", "499,0", "--vertex", "250,499",
                                         "--from",   "0.40", "--to",     "0.50",  "--step",   "0.01"};
 const std::vector<std::string> Playback = {"--row", "250", "--delay", "10"};
-const char* const OutputOptions[] = {"--png", "--grid", "--save", "--midi", "--wav"};
+const char* const OutputOptions[] = {"--png", "--grid", "--save", "--midi", "--wav", "--color-sums"};
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
 {
