@@ -92,6 +92,15 @@ void VertexCredits::Clear()
     *this = VertexCredits();
 }
 
+void VertexCredits::Zero()
+{
+    std::fill(low_.begin(), low_.end(), std::uint8_t{0});
+    if (blocks_ > 0)
+        for (auto& block : high_)
+            block.reset();
+    blocks_ = 0;
+}
+
 std::size_t VertexCredits::MemoryBytes() const
 {
     return low_.size() + high_.size() * sizeof(high_[0]) + blocks_ * BlockCells * sizeof(std::uint32_t);

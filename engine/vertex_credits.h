@@ -75,6 +75,8 @@ public:
 
     // "Reset": no credit and no layer left.
     void Clear();
+    // Every credit 0, the layers kept, so that another sweep of as many vertices allocates nothing.
+    void Zero();
 
     // The bytes the credits hold: layers, blocks and the blocks' table.
     std::size_t MemoryBytes() const;

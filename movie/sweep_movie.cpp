@@ -15,6 +15,16 @@ std::optional<MovieMode> MovieModeNamed(const std::string& name)
     return std::nullopt;
 }
 
+std::int32_t KeepAddedHits(std::span<std::int32_t, CellCount> grid, std::span<const std::int32_t, CellCount> before)
+{
+    std::int32_t largest = 1;
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        grid[i] -= before[i];
+        largest = std::max(largest, grid[i]);
+    }
+    return largest;
+}
+
 std::int64_t SweepPassCount(const TChaosModel& model)
 {
     TChaosModel settings;
@@ -124,13 +134,9 @@ void SweepMovie::PaintFrame(Pass& pass)
         std::copy(pass.Grid.begin(), pass.Grid.end(), frame.HitGrid.begin());
         frame.MaxHits = pass.MaxHits;
     } else {
-        std::int32_t largest = 1;
-        for (std::size_t i = 0; i < pass.Grid.size(); ++i) {
-            const std::int32_t added = pass.Grid[i] - before_[i];
-            frame.HitGrid[i] = added;
-            largest = std::max(largest, added);
-        }
-        frame.MaxHits = largest;
+        std::copy(pass.Grid.begin(), pass.Grid.end(), frame.HitGrid.begin());
+        frame.MaxHits =
+            KeepAddedHits(frame.HitGrid, std::span<const std::int32_t, CellCount>(before_.data(), CellCount));
         // This pass's grid is the next one's "before"; the old one goes back for reuse.
         std::swap(before_, pass.Grid);
     }

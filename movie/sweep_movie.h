@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,11 @@ enum class MovieMode {
 
 // "alone" and "growing", as the renderer's option and the exploration name them.
 std::optional<MovieMode> MovieModeNamed(const std::string& name);
+
+// An "alone" picture's grid: each cell of `grid` (a pass's result) becomes the hits the pass added
+// to `before`, and the result is the largest of them, at least 1: the MaxHits the picture is
+// painted with. The frames of an "alone" movie and the window's preview are made this way.
+std::int32_t KeepAddedHits(std::span<std::int32_t, CellCount> grid, std::span<const std::int32_t, CellCount> before);
 
 // The passes a sweep of `model`'s range runs: the movie's frame count.
 std::int64_t SweepPassCount(const TChaosModel& model);

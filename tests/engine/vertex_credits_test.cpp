@@ -110,4 +110,30 @@ TEST(VertexCredits, GrowsAsVerticesComeIntoUseAndClearsOnReset)
     EXPECT_EQ(copy.Credit(2, 777), 300u);  // the copy is its own
 }
 
+TEST(VertexCredits, ZeroForgetsEveryCreditButKeepsTheLayers)
+{
+    VertexCredits credits;
+    credits.Reserve(3);
+    for (int i = 0; i < 300; ++i)
+        credits.Add(2, 777);
+    credits.Add(0, 5);
+    const std::size_t layersOnly = [] {
+        VertexCredits fresh;
+        fresh.Reserve(3);
+        return fresh.MemoryBytes();
+    }();
+
+    credits.Zero();
+    EXPECT_EQ(credits.Vertices(), 3);
+    EXPECT_TRUE(credits == VertexCredits());
+    EXPECT_EQ(credits.MemoryBytes(), layersOnly) << "the block of high parts goes";
+    // Counting starts again from nothing, in the low byte and across its carry alike.
+    credits.Add(2, 777);
+    EXPECT_EQ(credits.Credit(2, 777), 1u);
+    for (int i = 0; i < 299; ++i)
+        credits.Add(2, 777);
+    EXPECT_EQ(credits.Credit(2, 777), 300u);
+    EXPECT_EQ(credits.Credit(0, 5), 0u);
+}
+
 }  // namespace
