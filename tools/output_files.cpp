@@ -8,8 +8,13 @@ bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
 {
     // FluidSynth and FFmpeg write to a file name; the other outputs are produced whole.
     const std::pair<const char*, const std::optional<std::string>*> requested[] = {
-        {"--png", &options.PngPath},   {"--grid", &options.GridPath}, {"--save", &options.SavePath},
-        {"--midi", &options.MidiPath}, {"--wav", &options.WavPath},   {"--movie", &options.MoviePath}};
+        {"--png", &options.PngPath},
+        {"--grid", &options.GridPath},
+        {"--save", &options.SavePath},
+        {"--midi", &options.MidiPath},
+        {"--wav", &options.WavPath},
+        {"--movie", &options.MoviePath},
+        {"--preview-png", &options.PreviewPngPath}};
     outputs_.clear();
     for (const auto& [option, path] : requested) {
         if (!*path)

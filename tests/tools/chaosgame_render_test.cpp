@@ -89,7 +89,7 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
              return arguments;
          }(),
          "the preset carpet has 8 vertices, and 93 more make more than 100"},
-        {{"--runs", "0"}, "--runs"},
+        {{"--runs", "1001"}, "--runs"},
         {{"--runs", "many"}, "--runs"},
         {{"--color-multiplier", "1001"}, "--color-multiplier"},
         {{"--color-multiplier", "0"}, "--color-multiplier"},
@@ -155,10 +155,11 @@ TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
     ProcessResult result = RunProcess(Tool, {"--help"});
     EXPECT_EQ(result.Status, 0);
     for (const char* option :
-         {"--vertex", "--from",       "--to",     "--step",  "--runs",       "--scheme",     "--color-multiplier",
-          "--png",    "--grid",       "--row",    "--delay", "--instrument", "--sustain",    "--low",
-          "--high",   "--scale",      "--key",    "--midi",  "--wav",        "--soundfont",  "--open",
-          "--save",   "--no-sustain", "--preset", "--rule",  "--movie",      "--movie-mode", "--fps"}) {
+         {"--vertex",  "--from",        "--to",     "--step",  "--runs",       "--scheme",     "--color-multiplier",
+          "--png",     "--grid",        "--row",    "--delay", "--instrument", "--sustain",    "--low",
+          "--high",    "--scale",       "--key",    "--midi",  "--wav",        "--soundfont",  "--open",
+          "--save",    "--no-sustain",  "--preset", "--rule",  "--movie",      "--movie-mode", "--fps",
+          "--preview", "--preview-png", "--trace"}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(result.Out.find("Log White to Black"), std::string::npos);
