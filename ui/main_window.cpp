@@ -164,6 +164,7 @@ void TMainWindow::CreateVerticesMenu()
     VerticesMenu->addSeparator();
     UndoVertexAction = VerticesMenu->addAction(tr("&Undo Last Vertex"), this, [this] { form_->UndoLastVertexClick(); });
     UndoVertexAction->setShortcut(QKeySequence::Undo);
+    CreateStepThrough();
     VerticesMenu->addSeparator();
     RuleMenu = VerticesMenu->addMenu(tr("&Rule"));
     auto* rules = new QActionGroup(RuleMenu);
