@@ -14,9 +14,8 @@ QString Keyword()
     return QString::fromLatin1(ExplorationPngKeyword.data(), qsizetype(ExplorationPngKeyword.size()));
 }
 
-}  // namespace
-
-std::string PictureBytesWithExploration(const ImageSink& picture, const Exploration& exploration)
+// The picture as PNG bytes at 96 dots per inch, with `exploration`'s document when there is one.
+std::string PngBytes(const ImageSink& picture, const Exploration* exploration)
 {
     QImage image(PictureSize, PictureSize, QImage::Format_RGB32);
     for (int y = 0; y < PictureSize; ++y) {
@@ -33,11 +32,24 @@ std::string PictureBytesWithExploration(const ImageSink& picture, const Explorat
     image.setDotsPerMeterY(DotsPerMetre);
     // Qt writes the text chunks ahead of the image data, where a reader finds them without
     // decoding the picture, and compresses a long text (zTXt).
-    image.setText(Keyword(), QString::fromStdString(WriteExploration(exploration)));
+    if (exploration != nullptr)
+        image.setText(Keyword(), QString::fromStdString(WriteExploration(*exploration)));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))
         return {};
     return bytes.toStdString();
+}
+
+}  // namespace
+
+std::string PictureBytesWithExploration(const ImageSink& picture, const Exploration& exploration)
+{
+    return PngBytes(picture, &exploration);
+}
+
+std::string PictureBytes(const ImageSink& picture)
+{
+    return PngBytes(picture, nullptr);
 }

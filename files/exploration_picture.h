@@ -10,3 +10,6 @@
 // The PNG bytes of `picture` (every pixel, frame included) with `exploration`'s document embedded
 // under ExplorationPngKeyword; empty if the picture could not be encoded.
 std::string PictureBytesWithExploration(const ImageSink& picture, const Exploration& exploration);
+
+// The same PNG without an exploration, for a picture that shows no state of its own (a preview).
+std::string PictureBytes(const ImageSink& picture);

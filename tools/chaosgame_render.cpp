@@ -22,10 +22,13 @@
 #include "image_sink.h"
 #include "movie_output.h"
 #include "output_files.h"
+#include "pass_preview.h"
 #include "printable_text.h"
 #include "render_options.h"
+#include "slider_scales.h"
 #include "sweep.h"
 #include "synth_port.h"
+#include "trace_output.h"
 #include "vertex_presets.h"
 #include "wav_render.h"
 
@@ -169,6 +172,8 @@ int Render(int argc, char** argv)
     RequestedOutputs outputs;
     if (std::string refusal; !outputs.Check(options, refusal))
         return Refuse(refusal);
+    if (options.TraceSteps && outputs.UseStandardOutput())
+        return Refuse("--trace prints to standard output, which an output of - already takes");
     std::string soundFont;
     if (options.WavPath) {
         soundFont = options.SoundFont.empty() ? FindDefaultSoundFont() : options.SoundFont;
@@ -224,6 +229,18 @@ int Render(int argc, char** argv)
         return Fail(error);
     if (outputs.Has("--save") && !outputs.Stage("--save", WriteExploration(state), error))
         return Fail(error);
+    if (options.PreviewPosition) {
+        // What the window shows while the From slider is at the position; the state stays as it is.
+        const auto shown = std::make_unique<ImageSink>();
+        PassPreview preview;
+        preview.Paint(*core, SliderSetting(DistanceFromSlider, *options.PreviewPosition), *shown);
+        const std::string png = PictureBytes(*shown);
+        if (png.empty())
+            return Fail("cannot write " + PrintableText(*options.PreviewPngPath, PrintablePathLimit) +
+                        ": the preview could not be encoded as PNG");
+        if (!outputs.Stage("--preview-png", png, error))
+            return Fail(error);
+    }
     if (options.Row) {
         std::string midi;
         if (!core->RowAsMidiFile(*options.Row, midi, error))
@@ -240,10 +257,13 @@ int Render(int argc, char** argv)
     }
     if (!outputs.Commit(error))
         return Fail(error);
+    if (options.TraceSteps && !PrintTrace(model, core->Generator(), *options.TraceSteps, stdout))
+        return Fail("cannot print the trace: standard output refused it");
 
-    // Standard output may carry an output; the figures then go where the messages go.
-    std::fprintf(outputs.UseStandardOutput() ? stderr : stdout, "{\"maxHits\":%.0f,\"iterationCount\":%lld}\n",
-                 model.MaxHits, static_cast<long long>(model.IterationCount));
+    // Standard output may carry an output or the trace; the figures then go where the messages go.
+    std::fprintf(outputs.UseStandardOutput() || options.TraceSteps ? stderr : stdout,
+                 "{\"maxHits\":%.0f,\"iterationCount\":%lld}\n", model.MaxHits,
+                 static_cast<long long>(model.IterationCount));
     return 0;
 }
 

@@ -14,7 +14,8 @@ bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
         {"--midi", &options.MidiPath},
         {"--wav", &options.WavPath},
         {"--movie", &options.MoviePath},
-        {"--color-sums", &options.ColorSumsPath}};
+        {"--color-sums", &options.ColorSumsPath},
+        {"--preview-png", &options.PreviewPngPath}};
     outputs_.clear();
     for (const auto& [option, path] : requested) {
         if (!*path)

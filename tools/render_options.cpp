@@ -176,7 +176,7 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
     std::vector<std::string> vertices;
     std::string from, to, step, runs = "1", multiplier, row, delay, instrument, scheme, open, png, grid, save, midi,
                                 wav, low, high, scaleName, keyName, preset, rule, movie, movieMode, fps, repeats,
-                                vertexColors, colorSums;
+                                vertexColors, colorSums, preview, previewPng, trace;
     bool sustain = false, noSustain = false;
     RenderOptions options;
 
@@ -201,7 +201,9 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
     app.add_option("--to", to, "last distance multiplier, 0.01 to 2.00 in steps of 0.01 (default 0.50)")
         ->type_name("D");
     app.add_option("--step", step, "multiplier step, 0.001 to 0.500 in steps of 0.001 (default 0.001)")->type_name("S");
-    app.add_option("--runs", runs, "sweeps in a row, their hits adding up, 1 to 1000, or 0 with --open (default 1)")
+    app.add_option("--runs", runs,
+                   "sweeps in a row, their hits adding up, 1 to 1000, or 0 for none when the command asks for "
+                   "something else (--open, an output, --row, --preview, --trace) (default 1)")
         ->type_name("N");
     app.add_option("--scheme", scheme, "colour scheme (default \"Blue to Red\"), one of:" + SchemeList())
         ->type_name("KEY");
@@ -259,11 +261,23 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
     app.add_option("--soundfont", options.SoundFont,
                    "the SoundFont for --wav (default: the system's General MIDI SoundFont)")
         ->type_name("FILE");
+    app.add_option("--preview", preview,
+                   "after the runs, the window's preview of the multiplier M (0.01 to 2.00): the pass of 100,000 "
+                   "iterations the next run would make first if From stood at M, alone on its own maximum, in the "
+                   "scheme; the state is left as it is")
+        ->type_name("M");
+    app.add_option("--preview-png", previewPng, "write the preview as a 500 x 500 PNG, with its frame")
+        ->type_name("FILE");
+    app.add_option("--trace", trace,
+                   "after the runs, print the next N (1 to 1,000,000) iterations that choose a vertex, at the From "
+                   "multiplier, one JSON object a line: {\"iteration\": I, \"vertex\": K, \"x\": X, \"y\": Y, "
+                   "\"hit\": [PX, PY]} (\"hit\": null outside the picture); the state is left as it is")
+        ->type_name("N");
     app.footer("Each setting left out (distances, rule, scheme, colour multiplier, delay, instrument, sustain, the\n"
                "notes) keeps the value of the exploration --open names, or else the default shown. --delay,\n"
                "--instrument, --sustain, --low, --high, --scale and --key are saved with the exploration and used\n"
                "by --row.\n"
-               "A FILE of - is standard output (the JSON line then goes to standard error). A file is replaced\n"
+               "A FILE of - is standard output (the JSON line then goes to standard error, as with --trace). A file\n"
                "only once everything was produced, so a run that fails leaves no output; a FIFO or a device\n"
                "is written straight through.");
 
@@ -301,7 +315,7 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             options.ToPosition = ParseSliderValue("--to", to, DistanceToSlider);
         if (app.count("--step") > 0)
             options.StepPosition = ParseSliderValue("--step", step, DistanceStepSlider);
-        options.Runs = ParseWhole("--runs", runs, options.OpenPath ? 0 : 1, 1000);
+        options.Runs = ParseWhole("--runs", runs, 0, 1000);
         if (app.count("--color-multiplier") > 0) {
             options.ColorMultiplier =
                 ParseWhole("--color-multiplier", multiplier, ColorMultiplierSlider.Min, ColorMultiplierSlider.Max);
@@ -385,6 +399,14 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             options.MovieFps = ParseWhole("--fps", fps, MovieMinFps, MovieMaxFps);
         if ((app.count("--movie-mode") > 0 || app.count("--fps") > 0) && !options.MoviePath)
             throw BadArgument{"--movie-mode and --fps need --movie FILE"};
+        if (app.count("--preview") > 0)
+            options.PreviewPosition = ParseSliderValue("--preview", preview, DistanceFromSlider);
+        if (app.count("--preview-png") > 0)
+            options.PreviewPngPath = previewPng;
+        if (options.PreviewPosition.has_value() != options.PreviewPngPath.has_value())
+            throw BadArgument{"--preview M and --preview-png FILE go together"};
+        if (app.count("--trace") > 0)
+            options.TraceSteps = ParseWhole("--trace", trace, 1, MostTraceSteps);
         bool playbackOutput = options.MidiPath || options.WavPath;
         if (options.Row && !playbackOutput)
             throw BadArgument{"--row needs --midi FILE or --wav FILE to write the playback to"};
@@ -395,6 +417,12 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
         if (!options.Row && !options.SavePath && soundSettings)
             throw BadArgument{"--delay, --instrument, --sustain, --no-sustain, --low, --high, --scale, --key and "
                               "--repeats need --row Y or --save FILE"};
+        const bool somethingElse = options.OpenPath || options.PngPath || options.GridPath || options.SavePath ||
+                                   options.ColorSumsPath || options.Row || options.PreviewPosition ||
+                                   options.TraceSteps;
+        if (options.Runs == 0 && !somethingElse)
+            throw BadArgument{"--runs 0 runs no sweep: it needs something else to do (--open, --png, --grid, --save, "
+                              "--color-sums, --row, --preview or --trace)"};
         if (app.count("--soundfont") > 0 && !options.WavPath)
             throw BadArgument{"--soundfont needs --wav FILE"};
         if (app.count("--soundfont") > 0 && options.SoundFont.empty())

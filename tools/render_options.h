@@ -52,7 +52,14 @@ struct RenderOptions {
     std::optional<std::string> MidiPath;
     std::optional<std::string> WavPath;
     std::string SoundFont;  // empty: the system's General MIDI SoundFont
+    // The preview of a multiplier (a From slider position) after the runs, as the window shows it.
+    std::optional<std::int32_t> PreviewPosition;
+    std::optional<std::string> PreviewPngPath;
+    // The iterations that choose a vertex, printed one by one after the runs.
+    std::optional<std::int32_t> TraceSteps;
 };
+
+inline constexpr std::int32_t MostTraceSteps = 1000000;
 
 // Either options to run with, or how to end at once: the text to print and the exit status
 // (0 for --help, 2 for a bad argument).

@@ -164,6 +164,7 @@ void TMainWindow::CreateVerticesMenu()
     VerticesMenu->addSeparator();
     UndoVertexAction = VerticesMenu->addAction(tr("&Undo Last Vertex"), this, [this] { form_->UndoLastVertexClick(); });
     UndoVertexAction->setShortcut(QKeySequence::Undo);
+    CreateStepThrough();
     VerticesMenu->addSeparator();
     VertexColoursAction = VerticesMenu->addAction(tr("Vertex C&olours…"), this, [this] { AskForVertexColours(); });
     RuleMenu = VerticesMenu->addMenu(tr("&Rule"));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include "Unit1.h"
@@ -69,6 +70,11 @@ public:
     std::function<void(const struct SoundFontStatus&)> SoundFontSettled;
     bool SetPitchRange(int low, int high);
 
+    // Vertices > Step Through (S while the picture has the focus): the teaching overlay over the
+    // picture, on a copy of the state; null while it is not up.
+    void StartStepThrough();
+    class StepThroughOverlay* StepThrough() const;
+
     // The menu actions, for the tests.
     QMenu* FileMenu;
     QAction* OpenAction;
@@ -82,6 +88,7 @@ public:
     QAction* QuitAction;
     QAction* StopAction;
     QAction* UndoVertexAction;
+    QAction* StepThroughAction;
     QMenu* VerticesMenu;
     QMenu* OutputMenu;
     QMenu* VolumeMenu;
@@ -108,6 +115,7 @@ protected:
 private:
     void CreateFileMenu();
     void CreateVerticesMenu();
+    void CreateStepThrough();
     void CreateViewMenu();
     void CreateSoundMenu();
     void CreateHelpMenu();
@@ -119,4 +127,5 @@ private:
 
     TForm1* form_;
     std::unique_ptr<ExplorationDocument> document_;
+    QPointer<class StepThroughOverlay> stepThrough_;
 };

@@ -91,7 +91,7 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
              return arguments;
          }(),
          "the preset carpet has 8 vertices, and 93 more make more than 100"},
-        {{"--runs", "0"}, "--runs"},
+        {{"--runs", "1001"}, "--runs"},
         {{"--runs", "many"}, "--runs"},
         {{"--color-multiplier", "1001"}, "--color-multiplier"},
         {{"--color-multiplier", "0"}, "--color-multiplier"},
@@ -301,7 +301,7 @@ TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
          {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier", "--png", "--grid",
           "--row", "--delay", "--instrument", "--sustain", "--low", "--high", "--scale", "--key", "--midi", "--wav",
           "--soundfont", "--open", "--save", "--no-sustain", "--preset", "--rule", "--movie", "--movie-mode",
-          "--fps", "--repeats", "--vertex-colors", "--color-sums"}) {
+          "--fps", "--repeats", "--vertex-colors", "--color-sums", "--preview", "--preview-png", "--trace"}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(result.Out.find("Log White to Black"), std::string::npos);
