@@ -57,7 +57,7 @@ constexpr std::size_t Base64Size(std::size_t bytes)
 // The largest document the program can write: the grid and the credits of all 100 vertices as
 // numbers that do not compress at all (4 bytes a cell each), and everything else, well under 64 KiB.
 // A swept exploration is far smaller: 100 vertices after the whole slider range about 14 MB, after
-// five such runs 20 MB (the credits grow with the counts); 3 vertices about 1.5 MB.
+// five such runs 20 MB (the credits grow with the counts); 3 vertices about 1.3 MB.
 inline constexpr std::size_t ExplorationLargestDocument =
     Base64Size(ZlibBound(std::size_t(CellCount) * 4)) +
     Base64Size(ZlibBound(std::size_t(VertexSlots) * CellCount * 4)) + 64 * 1024;
