@@ -65,7 +65,7 @@ inline constexpr std::size_t ExplorationLargestDocument =
 // refused before it is read (the reader then holds a few times this in memory at most).
 inline constexpr std::size_t ExplorationMaxBytes = 136 * 1024 * 1024;
 static_assert(ExplorationLargestDocument <= ExplorationMaxBytes);
-// JSON values (numbers, texts, lists, groups and keys) a document may hold; one has about 500.
+// JSON values (numbers, texts, lists, groups and keys) a document may hold; one has about 600.
 inline constexpr std::size_t ExplorationMaxValues = 10000;
 
 // The most passes one Run can make: From at its lowest, To at its highest, the finest Step, and
