@@ -199,12 +199,14 @@ public:
             Fail(Its(what) + " is neither true nor false.");
         return v.get<bool>();
     }
-    std::string Text(const char* key, const char* what) const
+    std::string Text(const char* key, const char* what) const { return TextInPlace(key, what); }
+    // The text where the document holds it, for data of many megabytes.
+    const std::string& TextInPlace(const char* key, const char* what) const
     {
         const json& v = Get(key, what);
         if (!v.is_string())
             Fail(Its(what) + " is not text.");
-        return v.get<std::string>();
+        return v.get_ref<const std::string&>();
     }
     Fields Object(const char* key, const char* what) const
     {
@@ -325,7 +327,7 @@ void ReadCredits(const Fields& group, const TChaosModel& model, VertexCredits& c
     const std::string expected =
         std::to_string(4 * plane) + " bytes (4 for each cell of each of its " + std::to_string(layers) + " layers).";
     const std::vector<unsigned char> raw =
-        Unpacked(group.Text("data", "credits data"), 4 * plane, "its vertex credits are",
+        Unpacked(group.TextInPlace("data", "credits data"), 4 * plane, "its vertex credits are",
                  [&expected](std::optional<std::size_t> bytes) {
                      return "its vertex credits hold " +
                             (bytes ? std::to_string(*bytes) + " bytes instead of " : std::string("more than ")) +
@@ -621,7 +623,7 @@ ExplorationReadResult ReadExploration(std::string_view text)
             Fail("its hit grid is stored in an encoding this version does not read.");
         if (const std::string layout = grid.Text("layout", "grid layout"); layout != GridLayout)
             Fail("its hit grid's layout " + QuotedValue(layout) + " is not " + QuotedValue(GridLayout) + ".");
-        ExpandGrid(grid.Text("data", "grid data"), m);
+        ExpandGrid(grid.TextInPlace("data", "grid data"), m);
         for (std::int32_t x = 0; x < PictureSize; ++x)
             for (std::int32_t y = 0; y < PictureSize; ++y)
                 if (m.Cell(x, y) < 0)

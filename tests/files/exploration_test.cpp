@@ -218,6 +218,15 @@ TEST(ExplorationFile, AVersion1FileOpensWithoutCreditsAndWithTheDefaultPalette)
     const ExplorationReadResult reread = ReadExploration(again);
     ASSERT_TRUE(reread.Value) << reread.Problem;
     EXPECT_TRUE(*reread.Value == *read.Value);
+
+    // A document of version 2 without the two groups reads the same way: they are optional.
+    json doc = json::parse(WriteExploration(*SweptExploration()));
+    doc.erase("palette");
+    doc.erase("credits");
+    const ExplorationReadResult bare = ReadExploration(doc.dump());
+    ASSERT_TRUE(bare.Value) << bare.Problem;
+    EXPECT_EQ(bare.Value->Credits.Vertices(), 0);
+    EXPECT_EQ(bare.Value->Palette, DefaultVertexPalette());
 }
 
 // The colour items and schemes by vertex came with version 2; a file of version 1 keeps to the
