@@ -45,6 +45,20 @@ void VertexCredits::Carry(std::int32_t packed)
     ++block[packed & (BlockCells - 1)];
 }
 
+void VertexCredits::Set(std::int32_t vertex, std::int32_t cell, std::uint32_t credit)
+{
+    const std::int32_t packed = Packed(vertex, cell);
+    low_[static_cast<std::size_t>(packed)] = static_cast<std::uint8_t>(credit);
+    std::unique_ptr<std::uint32_t[]>& block = high_[static_cast<std::size_t>(packed >> BlockBits)];
+    if (!block && credit >> 8 == 0)
+        return;
+    if (!block) {
+        block = std::make_unique<std::uint32_t[]>(BlockCells);
+        ++blocks_;
+    }
+    block[packed & (BlockCells - 1)] = credit >> 8;
+}
+
 namespace {
 
 // Calls add(cell, credit) for the credits of cells first to first + count - 1 of one vertex, whose

@@ -66,6 +66,10 @@ public:
             Carry(packed);
     }
 
+    // Makes `vertex`'s credit of `cell` exactly `credit`; `vertex` must have a layer. For a reader
+    // that restores saved credits, which Add would take a credit at a time.
+    void Set(std::int32_t vertex, std::int32_t cell, std::uint32_t credit);
+
     // The credits of `vertex` in cells first to first + count - 1, into out[0] to out[count - 1]:
     // what Credit gives, a block at a time.
     void Credits(std::int32_t vertex, std::int32_t first, std::int32_t count, std::uint32_t* out) const;

@@ -12,6 +12,7 @@
 
 #include "base64.h"
 #include "color_schemes.h"
+#include "picture_painter.h"
 #include "printable_text.h"
 #include "slider_scales.h"
 #include "vertex_rules.h"
@@ -41,45 +42,79 @@ struct Fault {
     throw Fault{std::move(sentence)};
 }
 
+// `raw` zlib-compressed at `level`, base64-encoded.
+std::string Compressed(const unsigned char* raw, std::size_t size, int level, const char* what)
+{
+    uLongf packedSize = compressBound(uLong(size));
+    std::vector<unsigned char> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw, uLong(size), level) != Z_OK)
+        throw std::runtime_error(std::string("zlib could not compress the ") + what);
+    packed.resize(packedSize);
+    return Base64Encode(packed);
+}
+
 std::string CompressedGrid(const TChaosModel& model)
 {
     const std::string raw = GridAsBytes(model);
-    uLongf size = compressBound(uLong(raw.size()));
-    std::vector<unsigned char> packed(size);
     // zlib's default level: on a swept grid the best level takes twenty times as long (half a
     // second on each save) for a file 3 % smaller.
-    if (compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK)
-        throw std::runtime_error("zlib could not compress the hit grid");
-    packed.resize(size);
-    return Base64Encode(packed);
+    return Compressed(reinterpret_cast<const unsigned char*>(raw.data()), raw.size(), Z_DEFAULT_COMPRESSION,
+                      "hit grid");
+}
+
+// The most bytes zlib unpacks from one byte of input (its deflate format's limit is about 1032).
+constexpr std::size_t LargestInflateRatio = 1040;
+
+// Unpacks the base64 text of zlib data (`subject` names it in a fault: "its hit grid is"), which
+// must hold exactly `expected` bytes; damaged data is a fault, and so is another size: `sizeFault`
+// gives that sentence for the bytes found (nullopt: more than expected). Memory grows with what
+// is unpacked, never beyond `expected` + 1 bytes.
+template <class SizeFault>
+std::vector<unsigned char> Unpacked(const std::string& text, std::size_t expected, const std::string& subject,
+                                    SizeFault&& sizeFault)
+{
+    const std::optional<std::vector<unsigned char>> packed = Base64Decode(text);
+    if (!packed)
+        Fail(subject + " damaged (the text is not base64).");
+    std::vector<unsigned char> raw;
+    // Reserved once, so that the growth below moves nothing; small data cannot claim much.
+    raw.reserve(std::min(expected + 1, packed->size() * LargestInflateRatio + 1));
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        Fail("it could not be unpacked (zlib is not available).");
+    stream.next_in = const_cast<unsigned char*>(packed->data());
+    stream.avail_in = uInt(packed->size());
+    int status = Z_OK;
+    while (status == Z_OK && raw.size() <= expected) {
+        const std::size_t before = raw.size();
+        const std::size_t room = std::min<std::size_t>(expected + 1 - before, std::size_t{1} << 20);
+        raw.resize(before + room);
+        stream.next_out = raw.data() + before;
+        stream.avail_out = uInt(room);
+        status = inflate(&stream, Z_NO_FLUSH);
+        raw.resize(before + room - stream.avail_out);
+        if (status == Z_BUF_ERROR && stream.avail_in == 0)
+            break;  // cut short: no more input, no end of the stream
+    }
+    const bool allInputUsed = stream.avail_in == 0;
+    inflateEnd(&stream);
+    if (raw.size() > expected)
+        Fail(sizeFault(std::nullopt));
+    if (status != Z_STREAM_END || !allInputUsed)
+        Fail(subject + " damaged (the compressed data is corrupt or cut short).");
+    if (raw.size() != expected)
+        Fail(sizeFault(std::optional<std::size_t>(raw.size())));
+    return raw;
 }
 
 // Inflates exactly CellCount x 4 bytes; anything shorter, longer or damaged is a fault.
 void ExpandGrid(const std::string& text, TChaosModel& model)
 {
-    const std::optional<std::vector<unsigned char>> packed = Base64Decode(text);
-    if (!packed)
-        Fail("its hit grid is damaged (the text is not base64).");
-    std::vector<unsigned char> raw(std::size_t(CellCount) * 4 + 1);
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        Fail("its hit grid could not be unpacked (zlib is not available).");
-    stream.next_in = const_cast<unsigned char*>(packed->data());
-    stream.avail_in = uInt(packed->size());
-    stream.next_out = raw.data();
-    stream.avail_out = uInt(raw.size());
-    const int status = inflate(&stream, Z_FINISH);
-    const std::size_t produced = raw.size() - stream.avail_out;
-    const bool allInputUsed = stream.avail_in == 0;
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END || !allInputUsed) {
-        if (status == Z_BUF_ERROR && produced == raw.size())
-            Fail("its hit grid holds more than 250,000 cells.");
-        Fail("its hit grid is damaged (the compressed data is corrupt or cut short).");
-    }
-    if (produced != std::size_t(CellCount) * 4)
-        Fail("its hit grid holds " + std::to_string(produced / 4) + " cells instead of 250,000.");
+    const std::vector<unsigned char> raw =
+        Unpacked(text, std::size_t(CellCount) * 4, "its hit grid is", [](std::optional<std::size_t> bytes) {
+            return bytes ? "its hit grid holds " + std::to_string(*bytes / 4) + " cells instead of 250,000."
+                         : std::string("its hit grid holds more than 250,000 cells.");
+        });
     for (std::size_t i = 0; i < std::size_t(CellCount); ++i) {
         std::uint32_t v = 0;
         for (int b = 0; b < 4; ++b)
@@ -164,12 +199,14 @@ public:
             Fail(Its(what) + " is neither true nor false.");
         return v.get<bool>();
     }
-    std::string Text(const char* key, const char* what) const
+    std::string Text(const char* key, const char* what) const { return TextInPlace(key, what); }
+    // The text where the document holds it, for data of many megabytes.
+    const std::string& TextInPlace(const char* key, const char* what) const
     {
         const json& v = Get(key, what);
         if (!v.is_string())
             Fail(Its(what) + " is not text.");
-        return v.get<std::string>();
+        return v.get_ref<const std::string&>();
     }
     Fields Object(const char* key, const char* what) const
     {
@@ -254,6 +291,121 @@ void ReadVertexRule(const Fields& top, TChaosModel& m)
     }
 }
 
+// How the credits' bytes are laid out: with L layers, the credit of vertex v in cell c (x-major,
+// as the grid) as a little-endian uint32 whose byte b lies at (b x L + v) x CellCount + c. Byte
+// planes: the high bytes, mostly zero, come together and compress to little.
+constexpr const char* CreditsLayout = "uint32le byte planes";
+
+std::string CompressedCredits(const VertexCredits& credits)
+{
+    const std::size_t cells = std::size_t(CellCount);
+    const std::size_t plane = std::size_t(credits.Vertices()) * cells;
+    std::vector<unsigned char> raw(4 * plane);
+    std::vector<std::uint32_t> layer(cells);
+    for (std::int32_t v = 0; v < credits.Vertices(); ++v) {
+        credits.Credits(v, 0, CellCount, layer.data());
+        unsigned char* out = raw.data() + std::size_t(v) * cells;
+        for (std::size_t c = 0; c < cells; ++c)
+            for (std::size_t b = 0; b < 4; ++b)
+                out[b * plane + c] = static_cast<unsigned char>(layer[c] >> (8 * b));
+    }
+    // The fastest level: for 100 vertices after the whole slider range (100 MB of planes) the
+    // default level takes 3.5 s instead of 0.9 s, for a document 15 % smaller.
+    return Compressed(raw.data(), raw.size(), Z_BEST_SPEED, "vertex credits");
+}
+
+// The credits of a document whose hit grid has been read: their totals may not exceed the counts.
+void ReadCredits(const Fields& group, const TChaosModel& model, VertexCredits& credits)
+{
+    if (group.Text("encoding", "credits encoding") != "zlib+base64")
+        Fail("its vertex credits are stored in an encoding this version does not read.");
+    if (const std::string layout = group.Text("layout", "credits layout"); layout != CreditsLayout)
+        Fail("its vertex credits' layout " + QuotedValue(layout) + " is not " + QuotedValue(CreditsLayout) + ".");
+    const auto layers = std::size_t(group.Whole("layers", "number of credit layers", 0, VertexSlots));
+    const std::size_t cells = std::size_t(CellCount);
+    const std::size_t plane = layers * cells;
+    const std::string expected =
+        std::to_string(4 * plane) + " bytes (4 for each cell of each of its " + std::to_string(layers) + " layers).";
+    const std::vector<unsigned char> raw =
+        Unpacked(group.TextInPlace("data", "credits data"), 4 * plane, "its vertex credits are",
+                 [&expected](std::optional<std::size_t> bytes) {
+                     return "its vertex credits hold " +
+                            (bytes ? std::to_string(*bytes) + " bytes instead of " : std::string("more than ")) +
+                            expected;
+                 });
+    credits.Reserve(std::int32_t(layers));
+    std::vector<std::uint64_t> totals(cells);
+    for (std::size_t v = 0; v < layers; ++v) {
+        const unsigned char* in = raw.data() + v * cells;
+        for (std::size_t c = 0; c < cells; ++c) {
+            const std::uint32_t credit = std::uint32_t(in[c]) | std::uint32_t(in[plane + c]) << 8 |
+                                         std::uint32_t(in[2 * plane + c]) << 16 |
+                                         std::uint32_t(in[3 * plane + c]) << 24;
+            if (credit != 0) {
+                totals[c] += credit;
+                credits.Set(std::int32_t(v), std::int32_t(c), credit);
+            }
+        }
+    }
+    for (std::int32_t x = 0; x < PictureSize; ++x)
+        for (std::int32_t y = 0; y < PictureSize; ++y)
+            if (const std::uint64_t total = totals[std::size_t(x) * PictureSize + std::size_t(y)];
+                total > std::uint64_t(model.Cell(x, y)))
+                Fail("its vertex credits of (" + std::to_string(x) + ", " + std::to_string(y) + ") add up to " +
+                     std::to_string(total) + " hits, more than the " + std::to_string(model.Cell(x, y)) +
+                     " the grid counts there.");
+}
+
+// A colour as the palette writes it: "RRGGBB" in hex digits.
+std::string HexColor(TColor color)
+{
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::uint8_t channel : {RedOf(color), GreenOf(color), BlueOf(color)}) {
+        text += digits[channel >> 4];
+        text += digits[channel & 15];
+    }
+    return text;
+}
+
+std::optional<TColor> ColorOfHex(const std::string& text)
+{
+    if (text.size() != 6)
+        return std::nullopt;
+    std::uint32_t rgb = 0;
+    for (char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        if (digit < 0)
+            return std::nullopt;
+        rgb = rgb << 4 | std::uint32_t(digit);
+    }
+    return RgbColor(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+}
+
+VertexPalette ReadPalette(const json& list)
+{
+    if (!list.is_array() || list.size() != std::size_t(VertexSlots))
+        Fail("its vertex palette is not a list of " + std::to_string(VertexSlots) + " colours.");
+    VertexPalette palette{};
+    for (std::size_t slot = 0; slot < palette.size(); ++slot) {
+        const std::string colour = "its vertex palette's colour " + std::to_string(slot + 1);
+        if (!list[slot].is_string())
+            Fail(colour + " is not text.");
+        const std::optional<TColor> color = ColorOfHex(list[slot].get<std::string>());
+        if (!color)
+            Fail(colour + " " + QuotedValue(list[slot].get<std::string>()) +
+                 " is not a colour written as RRGGBB in hex digits.");
+        palette[slot] = *color;
+    }
+    return palette;
+}
+
 // The document's JSON; a key given twice in one object is a fault (a reader that kept the last
 // would take another value than one that kept the first), and so is a number out of range.
 json ParseDocument(std::string_view text)
@@ -313,6 +465,9 @@ std::string WriteExploration(const Exploration& e)
     nlohmann::ordered_json vertices = nlohmann::ordered_json::array();
     for (std::int32_t i = 0; i < VertexSlots; ++i)
         vertices.push_back({m.VertexX[i], m.VertexY[i]});
+    nlohmann::ordered_json palette = nlohmann::ordered_json::array();
+    for (const TColor color : e.Palette)
+        palette.push_back(HexColor(color));
     nlohmann::ordered_json doc = {
         {"format", ExplorationFormatName},
         {"version", ExplorationFormatVersion},
@@ -338,6 +493,12 @@ std::string WriteExploration(const Exploration& e)
           {"sustain", e.Sound.Sustain},
           {"probe", e.Sound.Probe}}},
         {"grid", {{"encoding", "zlib+base64"}, {"layout", GridLayout}, {"data", CompressedGrid(m)}}},
+        {"palette", palette},
+        {"credits",
+         {{"encoding", "zlib+base64"},
+          {"layout", CreditsLayout},
+          {"layers", e.Credits.Vertices()},
+          {"data", CompressedCredits(e.Credits)}}},
     };
     // A file with the default notes stays as it always was, for readers that know no pitch.
     if (e.Sound.Pitch != PitchMapping{}) {
@@ -428,9 +589,14 @@ ExplorationReadResult ReadExploration(std::string_view text)
 
         const Fields color = top.Object("color", "colour settings");
         m.ColorScheme = color.Text("scheme", "colour scheme");
-        if (FindColorScheme(m.ColorScheme) == nullptr)
+        // The schemes by vertex came with the credits, in version 2.
+        if (version < 2 && FindColorScheme(m.ColorScheme) == nullptr)
             Fail("its colour scheme " + QuotedValue(m.ColorScheme) + " is not one of the eleven schemes.");
-        e->View.ColorItem = std::int32_t(color.Whole("item", "colour item", 0, SchemeCount - 1));
+        if (version >= 2 && ColorItemOf(m.ColorScheme) < 0)
+            Fail("its colour scheme " + QuotedValue(m.ColorScheme) + " is not one of the " +
+                 std::to_string(ColorItemCount) + " schemes.");
+        e->View.ColorItem =
+            std::int32_t(color.Whole("item", "colour item", 0, version < 2 ? SchemeCount - 1 : ColorItemCount - 1));
         m.ColorMultiplier = std::int32_t(
             color.Whole("multiplier", "colour multiplier", ColorMultiplierSlider.Min, ColorMultiplierSlider.Max));
 
@@ -457,7 +623,7 @@ ExplorationReadResult ReadExploration(std::string_view text)
             Fail("its hit grid is stored in an encoding this version does not read.");
         if (const std::string layout = grid.Text("layout", "grid layout"); layout != GridLayout)
             Fail("its hit grid's layout " + QuotedValue(layout) + " is not " + QuotedValue(GridLayout) + ".");
-        ExpandGrid(grid.Text("data", "grid data"), m);
+        ExpandGrid(grid.TextInPlace("data", "grid data"), m);
         for (std::int32_t x = 0; x < PictureSize; ++x)
             for (std::int32_t y = 0; y < PictureSize; ++y)
                 if (m.Cell(x, y) < 0)
@@ -467,6 +633,11 @@ ExplorationReadResult ReadExploration(std::string_view text)
         if (m.MaxHits != largest)
             Fail("its maximum hit count " + top.Get("maxHits", "").dump() +
                  " does not match the grid's largest count " + std::to_string(std::int64_t(largest)) + ".");
+        // Absent (and in version 1): the default palette, and hits that no vertex is credited with.
+        if (version >= 2 && top.Has("palette"))
+            e->Palette = ReadPalette(top.Get("palette", "vertex palette"));
+        if (version >= 2 && top.Has("credits"))
+            ReadCredits(top.Object("credits", "set of vertex credits"), m, e->Credits);
         result.Value = std::move(e);
     } catch (const Fault& fault) {
         result.Problem = fault.Sentence;

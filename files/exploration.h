@@ -1,7 +1,8 @@
 #pragma once
 // An exploration: everything the program's future depends on, so that a saved one reopened
 // continues bit for bit as if the program had never been closed. Its file is a small JSON document
-// (docs/exploration-format.md) with the hit grid zlib-compressed and base64-encoded.
+// (docs/exploration-format.md) with the hit grid and the vertex credits zlib-compressed and
+// base64-encoded.
 
 #include <cstdint>
 #include <memory>
@@ -42,10 +43,29 @@ struct Exploration {
 };
 
 inline constexpr std::string_view ExplorationFormatName = "chaos-game-exploration";
-inline constexpr std::int32_t ExplorationFormatVersion = 1;
-// Nothing valid comes near this: a full grid of random counts compresses to about 1.4 MB.
-inline constexpr std::size_t ExplorationMaxBytes = 16 * 1024 * 1024;
-// JSON values (numbers, texts, lists, groups and keys) a document may hold; one has about 500.
+inline constexpr std::int32_t ExplorationFormatVersion = 2;
+
+// The bytes zlib makes at most of `bytes` bytes (zlib's compressBound), and their base64 text.
+constexpr std::size_t ZlibBound(std::size_t bytes)
+{
+    return bytes + (bytes >> 12) + (bytes >> 14) + (bytes >> 25) + 13;
+}
+constexpr std::size_t Base64Size(std::size_t bytes)
+{
+    return (bytes + 2) / 3 * 4;
+}
+// The largest document the program can write: the grid and the credits of all 100 vertices as
+// numbers that do not compress at all (4 bytes a cell each), and everything else, well under 64 KiB.
+// A swept exploration is far smaller: 100 vertices after the whole slider range about 14 MB, after
+// five such runs 20 MB (the credits grow with the counts); 3 vertices about 1.3 MB.
+inline constexpr std::size_t ExplorationLargestDocument =
+    Base64Size(ZlibBound(std::size_t(CellCount) * 4)) +
+    Base64Size(ZlibBound(std::size_t(VertexSlots) * CellCount * 4)) + 64 * 1024;
+// Every document the program writes can be read back; a file beyond this is no exploration, and is
+// refused before it is read (the reader then holds a few times this in memory at most).
+inline constexpr std::size_t ExplorationMaxBytes = 136 * 1024 * 1024;
+static_assert(ExplorationLargestDocument <= ExplorationMaxBytes);
+// JSON values (numbers, texts, lists, groups and keys) a document may hold; one has about 600.
 inline constexpr std::size_t ExplorationMaxValues = 10000;
 
 // The most passes one Run can make: From at its lowest, To at its highest, the finest Step, and

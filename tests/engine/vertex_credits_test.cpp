@@ -136,4 +136,29 @@ TEST(VertexCredits, ZeroForgetsEveryCreditButKeepsTheLayers)
     EXPECT_EQ(credits.Credit(0, 5), 0u);
 }
 
+// A credit set outright, as a saved exploration restores it, is the credit that as many Adds give,
+// and carries on counting from there; setting a lower one takes the high part back too.
+TEST(VertexCredits, ACreditSetOutrightEqualsTheAddsItStandsFor)
+{
+    VertexCredits set, added;
+    set.Reserve(2);
+    added.Reserve(2);
+    for (const Credited& c : {Credited{0, 5, 255}, {1, 6, 256}, {1, VertexCredits::BlockCells, 70000}}) {
+        SCOPED_TRACE(testing::Message() << "vertex " << c.Vertex << ", cell " << c.Cell);
+        set.Set(c.Vertex, c.Cell, c.Times);
+        for (std::uint32_t i = 0; i < c.Times; ++i)
+            added.Add(c.Vertex, c.Cell);
+        EXPECT_TRUE(set == added);
+        set.Add(c.Vertex, c.Cell);
+        added.Add(c.Vertex, c.Cell);
+        EXPECT_EQ(set.Credit(c.Vertex, c.Cell), c.Times + 1);
+    }
+    set.Set(1, 0, 0xFEDCBA98u);
+    EXPECT_EQ(set.Credit(1, 0), 0xFEDCBA98u);
+    set.Set(1, 0, 3);
+    EXPECT_EQ(set.Credit(1, 0), 3u);
+    set.Set(1, 0, 0);
+    EXPECT_TRUE(set == added);
+}
+
 }  // namespace

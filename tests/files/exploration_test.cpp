@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -13,26 +16,76 @@
 
 #include "base64.h"
 #include "exploration.h"
+#include "image_sink.h"
+#include "picture_painter.h"
 #include "quiet_listener.h"
 #include "random.h"
 #include "slider_scales.h"
 #include "sweep.h"
 #include "sweep_rules.h"
+#include "swept_explorations.h"
 
 namespace {
 
 using nlohmann::json;
 using test_support::QuietListener;
 
-// `cells` empty cells, compressed and encoded as a saved grid is.
-std::string PackedZeros(std::size_t cells)
+// `raw` compressed and encoded as a saved grid or credits are.
+std::string Packed(const std::vector<unsigned char>& raw)
 {
-    std::vector<unsigned char> raw(cells * 4, 0);
     uLongf size = compressBound(uLong(raw.size()));
     std::vector<unsigned char> packed(size);
     compress(packed.data(), &size, raw.data(), uLong(raw.size()));
     packed.resize(size);
     return Base64Encode(packed);
+}
+
+// `cells` empty cells, compressed and encoded as a saved grid is.
+std::string PackedZeros(std::size_t cells)
+{
+    return Packed(std::vector<unsigned char>(cells * 4, 0));
+}
+
+// Credits as a document holds them: `layers` layers of zeros but for the credits given as
+// {vertex, cell, credit}.
+struct GivenCredit {
+    std::size_t Vertex;
+    std::size_t Cell;
+    std::uint32_t Credit;
+};
+std::string PackedCredits(std::size_t layers, std::initializer_list<GivenCredit> given)
+{
+    const std::size_t plane = layers * std::size_t(CellCount);
+    std::vector<unsigned char> raw(4 * plane, 0);
+    for (const GivenCredit& c : given)
+        for (std::size_t b = 0; b < 4; ++b)
+            raw[b * plane + c.Vertex * std::size_t(CellCount) + c.Cell] =
+                static_cast<unsigned char>(c.Credit >> (8 * b));
+    return Packed(raw);
+}
+
+// A packed text cut to half its bytes: zlib data without its end.
+std::string CutShort(const std::string& packed)
+{
+    std::vector<unsigned char> bytes = *Base64Decode(packed);
+    bytes.resize(bytes.size() / 2);
+    return Base64Encode(bytes);
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The document `doc` as version 1 wrote it: without the palette and the credits.
+void AsVersion1(json& doc)
+{
+    doc["version"] = 1;
+    doc.erase("palette");
+    doc.erase("credits");
 }
 
 std::string Repeated(const std::string& text, std::size_t times)
@@ -43,7 +96,8 @@ std::string Repeated(const std::string& text, std::size_t times)
     return repeated;
 }
 
-// An exploration after a real sweep, with every field away from its value at load.
+// An exploration after a real sweep, with every field away from its value at load: the hits
+// credited to their vertices, the palette not the default.
 std::unique_ptr<Exploration> SweptExploration()
 {
     auto e = std::make_unique<Exploration>();
@@ -58,8 +112,10 @@ std::unique_ptr<Exploration> SweptExploration()
     m.ColorScheme = "Log Blue to Red";
     std::uint64_t generator = 0x0123456789ABCDEFull;
     QuietListener quiet;
-    RunChaosGame(m, generator, quiet);
+    RunChaosGame(m, generator, quiet, DefaultSweepThreads(), e->Credits);
     e->Generator = generator;
+    e->Palette = RainbowPalette();
+    e->Palette[1] = RgbColor(0x12, 0xAB, 0xF0);
     e->Sound = {.Instrument = 73,
                 .ScanDelay = 44,
                 .Sustain = true,
@@ -85,6 +141,144 @@ TEST(ExplorationFile, WhatIsWrittenIsReadBackBitForBit)
     RunChaosGame(read.Value->Model, b, quiet);
     EXPECT_TRUE(read.Value->Model == saved->Model);
     EXPECT_EQ(a, b);
+}
+
+TEST(ExplorationFile, CreditsAndPaletteComeBackExactlyAndPaintTheSamePicture)
+{
+    // Two vertices and a short range: the hits pile up on the line between them, hundreds to a
+    // cell for each vertex.
+    auto saved = std::make_unique<Exploration>();
+    TChaosModel& m = saved->Model;
+    PlaceVertex(m, 30, 40);
+    PlaceVertex(m, 470, 420);
+    m.DistanceFrom = 50 / 100.0;
+    m.DistanceTo = 52 / 100.0;
+    m.DistanceStep = 1 / 1000.0;
+    saved->View.ColorItem = ColorItemCount - 1;
+    m.ColorScheme = std::string(ColorItemScheme(saved->View.ColorItem));
+    ASSERT_TRUE(IsVertexScheme(m.ColorScheme));
+    saved->Generator = RandomStateAtLoad;
+    QuietListener quiet;
+    RunChaosGame(m, saved->Generator, quiet, 2, saved->Credits);
+    ASSERT_EQ(saved->Credits.Vertices(), 2);
+    for (std::int32_t v = 0; v < 2; ++v) {
+        std::uint32_t largest = 0;
+        for (std::int32_t cell = 0; cell < CellCount; ++cell)
+            largest = std::max(largest, saved->Credits.Credit(v, cell));
+        ASSERT_GT(largest, 255u) << "vertex " << v;
+    }
+    // And a cell at the grid's limit, whose credit takes all four bytes.
+    const std::int32_t corner = 7 * PictureSize + 9;
+    ASSERT_EQ(m.Cell(7, 9), 0);
+    m.Cell(7, 9) = INT32_MAX;
+    m.MaxHits = INT32_MAX;
+    saved->Credits.Set(1, corner, 0x7EDCBA98u);
+    saved->Palette = PastelPalette();
+    saved->Palette[99] = RgbColor(0x01, 0xA2, 0xF3);
+
+    const std::string text = WriteExploration(*saved);
+    const json doc = json::parse(text);
+    EXPECT_EQ(doc["version"], 2);
+    EXPECT_EQ(doc["palette"].size(), 100u);
+    EXPECT_EQ(doc["palette"][99], "01A2F3");
+    EXPECT_EQ(doc["credits"]["layers"], 2);
+    const ExplorationReadResult read = ReadExploration(text);
+    ASSERT_TRUE(read.Value) << read.Problem;
+    EXPECT_TRUE(*read.Value == *saved);
+    EXPECT_EQ(read.Value->Credits.Credit(1, corner), 0x7EDCBA98u);
+    EXPECT_EQ(read.Value->Palette, saved->Palette);
+
+    // What the user sees: the same picture by vertex, in both schemes.
+    for (std::int32_t item = SchemeCount; item < ColorItemCount; ++item) {
+        const std::string scheme(ColorItemScheme(item));
+        SCOPED_TRACE(scheme);
+        auto before = std::make_unique<ImageSink>(), after = std::make_unique<ImageSink>();
+        PaintPicture(saved->Model, saved->Credits, saved->Palette, scheme, *before);
+        PaintPicture(read.Value->Model, read.Value->Credits, read.Value->Palette, scheme, *after);
+        EXPECT_TRUE(before->Image() == after->Image());
+    }
+}
+
+// A file of the first version: its hits have no vertex, its palette is the default.
+TEST(ExplorationFile, AVersion1FileOpensWithoutCreditsAndWithTheDefaultPalette)
+{
+    const std::string text = FileText(VERSION1_EXPLORATION);
+    ASSERT_NE(text.find("\"version\":1,"), std::string::npos);
+    const ExplorationReadResult read = ReadExploration(text);
+    ASSERT_TRUE(read.Value) << read.Problem;
+    EXPECT_EQ(read.Value->Credits.Vertices(), 0);
+    EXPECT_TRUE(read.Value->Credits == VertexCredits{});
+    EXPECT_EQ(read.Value->Palette, DefaultVertexPalette());
+    EXPECT_EQ(read.Value->Model.Cell(250, 250), 17);
+    EXPECT_EQ(read.Value->View.ColorItem, 8);
+
+    // Saved again, it is a document of this version that reads back the same.
+    const std::string again = WriteExploration(*read.Value);
+    EXPECT_EQ(json::parse(again)["version"], ExplorationFormatVersion);
+    const ExplorationReadResult reread = ReadExploration(again);
+    ASSERT_TRUE(reread.Value) << reread.Problem;
+    EXPECT_TRUE(*reread.Value == *read.Value);
+
+    // A document of version 2 without the two groups reads the same way: they are optional.
+    json doc = json::parse(WriteExploration(*SweptExploration()));
+    doc.erase("palette");
+    doc.erase("credits");
+    const ExplorationReadResult bare = ReadExploration(doc.dump());
+    ASSERT_TRUE(bare.Value) << bare.Problem;
+    EXPECT_EQ(bare.Value->Credits.Vertices(), 0);
+    EXPECT_EQ(bare.Value->Palette, DefaultVertexPalette());
+}
+
+// The colour items and schemes by vertex came with version 2; a file of version 1 keeps to the
+// radio group's. Every item, with its own scheme, in both versions.
+TEST(ExplorationFile, TheSchemesByVertexAreReadFromVersion2On)
+{
+    const json good = json::parse(WriteExploration(*SweptExploration()));
+    for (std::int32_t version : {1, 2}) {
+        for (std::int32_t item = 0; item < ColorItemCount; ++item) {
+            const std::string scheme(ColorItemScheme(item));
+            SCOPED_TRACE(std::to_string(version) + ": " + scheme);
+            json doc = good;
+            if (version == 1)
+                AsVersion1(doc);
+            doc["color"]["item"] = item;
+            doc["color"]["scheme"] = scheme;
+            const ExplorationReadResult read = ReadExploration(doc.dump());
+            if (version == 2 || item < SchemeCount) {
+                ASSERT_TRUE(read.Value) << read.Problem;
+                EXPECT_EQ(read.Value->View.ColorItem, item);
+                EXPECT_EQ(read.Value->Model.ColorScheme, scheme);
+            } else {
+                EXPECT_FALSE(read.Value);
+                EXPECT_NE(read.Problem.find("its colour scheme \"" + scheme + "\" is not one of the eleven schemes."),
+                          std::string::npos)
+                    << read.Problem;
+            }
+        }
+    }
+    // Beyond the last item of its version, no item is read.
+    json doc = good;
+    AsVersion1(doc);
+    doc["color"]["item"] = SchemeCount;
+    EXPECT_NE(ReadExploration(doc.dump()).Problem.find("colour item is 11, outside 0 to 10."), std::string::npos);
+    doc = good;
+    doc["color"]["item"] = ColorItemCount;
+    EXPECT_NE(ReadExploration(doc.dump()).Problem.find("colour item is 13, outside 0 to 12."), std::string::npos);
+}
+
+// The size of a saved exploration grows with the vertices and with the counts; the largest in
+// use still lies well within what the reader takes, and comes back whole.
+TEST(ExplorationFile, AHundredVerticesAfterTheWholeRangeAreSavedWithinTheBound)
+{
+    const auto saved = test_support::HundredVerticesAfterTheWholeRange();
+    ASSERT_EQ(saved->Credits.Vertices(), VertexSlots);
+    const std::string text = WriteExploration(*saved);
+    RecordProperty("bytes", std::to_string(text.size()));
+    std::printf("A hundred vertices after the whole range: %zu bytes\n", text.size());
+    EXPECT_LE(text.size(), ExplorationMaxBytes);
+    const ExplorationReadResult read = ReadExploration(text);
+    ASSERT_TRUE(read.Value) << read.Problem;
+    EXPECT_TRUE(*read.Value == *saved);
 }
 
 // The largest count a document may hold leaves room for the longest Run there is, so that a Run
@@ -175,6 +369,18 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
         };
     };
     const std::string whole = WriteExploration(*saved);
+    // The cell with the most hits, and its count.
+    const auto busiest = std::size_t(std::max_element(saved->Model.HitGrid.begin(), saved->Model.HitGrid.end()) -
+                                     saved->Model.HitGrid.begin());
+    const auto most = std::uint32_t(saved->Model.HitGrid[busiest]);
+    const std::string busiestCell =
+        "(" + std::to_string(busiest / PictureSize) + ", " + std::to_string(busiest % PictureSize) + ")";
+    auto credits = [&](std::size_t layers, std::initializer_list<GivenCredit> given) {
+        return edited([layers, data = PackedCredits(layers, given)](json& d) {
+            d["credits"]["layers"] = layers;
+            d["credits"]["data"] = data;
+        });
+    };
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = whole;
         text.replace(text.find(from), from.size(), to);
@@ -185,7 +391,8 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
         {"empty", [] { return std::string(); }, "cut short or damaged"},
         {"not an object", [] { return std::string("[1, 2]"); }, "not an exploration"},
         {"another format", edited([](json& d) { d["format"] = "something-else"; }), "not an exploration of"},
-        {"a newer version", edited([](json& d) { d["version"] = 2; }), "newer Chaos Game Explorer (format version 2)"},
+        {"a newer version", edited([](json& d) { d["version"] = 3; }),
+         "newer Chaos Game Explorer (format version 3); this one reads version 2."},
         {"no vertex count", edited([](json& d) { d.erase("vertexCount"); }), "has no vertex count"},
         {"a mistyped vertex count", edited([](json& d) { d["vertexCount"] = "3"; }),
          "vertex count is not a whole number"},
@@ -289,7 +496,39 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
          }),
          "vertex slot 1 lies at (18446744073709551615, 3), outside"},
         {"a colour item of 2^64 - 1", edited([](json& d) { d["color"]["item"] = 18446744073709551615ull; }),
-         "colour item is 18446744073709551615, outside 0 to 10"},
+         "colour item is 18446744073709551615, outside 0 to 12"},
+        // The credits of a cell add up to its count at most, whatever their sum would be in 32 bits.
+        {"credits beyond a cell's count", credits(2, {{0, busiest, most}, {1, busiest, 1}}),
+         "its vertex credits of " + busiestCell + " add up to " + std::to_string(most + 1) + " hits, more than the " +
+             std::to_string(most) + " the grid counts there."},
+        {"credits in a cell without hits", credits(1, {{0, 0, 300}}),
+         "its vertex credits of (0, 0) add up to 300 hits, more than the 0 the grid counts there."},
+        {"credits whose 32-bit sum wraps", credits(3, {{0, busiest, 0xFFFFFFFFu}, {2, busiest, 2}}),
+         "add up to 4294967297 hits"},
+        {"a credit beyond 2^31", credits(1, {{0, busiest, 0x80000000u}}), "add up to 2147483648 hits"},
+        {"101 credit layers", edited([](json& d) { d["credits"]["layers"] = 101; }),
+         "its number of credit layers is 101, outside 0 to 100."},
+        {"-1 credit layers", edited([](json& d) { d["credits"]["layers"] = -1; }), "outside 0 to 100"},
+        {"more credit layers than the data holds", edited([](json& d) { d["credits"]["layers"] = 4; }),
+         "its vertex credits hold 3000000 bytes instead of 4000000 bytes (4 for each cell of each of its 4 layers)."},
+        {"fewer credit layers than the data holds", edited([](json& d) { d["credits"]["layers"] = 2; }),
+         "its vertex credits hold more than 2000000 bytes (4 for each cell of each of its 2 layers)."},
+        {"credits cut short", edited([](json& d) { d["credits"]["data"] = CutShort(d["credits"]["data"]); }),
+         "its vertex credits are damaged (the compressed data is corrupt or cut short)."},
+        {"credits that are not base64", edited([](json& d) { d["credits"]["data"] = "abc*"; }),
+         "its vertex credits are damaged (the text is not base64)."},
+        {"an unknown credits layout", edited([](json& d) { d["credits"]["layout"] = "uint32le x-major"; }),
+         "its vertex credits' layout \"uint32le x-major\" is not \"uint32le byte planes\"."},
+        {"credits that are not a group", edited([](json& d) { d["credits"] = 3; }),
+         "its set of vertex credits is not a group of settings."},
+        {"a palette of 99 colours", edited([](json& d) { d["palette"].erase(0); }),
+         "its vertex palette is not a list of 100 colours."},
+        {"a palette colour with a letter beyond F", edited([](json& d) { d["palette"][4] = "12345G"; }),
+         "its vertex palette's colour 5 \"12345G\" is not a colour written as RRGGBB in hex digits."},
+        {"a palette colour with a hash", edited([](json& d) { d["palette"][0] = "#E69F00"; }),
+         "colour 1 \"#E69F00\" is not a colour written as RRGGBB"},
+        {"a palette colour as a number", edited([](json& d) { d["palette"][2] = 0xFF00FF; }),
+         "its vertex palette's colour 3 is not text."},
         {"a megabyte of small values",
          [&] { return replaced("\"point\":", "\"x\": [" + Repeated("0,", 500000) + "0], \"point\":"); },
          "far more values than any exploration"},

@@ -21,11 +21,26 @@ def grid(hits):
     return base64.b64encode(zlib.compress(raw, 9)).decode(), max([1] + counts)
 
 
-def exploration(hits, vertices, **changes):
+def credits(layers, given):
+    """The credits group: `layers` layers of zeros but for {(vertex, x, y): credit}, in byte planes."""
+    plane = layers * CELLS
+    raw = bytearray(4 * plane)
+    for (vertex, x, y), credit in given.items():
+        for b in range(4):
+            raw[b * plane + vertex * CELLS + x * 500 + y] = (credit >> (8 * b)) & 0xFF
+    return {"encoding": "zlib+base64", "layout": "uint32le byte planes", "layers": layers,
+            "data": base64.b64encode(zlib.compress(bytes(raw), 9)).decode()}
+
+
+# The default palette's first eight colours, then the same again: any 100 valid colours will do.
+PALETTE = (["E69F00", "56B4E9", "009E73", "F0E442", "0072B2", "D55E00", "CC79A7", "FFFFFF"] * 13)[:100]
+
+
+def exploration(hits, vertices, version=2, **changes):
     data, max_hits = grid(hits)
     slots = vertices + [[0, 0]] * (100 - len(vertices))
     doc = {
-        "format": "chaos-game-exploration", "version": 1,
+        "format": "chaos-game-exploration", "version": version,
         "vertexCount": len(vertices), "vertexSlots": slots,
         "point": {"x": 250.0, "y": 250.0}, "generator": "22695478",
         "iterationCount": sum(hits.values()), "maxHits": float(max_hits),
@@ -35,6 +50,8 @@ def exploration(hits, vertices, **changes):
         "sound": {"instrument": 32, "delay": 130, "sustain": False, "probe": False},
         "grid": {"encoding": "zlib+base64", "layout": "int32le x-major", "data": data},
     }
+    if version >= 2:
+        doc.update(palette=PALETTE, credits=credits(0, {}))
     doc.update(changes)
     return doc
 
@@ -43,16 +60,23 @@ def main(folder):
     os.makedirs(folder, exist_ok=True)
     triangle = [[20, 480], [480, 480], [250, 20]]
     fresh = exploration({}, triangle)
-    swept = exploration({(10, 20): 5, (250, 250): 17, (499, 499): 1}, triangle + [[7, 9]],
+    hits = {(10, 20): 5, (250, 250): 17, (499, 499): 1}
+    swept = exploration(hits, triangle + [[7, 9]],
                         point={"x": 251.01837158203125, "y": 57.470703125}, generator="7312941508810563425",
                         distance={"from": 0.45, "to": 0.52, "step": 0.007, "multiplier": 0.52},
                         color={"scheme": "Log White to Black", "item": 8, "multiplier": 17},
                         readouts={"iterations": 23, "maxHits": 17},
-                        sound={"instrument": 73, "delay": 44, "sustain": True, "probe": True})
+                        sound={"instrument": 73, "delay": 44, "sustain": True, "probe": True},
+                        credits=credits(2, {(0, 10, 20): 3, (1, 10, 20): 2, (1, 250, 250): 17}))
+    by_vertex = copy.deepcopy(swept)
+    by_vertex.update(color={"scheme": "By Vertex, Linear", "item": 12, "multiplier": 1})
+    version1 = exploration(hits, triangle, version=1, color={"scheme": "Log White to Black", "item": 8, "multiplier": 17})
     restricted = copy.deepcopy(swept)
     restricted.update(rule="not-neighbour-after-repeat", lastVertices=[3, 1])
     seeds = {"valid-fresh": json.dumps(fresh, indent=2), "valid-swept": json.dumps(swept, separators=(",", ":")),
-             "valid-restricted": json.dumps(restricted, separators=(",", ":"))}
+             "valid-restricted": json.dumps(restricted, separators=(",", ":")),
+             "valid-by-vertex": json.dumps(by_vertex, separators=(",", ":")),
+             "valid-version1": json.dumps(version1, separators=(",", ":"))}
 
     def broken(name, edit, base=swept):
         doc = copy.deepcopy(base)
@@ -62,7 +86,7 @@ def main(folder):
     seeds["broken-truncated"] = seeds["valid-swept"][: len(seeds["valid-swept"]) // 2]
     seeds["broken-not-an-object"] = "[1, 2]"
     broken("other-format", lambda d: d.update(format="something-else"))
-    broken("newer-version", lambda d: d.update(version=2))
+    broken("newer-version", lambda d: d.update(version=3))
     broken("no-vertex-count", lambda d: d.pop("vertexCount"))
     broken("vertex-outside", lambda d: d["vertexSlots"].__setitem__(2, [500, 3]))
     broken("off-slider-grid", lambda d: d["distance"].update({"from": 0.505}))
@@ -79,6 +103,14 @@ def main(folder):
     broken("before-without-last", lambda d: d.update(lastVertices=[-1, 2]), restricted)
     broken("unknown-layout", lambda d: d["grid"].update(layout="int32be y-major"))
     broken("iteration-count-overflow", lambda d: d.update(iterationCount=2**63 - 1))
+    broken("credits-beyond-count", lambda d: d.update(credits=credits(2, {(0, 250, 250): 17, (1, 250, 250): 1})))
+    broken("credits-wrapping", lambda d: d.update(credits=credits(2, {(0, 10, 20): 2**32 - 1, (1, 10, 20): 2})))
+    broken("too-many-layers", lambda d: d["credits"].update(layers=101))
+    broken("credits-short", lambda d: d["credits"].update(layers=3))
+    broken("credits-unknown-layout", lambda d: d["credits"].update(layout="uint32le x-major"))
+    broken("palette-short", lambda d: d.update(palette=PALETTE[:99]))
+    broken("palette-bad-colour", lambda d: d.update(palette=["12345G"] + PALETTE[1:]))
+    broken("version1-vertex-scheme", lambda d: d["color"].update(scheme="By Vertex", item=11), version1)
     valid = seeds["valid-swept"]
     seeds["broken-duplicate-key"] = '{"vertexCount":0,' + valid[1:]
     seeds["broken-after-nul"] = valid + "\0{}"

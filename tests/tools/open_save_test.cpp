@@ -179,7 +179,9 @@ TEST_F(SavedExplorations, AFileThatIsNotAnExplorationIsRefusedAndNothingIsWritte
     WriteFile(dir_ / "truncated.cge", good.substr(0, good.size() / 2));
     WriteFile(dir_ / "empty.cge", "");
     WriteFile(dir_ / "other-format.cge", replaced("\"chaos-game-exploration\"", "\"chaos-game-picture\""));
-    WriteFile(dir_ / "newer.cge", replaced("\"version\": 1", "\"version\": 2"));
+    const std::string newer = std::to_string(ExplorationFormatVersion + 1);
+    WriteFile(dir_ / "newer.cge",
+              replaced("\"version\": " + std::to_string(ExplorationFormatVersion), "\"version\": " + newer));
     WriteFile(dir_ / "no-grid.cge", replaced("\"grid\"", "\"grit\""));
     QImage plain(20, 20, QImage::Format_RGB32);
     plain.fill(Qt::white);
@@ -220,7 +222,7 @@ TEST_F(SavedExplorations, AFileThatIsNotAnExplorationIsRefusedAndNothingIsWritte
         {"truncated.cge", "its text is cut short or damaged"},
         {"empty.cge", "its text is cut short or damaged"},
         {"other-format.cge", "not an exploration of Chaos Game Explorer"},
-        {"newer.cge", "saved by a newer Chaos Game Explorer (format version 2)"},
+        {"newer.cge", "saved by a newer Chaos Game Explorer (format version " + newer + ")"},
         {"no-grid.cge", "it has no hit grid"},
         {"plain.png", "a PNG picture without a saved exploration"},
         {"damaged.png", "its text is cut short or damaged"},
