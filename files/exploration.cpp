@@ -491,7 +491,8 @@ std::string WriteExploration(const Exploration& e)
          {{"instrument", e.Sound.Instrument},
           {"delay", e.Sound.ScanDelay},
           {"sustain", e.Sound.Sustain},
-          {"probe", e.Sound.Probe}}},
+          {"probe", e.Sound.Probe},
+          {"repeats", std::string(NameOf(e.Sound.Repeats))}}},
         {"grid", {{"encoding", "zlib+base64"}, {"layout", GridLayout}, {"data", CompressedGrid(m)}}},
         {"palette", palette},
         {"credits",
@@ -617,6 +618,15 @@ ExplorationReadResult ReadExploration(std::string_view text)
         e->Sound.Probe = sound.Flag("probe", "probe setting");
         if (sound.Has("pitch"))
             e->Sound.Pitch = ReadPitch(sound.Object("pitch", "pitch settings"));
+        // Repeated notes came in version 2; absent, a row plays them as it always did.
+        if (version >= 2 && sound.Has("repeats")) {
+            const std::string repeats = sound.Text("repeats", "repeated notes setting");
+            const std::optional<RepeatedNotes> mode = RepeatedNotesFromName(repeats);
+            if (!mode)
+                Fail("its repeated notes setting " + QuotedValue(repeats) +
+                     " is not \"designed\", \"hold\" or \"strike\".");
+            e->Sound.Repeats = *mode;
+        }
 
         const Fields grid = top.Object("grid", "hit grid");
         if (grid.Text("encoding", "grid encoding") != "zlib+base64")

@@ -120,7 +120,8 @@ std::unique_ptr<Exploration> SweptExploration()
                 .ScanDelay = 44,
                 .Sustain = true,
                 .Probe = true,
-                .Pitch = {.LowestNote = 48, .HighestNote = 84, .Scale = MusicalScale::MajorPentatonic, .Key = 3}};
+                .Pitch = {.LowestNote = 48, .HighestNote = 84, .Scale = MusicalScale::MajorPentatonic, .Key = 3},
+                .Repeats = RepeatedNotes::StrikeAgain};
     e->View = {.ColorItem = 4, .ShownIterations = double(m.IterationCount), .ShownMaxHits = m.MaxHits};
     return e;
 }
@@ -412,6 +413,8 @@ TEST(ExplorationFile, AFaultyDocumentIsRefusedWithASentenceNamingTheFault)
         {"an unknown scheme", edited([](json& d) { d["color"]["scheme"] = "Purple"; }), "\"Purple\" is not one of"},
         {"an instrument of 128", edited([](json& d) { d["sound"]["instrument"] = 128; }), "instrument is 128"},
         {"a delay of 5", edited([](json& d) { d["sound"]["delay"] = 5; }), "delay is 5, outside 10 to 500"},
+        {"an unknown repeated notes setting", edited([](json& d) { d["sound"]["repeats"] = "Hold"; }),
+         "repeated notes setting \"Hold\" is not \"designed\", \"hold\" or \"strike\"."},
         {"a pitch group that is not a group", edited([](json& d) { d["sound"]["pitch"] = 5; }),
          "pitch settings is not a group of settings"},
         {"a pitch group without its scale", edited([](json& d) { d["sound"]["pitch"].erase("scale"); }),

@@ -297,11 +297,40 @@ TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
 {
     ProcessResult result = RunProcess(Tool, {"--help"});
     EXPECT_EQ(result.Status, 0);
-    for (const char* option :
-         {"--vertex", "--from", "--to", "--step", "--runs", "--scheme", "--color-multiplier", "--png", "--grid",
-          "--row", "--delay", "--instrument", "--sustain", "--low", "--high", "--scale", "--key", "--midi", "--wav",
-          "--soundfont", "--open", "--save", "--no-sustain", "--preset", "--rule", "--movie", "--movie-mode",
-          "--fps", "--repeats", "--vertex-colors", "--color-sums", "--preview", "--preview-png", "--trace"}) {
+    for (const char* option : {"--vertex",
+                               "--from",
+                               "--to",
+                               "--step",
+                               "--runs",
+                               "--scheme",
+                               "--color-multiplier",
+                               "--png",
+                               "--grid",
+                               "--row",
+                               "--delay",
+                               "--instrument",
+                               "--sustain",
+                               "--low",
+                               "--high",
+                               "--scale",
+                               "--key",
+                               "--midi",
+                               "--wav",
+                               "--soundfont",
+                               "--open",
+                               "--save",
+                               "--no-sustain",
+                               "--preset",
+                               "--rule",
+                               "--movie",
+                               "--movie-mode",
+                               "--fps",
+                               "--repeats",
+                               "--vertex-colors",
+                               "--color-sums",
+                               "--preview",
+                               "--preview-png",
+                               "--trace"}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(result.Out.find("Log White to Black"), std::string::npos);

@@ -617,6 +617,20 @@ TEST_F(SoundMenuTest, ARangeWithoutANoteOfTheScaleIsRefusedWithItsReason)
     EXPECT_TRUE(Item(window->KeyMenu, "C")->isChecked());
 }
 
+TEST_F(SoundMenuTest, RepeatedNotesChosenInTheMenuTravelWithTheExploration)
+{
+    ShowWindow();
+    EXPECT_TRUE(Item(window->RepeatsMenu, "As designed")->isChecked());
+    Item(window->RepeatsMenu, "Hold")->trigger();
+    EXPECT_EQ(form->Core().Sound().Repeats, RepeatedNotes::Hold);
+    EXPECT_TRUE(Item(window->RepeatsMenu, "Hold")->isChecked());
+    ASSERT_TRUE(window->SaveExploration(Path("hold.cge")));
+    Item(window->RepeatsMenu, "Strike again")->trigger();
+    ASSERT_TRUE(window->OpenExploration(Path("hold.cge")));
+    EXPECT_EQ(form->Core().Sound().Repeats, RepeatedNotes::Hold);
+    EXPECT_TRUE(Item(window->RepeatsMenu, "Hold")->isChecked());
+}
+
 TEST_F(SoundMenuTest, TheOutputMenuSwitchesWhereTheNotesGoAndRemembersIt)
 {
     ShowWindow();
