@@ -133,4 +133,14 @@ keys("Return")
 time.sleep(0.8)
 keys("Escape")
 expect_announcement("F6, Enter (play the row), Esc (stop it)", "Row ", "the row")
-print("PASS: every control named, the picture described and its cursor told, the sweep's and the row's end announced")
+
+# Step through, from the picture: every jump is told.
+keys("s")
+expect_announcement("S (step through)", "Step through:", "the step mode's start")
+keys("Right")
+expect_announcement("Right (one jump)", "jump 1: toward vertex ", "the first jump")
+keys("shift+Right")
+expect_announcement("Shift+Right (ten jumps)", "jump 11: toward vertex ", "the eleventh jump")
+keys("Escape")
+print("PASS: every control named, the picture described and its cursor told, the sweep's and the row's end "
+      "announced, the jumps of step mode told")
