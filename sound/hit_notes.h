@@ -14,6 +14,9 @@ inline constexpr std::int32_t HighestNote = DefaultHighestNote;
 // ln-scaled note of a cell: the mapping's lowest note for one hit up to its highest for MaxHits,
 // then put on its scale (NoteOnScale). hits >= 1.
 std::int32_t NoteForHits(std::int32_t hits, double maxHits, const PitchMapping& mapping);
+// The same for any count, a band's sum of counts too: the log of the count against the log of
+// the largest count it is measured against.
+std::int32_t NoteForCount(std::int64_t hits, double maxHits, const PitchMapping& mapping);
 // The same with the default mapping: 35 for one hit up to 82 for MaxHits, every note.
 std::int32_t NoteForHits(std::int32_t hits, double maxHits);
 
@@ -22,8 +25,11 @@ std::int32_t HitsAt(const TChaosModel& model, std::int32_t x, std::int32_t y);
 
 // A playback's note for column x of row voice.ScanRow: with Sustain off the note computed before
 // goes off when a cell with hits brings another, and a new note sounds when it differs from the
-// one before. Empty cells never switch a note off.
+// one before. Empty cells never switch a note off. A repeated note does what settings.Repeats says
+// (repeated_notes.h).
 void PlayColumn(NoteVoice& voice, const SoundSettings& settings, const TChaosModel& model, std::int32_t x);
+// The same step for a count measured against `maxHits`: a cell of a row, or a band's sum.
+void PlayCount(NoteVoice& voice, const SoundSettings& settings, std::int64_t hits, double maxHits);
 
 // The probe's sound for the cell under the pointer: the note step when settings.Probe is on; a
 // position outside the picture then ends the probe's note (EndProbeNote).

@@ -1,6 +1,7 @@
 #pragma once
 // Where the program's MIDI messages leave: a port (or none, for silence) and the four-byte message
-// buffer they are packed from. Every message is on channel 1.
+// buffer they are packed from. A message is on the channel in its status: channel 1 for the rows
+// and the probe, a band's own for the picture's bands.
 
 #include <array>
 #include <cstdint>

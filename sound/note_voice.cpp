@@ -7,7 +7,7 @@ namespace {
 void Send(NoteVoice& voice, std::uint8_t status, std::int32_t data1)
 {
     if (voice.Wire != nullptr)
-        voice.Wire->Send(status, std::uint8_t(data1));
+        voice.Wire->Send(std::uint8_t(status | (voice.Channel & 0x0F)), std::uint8_t(data1));
 }
 
 }  // namespace
@@ -27,6 +27,8 @@ void SendNoteOff(NoteVoice& voice, std::int32_t note)
     Send(voice, StatusNoteOff, note);
     if (voice.ProbeNote == std::int32_t(std::uint8_t(note)))
         voice.ProbeNote = NoProbeNote;
+    if (voice.RowNote == std::int32_t(std::uint8_t(note)))
+        voice.RowNote = NoRowNote;
 }
 
 void AllNotesOff(NoteVoice& voice, const PitchMapping& pitch)

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "pitch_mapping.h"
+#include "repeated_notes.h"
 #include "slider_scales.h"
 
 struct SoundSettings {
@@ -12,7 +13,8 @@ struct SoundSettings {
     std::int32_t ScanDelay = MidiDelaySlider.Initial;    // milliseconds per column of a playback
     bool Sustain = false;
     bool Probe = false;
-    PitchMapping Pitch;  // the notes the counts sound on
+    PitchMapping Pitch;                                 // the notes the counts sound on
+    RepeatedNotes Repeats = RepeatedNotes::AsDesigned;  // a played row's repeated notes
 
     bool operator==(const SoundSettings&) const = default;
 };

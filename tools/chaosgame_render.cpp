@@ -94,6 +94,8 @@ void ApplySettings(const RenderOptions& options, Explorer& core)
         sound.Instrument = *options.Instrument;
     if (options.Sustain)
         sound.Sustain = *options.Sustain;
+    if (options.Repeats)
+        sound.Repeats = *options.Repeats;
     sound.Pitch = PitchWith(options, sound.Pitch);
 }
 

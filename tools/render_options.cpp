@@ -140,7 +140,7 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
 
     std::vector<std::string> vertices;
     std::string from, to, step, runs = "1", multiplier, row, delay, instrument, scheme, open, png, grid, save, midi,
-                                wav, low, high, scaleName, keyName, preset, rule, movie, movieMode, fps;
+                                wav, low, high, scaleName, keyName, preset, rule, movie, movieMode, fps, repeats;
     bool sustain = false, noSustain = false;
     RenderOptions options;
 
@@ -203,6 +203,10 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
                    "key of the scale (default C), one of: " + KeyList() +
                        " (any case; Db, Eb, Gb, Ab and Bb are their sharps)")
         ->type_name("NAME");
+    app.add_option("--repeats", repeats,
+                   "what a row does with a repeated note: designed (switched off until the note changes, the "
+                   "default), hold (it rings on) or strike (a note-off and a note-on at every repeat)")
+        ->type_name("MODE");
     app.add_option("--midi", midi, "write the playback as a Standard MIDI File (format 0)")->type_name("FILE");
     app.add_option("--wav", wav, "render the playback through the built-in synthesizer to a 44.1 kHz stereo WAV")
         ->type_name("FILE");
@@ -288,6 +292,11 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             if (!options.Key)
                 throw BadArgument{"--key: '" + PrintableText(keyName) + "' is not a key; the keys are " + KeyList()};
         }
+        if (app.count("--repeats") > 0) {
+            options.Repeats = RepeatedNotesFromName(repeats);
+            if (!options.Repeats)
+                throw BadArgument{"--repeats takes designed, hold or strike, not '" + PrintableText(repeats) + "'"};
+        }
         if (sustain && noSustain)
             throw BadArgument{"--sustain and --no-sustain contradict each other"};
         if (sustain || noSustain)
@@ -327,10 +336,10 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
         if (!options.Row && playbackOutput)
             throw BadArgument{"--midi and --wav need --row Y, the row to play"};
         bool soundSettings = options.DelayMs || options.Instrument || options.Sustain || options.LowNote ||
-                             options.HighNote || options.Scale || options.Key;
+                             options.HighNote || options.Scale || options.Key || options.Repeats;
         if (!options.Row && !options.SavePath && soundSettings)
-            throw BadArgument{"--delay, --instrument, --sustain, --no-sustain, --low, --high, --scale and --key need "
-                              "--row Y or --save FILE"};
+            throw BadArgument{"--delay, --instrument, --sustain, --no-sustain, --low, --high, --scale, --key and "
+                              "--repeats need --row Y or --save FILE"};
         if (app.count("--soundfont") > 0 && !options.WavPath)
             throw BadArgument{"--soundfont needs --wav FILE"};
         if (app.count("--soundfont") > 0 && options.SoundFont.empty())

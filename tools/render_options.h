@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pitch_mapping.h"
+#include "repeated_notes.h"
 #include "vertex_rules.h"
 
 struct RenderOptions {
@@ -43,6 +44,7 @@ struct RenderOptions {
     std::optional<std::int32_t> HighNote;
     std::optional<MusicalScale> Scale;
     std::optional<std::int32_t> Key;  // pitch class, 0 (C) to 11 (B)
+    std::optional<RepeatedNotes> Repeats;
     std::optional<std::string> MidiPath;
     std::optional<std::string> WavPath;
     std::string SoundFont;  // empty: the system's General MIDI SoundFont

@@ -317,6 +317,68 @@ TEST_F(PlaybackTest, NotesOfARowFollowTheNoteStepRules)
     }
 }
 
+// Row 9 sounds 50, 50, 50, 60, 60 at columns 5 to 9 (MaxHits 1000).
+TEST_F(PlaybackTest, RepeatedNotesAreSwitchedOffHeldOrStruckAgainAsChosen)
+{
+    struct Case {
+        const char* Behaviour;
+        RepeatedNotes Repeats;
+        bool Sustain;
+        std::int32_t CurrentNote, LastNote;  // the note memory before the playback
+        Messages Expected;
+    };
+    const Messages last = NoteOff(60) + Quiet();  // the end of the row
+    const std::vector<Case> cases = {
+        {"as designed: the second of equal notes switches it off until the note changes", RepeatedNotes::AsDesigned,
+         false, 0, 0, NoteOn(50) + NoteOff(50) + NoteOn(60) + NoteOff(60) + last},
+        {"hold: each note rings through its run", RepeatedNotes::Hold, false, 0, 0,
+         NoteOn(50) + NoteOff(50) + NoteOn(60) + last},
+        {"strike again: every repeat is a note-off and a note-on", RepeatedNotes::StrikeAgain, false, 0, 0,
+         NoteOn(50) + NoteOff(50) + NoteOn(50) + NoteOff(50) + NoteOn(50) + NoteOff(50) + NoteOn(60) + NoteOff(60) +
+             NoteOn(60) + last},
+        {"hold with sustain: as designed, the notes ring on", RepeatedNotes::Hold, true, 0, 0,
+         NoteOn(50) + NoteOn(60) + last},
+        {"strike again with sustain: the repeats are struck anew, other notes ring on", RepeatedNotes::StrikeAgain,
+         true, 0, 0,
+         NoteOn(50) + NoteOff(50) + NoteOn(50) + NoteOff(50) + NoteOn(50) + NoteOn(60) + NoteOff(60) + NoteOn(60) +
+             last},
+        // As after a row that ended on a repeat: the memory holds 50 twice and nothing sounds.
+        {"as designed, a run on the note already current starts no note", RepeatedNotes::AsDesigned, false, 50, 50,
+         NoteOn(60) + NoteOff(60) + last},
+        {"hold strikes a note that no longer sounds", RepeatedNotes::Hold, false, 50, 50,
+         NoteOn(50) + NoteOff(50) + NoteOn(60) + last},
+        {"strike again sends no note-off for a note that no longer sounds", RepeatedNotes::StrikeAgain, false, 50, 50,
+         NoteOn(50) + NoteOff(50) + NoteOn(50) + NoteOff(50) + NoteOn(50) + NoteOff(50) + NoteOn(60) + NoteOff(60) +
+             NoteOn(60) + last},
+    };
+    Place({{5, 9, 10}, {6, 9, 10}, {7, 9, 10}, {8, 9, 42}, {9, 9, 42}}, 1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Behaviour);
+        ForgetSent();
+        settings.Repeats = c.Repeats;
+        settings.Sustain = c.Sustain;
+        voice.CurrentNote = c.CurrentNote;
+        voice.LastNote = c.LastNote;
+        voice.RowNote = NoRowNote;
+
+        Play(9);
+
+        EXPECT_EQ(Sent(), ProgramChange(32) + c.Expected);
+    }
+}
+
+TEST_F(PlaybackTest, HoldStrikesAgainANoteThatQuietSwitchedOffDuringTheRun)
+{
+    Place({{5, 9, 10}, {6, 9, 10}, {7, 9, 10}}, 1000);
+    settings.Repeats = RepeatedNotes::Hold;
+    onPump_ = [&] {
+        if (cursor_.size() == 7)
+            AllNotesOff(voice, settings.Pitch);  // Quiet between columns 6 and 7
+    };
+    Play(9);
+    EXPECT_EQ(Sent(), ProgramChange(32) + NoteOn(50) + Quiet() + NoteOn(50) + NoteOff(50) + Quiet());
+}
+
 TEST_F(PlaybackTest, TheEndOfARowIsToldOnceAndSwitchesToLogBlueToRed)
 {
     Place({{10, 200, 10}, {30, 200, 42}, {7, 3, 1000}}, 1000);

@@ -106,6 +106,29 @@ TEST_F(ScanRecordingTest, RecordsTheStartUpProgramChangeAndThePlaybackOnAClockOf
               At(0, ProgramChange(32) + ProgramChange(32)) + At(5000, NoteOff(0) + Quiet()));
 }
 
+TEST_F(ScanRecordingTest, RecordsRepeatedNotesAsChosen)
+{
+    PlaceRow();
+    struct Case {
+        RepeatedNotes Repeats;
+        std::vector<TimedMidiMessage> Expected;
+    };
+    const std::vector<TimedMidiMessage> start = At(0, ProgramChange(5) + ProgramChange(5)) + At(110, NoteOn(50));
+    const std::vector<TimedMidiMessage> end = At(5000, NoteOff(60) + Quiet());
+    const Case cases[] = {
+        {RepeatedNotes::AsDesigned, start + At(210, NoteOff(50)) + At(310, NoteOn(60)) + end},
+        {RepeatedNotes::Hold, start + At(310, NoteOff(50) + NoteOn(60)) + end},
+        {RepeatedNotes::StrikeAgain,
+         start + At(210, NoteOff(50) + NoteOn(50)) + At(310, NoteOff(50) + NoteOn(60)) + end},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NameOf(c.Repeats));
+        SoundSettings settings = Settings(10, 5, false);
+        settings.Repeats = c.Repeats;
+        EXPECT_EQ(RecordScanRow(model(), 200, settings), c.Expected);
+    }
+}
+
 TEST_F(ScanRecordingTest, RecordsWithANoteMemoryOfItsOwnAndLeavesTheWindowsDeviceAlone)
 {
     PlaceRow();

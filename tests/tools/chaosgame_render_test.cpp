@@ -21,6 +21,7 @@
 #include "quiet_listener.h"
 #include "random.h"
 #include "render_options.h"
+#include "row_export.h"
 #include "run_process.h"
 #include "scratch_folder.h"
 #include "sound_font.h"
@@ -132,6 +133,9 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
         {{"--rule", "not-twice"}, "--rule: 'not-twice' is not a vertex rule"},
         {{"--rule", "Any"}, "not-neighbour-after-repeat (Not a neighbour after a repeat)"},
         {{"--row", "5", "--midi", "x.mid", "--soundfont", "x.sf2"}, "--soundfont needs --wav"},
+        {{"--row", "5", "--midi", "x.mid", "--repeats", "Hold"},
+         "--repeats takes designed, hold or strike, not 'Hold'"},
+        {{"--repeats", "strike"}, "--repeats need --row Y or --save FILE"},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -158,7 +162,8 @@ TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
          {"--vertex", "--from",       "--to",     "--step",  "--runs",       "--scheme",     "--color-multiplier",
           "--png",    "--grid",       "--row",    "--delay", "--instrument", "--sustain",    "--low",
           "--high",   "--scale",      "--key",    "--midi",  "--wav",        "--soundfont",  "--open",
-          "--save",   "--no-sustain", "--preset", "--rule",  "--movie",      "--movie-mode", "--fps"}) {
+          "--save",   "--no-sustain", "--preset", "--rule",  "--movie",      "--movie-mode", "--fps",
+          "--repeats"}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(result.Out.find("Log White to Black"), std::string::npos);
@@ -334,6 +339,35 @@ TEST_F(RenderTool, PlaybackIsWrittenAsAStandardMidiFile)
     EXPECT_EQ(midi.substr(14, 4), "MTrk");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
         << "no temporary file left beside the output";
+}
+
+TEST_F(RenderTool, RepeatedNotesArePlayedAsChosen)
+{
+    test_support::QuietListener listener;
+    for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {250, 499}})
+        PlaceVertex(*model_, x, y);
+    RunChaosGame(*model_, generator_, listener);
+    ASSERT_EQ(PlayRowOfTheTriangle("--midi", In("default.mid")).Status, 0);
+    std::vector<std::string> files;
+    for (const RepeatedNotesName& mode : RepeatedNotesNames) {
+        SCOPED_TRACE(mode.Name);
+        const std::string path = In(std::string(mode.Name) + ".mid");
+        ProcessResult result =
+            RunProcess(Tool, {"--vertex", "0,0", "--vertex", "499,0", "--vertex", "250,499", "--row", "250", "--delay",
+                              "10", "--repeats", std::string(mode.Name), "--midi", path});
+        ASSERT_EQ(result.Status, 0) << result.Err;
+        SoundSettings settings;
+        settings.ScanDelay = 10;
+        settings.Repeats = mode.Value;
+        std::string expected, error;
+        ASSERT_TRUE(RowAsStandardMidiFile(*model_, 250, settings, expected, error)) << error;
+        files.push_back(ReadAll(path));
+        EXPECT_EQ(files.back(), expected);
+    }
+    EXPECT_EQ(files[0], ReadAll(In("default.mid")));
+    // Row 250 of the triangle has repeated notes, so each mode makes a file of its own.
+    EXPECT_NE(files[0], files[1]);
+    EXPECT_NE(files[1], files[2]);
 }
 
 }  // namespace
