@@ -8,13 +8,20 @@ bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
 {
     // FluidSynth and FFmpeg write to a file name; the other outputs are produced whole.
     const std::pair<const char*, const std::optional<std::string>*> requested[] = {
-        {"--png", &options.PngPath},   {"--grid", &options.GridPath}, {"--save", &options.SavePath},
-        {"--midi", &options.MidiPath}, {"--wav", &options.WavPath},   {"--movie", &options.MoviePath}};
+        {"--png", &options.PngPath},
+        {"--grid", &options.GridPath},
+        {"--save", &options.SavePath},
+        {"--midi", &options.MidiPath},
+        {"--wav", &options.WavPath},
+        {"--movie", &options.MoviePath},
+        {"--picture-midi", &options.PictureMidiPath},
+        {"--picture-wav", &options.PictureWavPath}};
     outputs_.clear();
     for (const auto& [option, path] : requested) {
         if (!*path)
             continue;
-        const bool named = option == std::string_view("--wav") || option == std::string_view("--movie");
+        const bool named = option == std::string_view("--wav") || option == std::string_view("--movie") ||
+                           option == std::string_view("--picture-wav");
         OutputTarget target = CheckOutputTarget(**path, named ? Staging::NamedFile : Staging::Bytes);
         if (target.Kind == OutputKind::Refused) {
             refusal = std::string(option) + ": " + target.Reason;

@@ -12,7 +12,7 @@
 
 class RequestedOutputs {
 public:
-    // Checks --png, --grid, --save, --midi, --wav and --movie as given. False, with `refusal`, when one cannot be
+    // Checks --png, --grid, --save, --midi, --wav, --movie, --picture-midi and --picture-wav as given. False, with `refusal`, when one cannot be
     // written or two name the same file.
     bool Check(const RenderOptions& options, std::string& refusal);
 

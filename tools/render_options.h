@@ -48,6 +48,11 @@ struct RenderOptions {
     std::optional<std::string> MidiPath;
     std::optional<std::string> WavPath;
     std::string SoundFont;  // empty: the system's General MIDI SoundFont
+    // The whole picture heard: its bands played together as MIDI, and the picture as sound.
+    std::optional<std::string> PictureMidiPath;
+    std::int32_t Bands = 8;
+    std::optional<std::string> PictureWavPath;
+    std::int32_t PictureSeconds = 20;
 };
 
 // Either options to run with, or how to end at once: the text to print and the exit status
