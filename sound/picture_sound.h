@@ -8,8 +8,8 @@
 // reached at the middle of the column's stretch of time and joined linearly to the next column's
 // (held before the first middle and after the last), so a row fades in and out without clicks.
 // Each oscillator's phase runs on from column to column as if it had never stopped: at every
-// column it is worked out afresh from the sample's time (2 pi f n / 44100), so no rounding builds
-// up over a long file. The sum of the oscillators is then scaled so that its peak is -1 dBFS; a
+// column it is worked out afresh from the sample's time (row_sines.h), so no rounding builds up
+// over a long file. The sum of the oscillators is then scaled so that its peak is -1 dBFS; a
 // picture without hits is silence.
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "chaos_model.h"
+#include "row_sines.h"
 
 inline constexpr std::int32_t PictureSoundRate = 44100;
 inline constexpr std::int32_t PictureSoundMinSeconds = 1;
@@ -25,9 +26,6 @@ inline constexpr std::int32_t PictureSoundMaxSeconds = 600;
 inline constexpr std::int32_t PictureSoundDefaultSeconds = 20;
 // The peak of the sound: -1 dBFS, 10^(-1/20).
 inline constexpr double PictureSoundPeak = 0.89125093813374556;
-
-// The frequency of row y in Hz.
-double RowFrequency(std::int32_t y);
 
 // Told how far the rendering has come, from 0 to 1, at every column; false stops it.
 using PictureSoundProgress = std::function<bool(double fraction)>;
