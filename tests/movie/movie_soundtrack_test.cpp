@@ -15,6 +15,7 @@ extern "C" {
 
 #include "chaos_model.h"
 #include "movie_encoder.h"
+#include "movie_writer.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -138,6 +139,30 @@ TEST_F(MovieSoundtrackTest, EachContainerHoldsItsSoundAsLongAsThePictures)
         EXPECT_NEAR(Amplitude(sound.Samples, hz, c.Rate, std::size_t(c.Rate / 2), std::size_t(c.Rate)), amplitude,
                     0.05);
     }
+}
+
+// Through the writer's queue and thread, each picture's stretch of sound in order: FLAC gives back
+// exactly the 16-bit samples.
+TEST_F(MovieSoundtrackTest, TheWriterKeepsEachPicturesSoundInOrderLosslesslyInAnMkv)
+{
+    const std::vector<TColor> picture(CellCount, ColorBlack);
+    const std::string path = (dir_ / "w.mkv").string();
+    MovieWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, 30, "comment", error, true)) << error;
+    std::vector<float> all;
+    for (int frame = 0; frame < 40; ++frame) {
+        std::vector<float> sound(44100 / 30);
+        for (std::size_t i = 0; i < sound.size(); ++i)
+            sound[i] = float(((frame * 37 + int(i) * 11) % 201 - 100) / 128.0);
+        all.insert(all.end(), sound.begin(), sound.end());
+        ASSERT_TRUE(writer.AddFrame(picture.data(), sound.data(), std::int64_t(sound.size())));
+    }
+    ASSERT_TRUE(writer.Finish(error)) << error;
+    const DecodedSound sound = DecodeSound(path);
+    ASSERT_EQ(sound.Samples.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        ASSERT_EQ(std::lround(sound.Samples[i] * 32767.0f), std::lround(all[i] * 32767.0f)) << "sample " << i;
 }
 
 TEST_F(MovieSoundtrackTest, AGifHoldsNoSoundAndIsRefusedLeavingNoFile)
