@@ -6,6 +6,7 @@
 #include "color_schemes.h"
 #include "grid_painter.h"
 #include "hit_notes.h"
+#include "picture_midi.h"
 #include "random.h"
 #include "row_export.h"
 #include "slider_scales.h"
@@ -212,11 +213,23 @@ void Explorer::SendProgramChange()
 void Explorer::AllNotesOff()
 {
     ::AllNotesOff(voice_, state_->Sound.Pitch);
+    player_.QuietBands();
 }
 
 bool Explorer::RowAsMidiFile(std::int32_t row, std::string& midi, std::string& error) const
 {
     return RowAsStandardMidiFile(state_->Model, row, state_->Sound, midi, error);
+}
+
+bool Explorer::PictureAsMidiFile(std::int32_t bands, std::string& midi, std::string& error) const
+{
+    return PictureAsStandardMidiFile(state_->Model, bands, state_->Sound, midi, error);
+}
+
+void Explorer::BandsCursorDrawn(std::int32_t x, std::int32_t bands)
+{
+    if (listener_ != nullptr)
+        listener_->BandsCursorDrawn(x, bands);
 }
 
 void Explorer::CursorDrawn(std::int32_t x, std::int32_t row)

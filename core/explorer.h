@@ -25,6 +25,8 @@ public:
     virtual ~ExplorerListener() = default;
     // The white cursor of a playing row has reached (x, row).
     virtual void CursorDrawn(std::int32_t x, std::int32_t row) = 0;
+    // The cursor of the bands playing together has reached column x.
+    virtual void BandsCursorDrawn(std::int32_t /*x*/, std::int32_t /*bands*/) {}
     // A row has ended and the scheme is the playback scheme: time to repaint.
     virtual void RowEnded(std::int32_t clickedRow) = 0;
 };
@@ -107,6 +109,7 @@ public:
     void Probe(std::int32_t x, std::int32_t y);
     void EndProbeNote();
     void SendProgramChange();
+    // Quiet: AllNotesOff on channel 1, and on the bands' channels while bands play.
     void AllNotesOff();
     // Rows played in real time; the front end's clock drives the player.
     RowPlayer& Player() { return player_; }
@@ -115,12 +118,17 @@ public:
 
     // Row `row` played with the current settings as a Standard MIDI File.
     bool RowAsMidiFile(std::int32_t row, std::string& midi, std::string& error) const;
+    // The picture's `bands` bands (1 to 15) played together with the current settings, as a
+    // format-1 Standard MIDI File of a track per band (picture_midi.h). Played live, they are
+    // Player().StartBands(bands, now).
+    bool PictureAsMidiFile(std::int32_t bands, std::string& midi, std::string& error) const;
     // "Run"'s sweep, recorded frame by frame into `writer`; the state then holds the sweep's
     // result, as after Run. False when a frame could not be recorded.
     bool RecordMovie(MovieWriter& writer, MovieMode mode, SweepListener& progress);
 
 private:
     void CursorDrawn(std::int32_t x, std::int32_t row) override;
+    void BandsCursorDrawn(std::int32_t x, std::int32_t bands) override;
     void RowEnded(std::int32_t clickedRow) override;
     void RunEnded(double maxHits, std::int64_t iterationCount);
 

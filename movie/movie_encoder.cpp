@@ -1,5 +1,7 @@
 #include "movie_encoder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -7,6 +9,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -70,7 +73,42 @@ std::string Tune(MovieFormat format, AVCodecContext* codec)
     return {};
 }
 
+struct SoundChoice {
+    const char* Codec;
+    AVSampleFormat Samples;
+};
+
+SoundChoice SoundChoiceFor(MovieFormat format)
+{
+    switch (format) {
+    case MovieFormat::Mp4:
+        return {"aac", AV_SAMPLE_FMT_FLTP};
+    case MovieFormat::Webm:
+        return {"libopus", AV_SAMPLE_FMT_FLT};
+    case MovieFormat::Mkv:
+        return {"flac", AV_SAMPLE_FMT_S16};
+    case MovieFormat::Gif:
+        break;
+    }
+    return {nullptr, AV_SAMPLE_FMT_NONE};
+}
+
 }  // namespace
+
+// The sound stream of a movie with a soundtrack: samples gathered until the codec's frame is full.
+struct SoundStream {
+    AVCodecContext* Codec = nullptr;
+    AVStream* Stream = nullptr;
+    AVFrame* Frame = nullptr;
+    std::vector<float> Pending;
+    std::int64_t NextPts = 0;
+
+    ~SoundStream()
+    {
+        av_frame_free(&Frame);
+        avcodec_free_context(&Codec);
+    }
+};
 
 struct MovieEncoder::State {
     MovieFormat Format = MovieFormat::Mkv;
@@ -83,9 +121,11 @@ struct MovieEncoder::State {
     PalettedPicture Paletted;
     std::int64_t NextPts = 0;
     bool FileOpen = false;
+    std::unique_ptr<SoundStream> Sound;
 
     ~State()
     {
+        Sound.reset();
         sws_freeContext(Scaler);
         av_packet_free(&Packet);
         av_frame_free(&Frame);
@@ -98,6 +138,11 @@ struct MovieEncoder::State {
     }
 
     bool Open(const std::string& file, int fps, const std::string& comment, std::string& error);
+    bool OpenSound(std::string& error);
+    // Encodes the pending samples a codec frame at a time; at the end (`last`) the rest too.
+    bool SendSound(bool last, std::string& error);
+    // Writes every packet `codec` has ready into `stream`.
+    bool Drain(AVCodecContext* codec, AVStream* stream, std::string& error);
     bool Fill(const TColor* pixels, std::string& error);
     // Sends `frame` (null to drain) and writes every packet the codec has ready.
     bool Send(AVFrame* frame, std::string& error);
@@ -173,6 +218,8 @@ bool MovieEncoder::State::Open(const std::string& file, int fps, const std::stri
         }
     }
 
+    if (Sound && !OpenSound(error))
+        return false;
     if (!comment.empty())
         av_dict_set(&Container->metadata, "comment", comment.c_str(), 0);
     if ((status = avio_open(&Container->pb, file.c_str(), AVIO_FLAG_WRITE)) < 0) {
@@ -184,6 +231,86 @@ bool MovieEncoder::State::Open(const std::string& file, int fps, const std::stri
         error = "cannot write the movie's header: " + Describe(status);
         return false;
     }
+    return true;
+}
+
+bool MovieEncoder::State::OpenSound(std::string& error)
+{
+    const SoundChoice choice = SoundChoiceFor(Format);
+    const AVCodec* codec = choice.Codec ? avcodec_find_encoder_by_name(choice.Codec) : nullptr;
+    if (!codec) {
+        error = choice.Codec ? std::string("this system's FFmpeg has no ") + choice.Codec + " encoder"
+                             : std::string("a .gif movie holds no sound");
+        return false;
+    }
+    Sound->Stream = avformat_new_stream(Container, nullptr);
+    Sound->Codec = avcodec_alloc_context3(codec);
+    Sound->Frame = av_frame_alloc();
+    if (!Sound->Stream || !Sound->Codec || !Sound->Frame) {
+        error = "out of memory";
+        return false;
+    }
+    const std::int32_t rate = MovieEncoder::SoundtrackRate(Format);
+    Sound->Codec->sample_fmt = choice.Samples;
+    Sound->Codec->sample_rate = rate;
+    av_channel_layout_default(&Sound->Codec->ch_layout, 1);
+    Sound->Codec->time_base = AVRational{1, rate};
+    if (Format != MovieFormat::Mkv)
+        Sound->Codec->bit_rate = 128000;
+    if (Container->oformat->flags & AVFMT_GLOBALHEADER)
+        Sound->Codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int status = avcodec_open2(Sound->Codec, codec, nullptr);
+    if (status < 0) {
+        error = std::string("cannot start the ") + choice.Codec + " encoder: " + Describe(status);
+        return false;
+    }
+    if ((status = avcodec_parameters_from_context(Sound->Stream->codecpar, Sound->Codec)) < 0) {
+        error = "cannot describe the sound stream: " + Describe(status);
+        return false;
+    }
+    Sound->Stream->time_base = Sound->Codec->time_base;
+    return true;
+}
+
+bool MovieEncoder::State::SendSound(bool last, std::string& error)
+{
+    SoundStream& sound = *Sound;
+    const bool anySize =
+        sound.Codec->frame_size == 0 || (sound.Codec->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0;
+    const std::size_t frameSize = anySize ? 4096 : std::size_t(sound.Codec->frame_size);
+    std::size_t used = 0;
+    while (sound.Pending.size() - used >= frameSize || (last && used < sound.Pending.size())) {
+        const std::size_t count = std::min(frameSize, sound.Pending.size() - used);
+        av_frame_unref(sound.Frame);
+        sound.Frame->format = sound.Codec->sample_fmt;
+        sound.Frame->sample_rate = sound.Codec->sample_rate;
+        sound.Frame->nb_samples = int(count);
+        int status = av_channel_layout_copy(&sound.Frame->ch_layout, &sound.Codec->ch_layout);
+        if (status >= 0)
+            status = av_frame_get_buffer(sound.Frame, 0);
+        if (status < 0) {
+            error = "out of memory";
+            return false;
+        }
+        const float* from = sound.Pending.data() + used;
+        if (sound.Codec->sample_fmt == AV_SAMPLE_FMT_S16) {
+            auto* to = reinterpret_cast<std::int16_t*>(sound.Frame->data[0]);
+            for (std::size_t i = 0; i < count; ++i)
+                to[i] = std::int16_t(std::lround(std::clamp(from[i] * 32767.0f, -32768.0f, 32767.0f)));
+        } else {
+            std::memcpy(sound.Frame->data[0], from, count * sizeof(float));
+        }
+        sound.Frame->pts = sound.NextPts;
+        sound.NextPts += std::int64_t(count);
+        used += count;
+        if ((status = avcodec_send_frame(sound.Codec, sound.Frame)) < 0) {
+            error = "the sound encoder refused the samples: " + Describe(status);
+            return false;
+        }
+        if (!Drain(sound.Codec, sound.Stream, error))
+            return false;
+    }
+    sound.Pending.erase(sound.Pending.begin(), sound.Pending.begin() + std::ptrdiff_t(used));
     return true;
 }
 
@@ -233,9 +360,15 @@ bool MovieEncoder::State::Send(AVFrame* frame, std::string& error)
         error = "the encoder refused a picture: " + Describe(status);
         return false;
     }
-    while ((status = avcodec_receive_packet(Codec, Packet)) >= 0) {
-        av_packet_rescale_ts(Packet, Codec->time_base, Stream->time_base);
-        Packet->stream_index = Stream->index;
+    return Drain(Codec, Stream, error);
+}
+
+bool MovieEncoder::State::Drain(AVCodecContext* codec, AVStream* stream, std::string& error)
+{
+    int status = 0;
+    while ((status = avcodec_receive_packet(codec, Packet)) >= 0) {
+        av_packet_rescale_ts(Packet, codec->time_base, stream->time_base);
+        Packet->stream_index = stream->index;
         status = av_interleaved_write_frame(Container, Packet);
         if (status < 0) {
             error = "cannot write the movie: " + Describe(status);
@@ -253,14 +386,21 @@ MovieEncoder::MovieEncoder(std::unique_ptr<State> state) : state_(std::move(stat
 
 MovieEncoder::~MovieEncoder() = default;
 
+std::int32_t MovieEncoder::SoundtrackRate(MovieFormat format)
+{
+    return format == MovieFormat::Webm ? 48000 : 44100;
+}
+
 std::unique_ptr<MovieEncoder> MovieEncoder::Open(const std::string& file, MovieFormat format, int fps,
-                                                 const std::string& comment, std::string& error)
+                                                 const std::string& comment, std::string& error, bool soundtrack)
 {
     // The libraries' notes (the x264 banner, codec details) are not for the user's terminal;
     // their errors come back as status codes and reach the user in our messages.
     av_log_set_level(AV_LOG_ERROR);
     auto state = std::make_unique<State>();
     state->Format = format;
+    if (soundtrack)
+        state->Sound = std::make_unique<SoundStream>();
     if (!state->Open(file, fps, comment, error))
         return nullptr;
     return std::unique_ptr<MovieEncoder>(new MovieEncoder(std::move(state)));
@@ -271,10 +411,31 @@ bool MovieEncoder::Encode(const TColor* pixels, std::string& error)
     return state_->Fill(pixels, error) && state_->Send(state_->Frame, error);
 }
 
+bool MovieEncoder::EncodeSound(const float* samples, std::int64_t count, std::string& error)
+{
+    if (!state_->Sound) {
+        error = "the movie has no soundtrack";
+        return false;
+    }
+    state_->Sound->Pending.insert(state_->Sound->Pending.end(), samples, samples + count);
+    return state_->SendSound(false, error);
+}
+
 bool MovieEncoder::Close(std::string& error)
 {
     if (!state_->Send(nullptr, error))
         return false;
+    if (state_->Sound) {
+        if (!state_->SendSound(true, error))
+            return false;
+        const int status = avcodec_send_frame(state_->Sound->Codec, nullptr);
+        if (status < 0 && status != AVERROR_EOF) {
+            error = "the sound encoder failed: " + Describe(status);
+            return false;
+        }
+        if (!state_->Drain(state_->Sound->Codec, state_->Sound->Stream, error))
+            return false;
+    }
     int status = av_write_trailer(state_->Container);
     if (status < 0) {
         error = "cannot complete the movie: " + Describe(status);

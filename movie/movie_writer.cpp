@@ -17,7 +17,11 @@
 
 namespace {
 
-using Picture = std::vector<TColor>;
+// A picture and, in a movie with a soundtrack, its stretch of sound.
+struct Picture {
+    std::vector<TColor> Pixels;
+    std::vector<float> Sound;
+};
 
 }  // namespace
 
@@ -95,7 +99,9 @@ struct MovieWriter::Encoder {
             Queue.pop_front();
             hold.unlock();
             std::string error;
-            const bool encoded = Codec->Encode(picture.data(), error);
+            const bool encoded = Codec->Encode(picture.Pixels.data(), error) &&
+                                 (picture.Sound.empty() ||
+                                  Codec->EncodeSound(picture.Sound.data(), std::int64_t(picture.Sound.size()), error));
             hold.lock();
             Spare.push_back(std::move(picture));
             if (!encoded) {
@@ -114,7 +120,8 @@ MovieWriter::MovieWriter() : encoder_(std::make_unique<Encoder>()) {}
 
 MovieWriter::~MovieWriter() = default;
 
-bool MovieWriter::Open(const std::string& path, int fps, const std::string& comment, std::string& error)
+bool MovieWriter::Open(const std::string& path, int fps, const std::string& comment, std::string& error,
+                       bool soundtrack)
 {
     if (std::string problem = MovieRequestProblem(path, fps); !problem.empty()) {
         error = problem;
@@ -129,7 +136,7 @@ bool MovieWriter::Open(const std::string& path, int fps, const std::string& comm
     std::string staged;
     if (!output->StageFile(staged, error))
         return false;
-    if (!OpenStaged(staged, *MovieFormatOf(path), fps, comment, error)) {
+    if (!OpenStaged(staged, *MovieFormatOf(path), fps, comment, error, soundtrack)) {
         output->Abandon();
         return false;
     }
@@ -138,7 +145,7 @@ bool MovieWriter::Open(const std::string& path, int fps, const std::string& comm
 }
 
 bool MovieWriter::OpenStaged(const std::string& stagedFile, MovieFormat format, int fps, const std::string& comment,
-                             std::string& error)
+                             std::string& error, bool soundtrack)
 {
     if (encoder_->Codec || encoder_->Ending) {
         error = "a movie writer writes one movie";
@@ -148,14 +155,14 @@ bool MovieWriter::OpenStaged(const std::string& stagedFile, MovieFormat format, 
         error = MovieRequestProblem(".mkv", fps);
         return false;
     }
-    encoder_->Codec = MovieEncoder::Open(stagedFile, format, fps, comment, error);
+    encoder_->Codec = MovieEncoder::Open(stagedFile, format, fps, comment, error, soundtrack);
     if (!encoder_->Codec)
         return false;
     encoder_->Start();
     return true;
 }
 
-bool MovieWriter::AddFrame(const TColor* pixels)
+bool MovieWriter::AddFrame(const TColor* pixels, const float* sound, std::int64_t soundSamples)
 {
     Encoder& e = *encoder_;
     std::unique_lock<std::mutex> hold(e.Lock);
@@ -168,7 +175,8 @@ bool MovieWriter::AddFrame(const TColor* pixels)
         e.Spare.pop_back();
     }
     hold.unlock();
-    picture.assign(pixels, pixels + CellCount);
+    picture.Pixels.assign(pixels, pixels + CellCount);
+    picture.Sound.assign(sound, sound + (sound ? std::max<std::int64_t>(soundSamples, 0) : 0));
     hold.lock();
     e.Queue.push_back(std::move(picture));
     e.Changed.notify_all();

@@ -22,16 +22,20 @@ public:
     // Checks the request (MovieRequestProblem) and the output (as every output of ours: never
     // over something that is not a file), stages a temporary file beside it, writes the movie's
     // header with `comment` as its comment tag and starts the encoder. False, with one sentence
-    // in `error` and nothing left behind, when any of it fails.
-    bool Open(const std::string& path, int fps, const std::string& comment, std::string& error);
+    // in `error` and nothing left behind, when any of it fails. With `soundtrack` the movie holds
+    // a sound stream too (MovieEncoder::Open), fed by AddFrame.
+    bool Open(const std::string& path, int fps, const std::string& comment, std::string& error,
+              bool soundtrack = false);
     // The same into a file that the caller has staged and puts in place itself (the renderer
     // commits all its outputs together); `format` is that of the output's name.
     bool OpenStaged(const std::string& stagedFile, MovieFormat format, int fps, const std::string& comment,
-                    std::string& error);
+                    std::string& error, bool soundtrack = false);
 
     // Queues one picture, row-major 0x00BBGGRR as ImageSink keeps it, waiting while the queue is
     // full. False once the movie has failed or has been cancelled: the caller may stop painting.
-    bool AddFrame(const TColor* pixels);
+    // In a movie with a soundtrack, `sound` holds the picture's stretch of it (SweepSoundtrack),
+    // mono at MovieEncoder::SoundtrackRate.
+    bool AddFrame(const TColor* pixels, const float* sound = nullptr, std::int64_t soundSamples = 0);
 
     // From any thread: the encoder stops at the next picture, AddFrame returns false and Finish
     // leaves no file.

@@ -29,11 +29,9 @@ constexpr std::uint16_t TicksPerQuarter = 1000;
 constexpr std::uint32_t MicrosecondsPerQuarter = 1'000'000;  // with 1000 ticks: 1 tick = 1 ms
 constexpr std::int64_t LargestDelta = 0x0FFFFFFF;            // four bytes of variable length
 
-}  // namespace
-
-bool EncodeStandardMidiFile(const std::vector<TimedMidiMessage>& messages, std::string& file, std::string& error)
+// The track chunk's content: the tempo, each message at its time, the end of the track.
+bool EncodeTrack(const std::vector<TimedMidiMessage>& messages, std::vector<std::uint8_t>& track, std::string& error)
 {
-    std::vector<std::uint8_t> track;
     // Tempo: a quarter note of one second, so that one tick of the 1000 per quarter is 1 ms.
     track.insert(track.end(), {0x00, 0xFF, 0x51, 0x03});
     AppendBigEndian(track, MicrosecondsPerQuarter, 3);
@@ -60,15 +58,45 @@ bool EncodeStandardMidiFile(const std::vector<TimedMidiMessage>& messages, std::
         previous = message.TimeMs;
     }
     track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    return true;
+}
 
+bool EncodeFile(std::uint16_t format, const std::vector<std::vector<TimedMidiMessage>>& tracks, std::string& file,
+                std::string& error)
+{
     std::vector<std::uint8_t> bytes = {'M', 'T', 'h', 'd'};
     AppendBigEndian(bytes, 6, 4);
-    AppendBigEndian(bytes, 0, 2);  // format 0
-    AppendBigEndian(bytes, 1, 2);  // one track
+    AppendBigEndian(bytes, format, 2);
+    AppendBigEndian(bytes, std::uint32_t(tracks.size()), 2);
     AppendBigEndian(bytes, TicksPerQuarter, 2);
-    bytes.insert(bytes.end(), {'M', 'T', 'r', 'k'});
-    AppendBigEndian(bytes, std::uint32_t(track.size()), 4);
-    bytes.insert(bytes.end(), track.begin(), track.end());
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        std::vector<std::uint8_t> track;
+        if (!EncodeTrack(tracks[i], track, error)) {
+            if (tracks.size() > 1)
+                error = "track " + std::to_string(i + 1) + ": " + error;
+            return false;
+        }
+        bytes.insert(bytes.end(), {'M', 'T', 'r', 'k'});
+        AppendBigEndian(bytes, std::uint32_t(track.size()), 4);
+        bytes.insert(bytes.end(), track.begin(), track.end());
+    }
     file.assign(bytes.begin(), bytes.end());
     return true;
+}
+
+}  // namespace
+
+bool EncodeStandardMidiFile(const std::vector<TimedMidiMessage>& messages, std::string& file, std::string& error)
+{
+    return EncodeFile(0, {messages}, file, error);
+}
+
+bool EncodeMultitrackMidiFile(const std::vector<std::vector<TimedMidiMessage>>& tracks, std::string& file,
+                              std::string& error)
+{
+    if (tracks.empty() || tracks.size() > 0xFFFF) {
+        error = "a file holds 1 to 65535 tracks, not " + std::to_string(tracks.size());
+        return false;
+    }
+    return EncodeFile(1, tracks, file, error);
 }

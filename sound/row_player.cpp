@@ -9,6 +9,8 @@ RowPlayer::RowPlayer(NoteVoice& voice, const SoundSettings& settings, const TCha
     : voice_(voice), settings_(settings), model_(model), listener_(listener)
 {
     rows_.reserve(MaxRows);
+    for (std::int32_t band = 0; band < MaxBands; ++band)
+        bandVoices_[std::size_t(band)].Channel = BandChannel(band);
 }
 
 bool RowPlayer::Start(std::int32_t row, TimeMs now)
@@ -18,9 +20,48 @@ bool RowPlayer::Start(std::int32_t row, TimeMs now)
     voice_.ScanRow = row;
     // The instrument again, for a synthesizer that was connected or reset since the port opened.
     SendProgramChange(voice_, settings_);
-    rows_.push_back({row, 0, now, false});
+    rows_.push_back({row, 0, now, false, 0});
     Draw(rows_.back(), now);
     return true;
+}
+
+bool RowPlayer::StartBands(std::int32_t bands, TimeMs now)
+{
+    if (Playing() >= MaxRows || bands < MinBands || bands > MaxBands)
+        return false;
+    for (std::int32_t band = 0; band < bands; ++band) {
+        NoteVoice& bandVoice = bandVoices_[std::size_t(band)];
+        bandVoice.Wire = voice_.Wire;
+        SendProgramChange(bandVoice, settings_);
+    }
+    rows_.push_back({BandsPlayback, 0, now, false, bands});
+    Draw(rows_.back(), now);
+    return true;
+}
+
+void RowPlayer::PlayBandsColumn(std::int32_t bands, std::int32_t x)
+{
+    // The largest sum is looked for afresh at every column, as a row reads MaxHits at every use:
+    // a quarter of a million additions, far less than a column's wait.
+    const double largest = double(LargestBandSum(model_, bands));
+    const std::vector<std::int64_t> sums = ColumnBandSums(model_, x, bands);
+    for (std::int32_t band = 0; band < bands; ++band) {
+        NoteVoice& bandVoice = bandVoices_[std::size_t(band)];
+        bandVoice.Wire = voice_.Wire;
+        PlayCount(bandVoice, settings_, sums[std::size_t(band)], largest);
+    }
+}
+
+void RowPlayer::QuietBands()
+{
+    std::int32_t bands = 0;
+    for (const Cursor& cursor : rows_)
+        bands = std::max(bands, cursor.Bands);
+    for (std::int32_t band = 0; band < bands; ++band) {
+        NoteVoice& bandVoice = bandVoices_[std::size_t(band)];
+        bandVoice.Wire = voice_.Wire;
+        AllNotesOff(bandVoice, settings_.Pitch);
+    }
 }
 
 void RowPlayer::Draw(Cursor& cursor, TimeMs now)
@@ -29,16 +70,31 @@ void RowPlayer::Draw(Cursor& cursor, TimeMs now)
     // a Delay or a stop chosen between two columns applies to this column's wait.
     cursor.Due = now;
     cursor.Waiting = false;
-    listener_.CursorDrawn(cursor.Column, voice_.ScanRow);
+    if (cursor.Bands > 0)
+        listener_.BandsCursorDrawn(cursor.Column, cursor.Bands);
+    else
+        listener_.CursorDrawn(cursor.Column, voice_.ScanRow);
 }
 
 void RowPlayer::EndTopRow()
 {
     const std::int32_t clicked = rows_.back().ClickedRow;
+    const std::int32_t bands = rows_.back().Bands;
     rows_.pop_back();
-    SendNoteOff(voice_, voice_.CurrentNote);
+    if (bands == 0) {
+        SendNoteOff(voice_, voice_.CurrentNote);
+        listener_.RowEnded(clicked);
+        AllNotesOff(voice_, settings_.Pitch);
+        return;
+    }
+    for (std::int32_t band = 0; band < bands; ++band) {
+        NoteVoice& bandVoice = bandVoices_[std::size_t(band)];
+        bandVoice.Wire = voice_.Wire;
+        SendNoteOff(bandVoice, bandVoice.CurrentNote);
+    }
     listener_.RowEnded(clicked);
-    AllNotesOff(voice_, settings_.Pitch);
+    for (std::int32_t band = 0; band < bands; ++band)
+        AllNotesOff(bandVoices_[std::size_t(band)], settings_.Pitch);
 }
 
 void RowPlayer::Stop()
@@ -56,7 +112,10 @@ std::optional<RowPlayer::TimeMs> RowPlayer::Advance(TimeMs now)
             top.Due = now + std::max<std::int32_t>(settings_.ScanDelay, 0);
             continue;
         }
-        PlayColumn(voice_, settings_, model_, top.Column);
+        if (top.Bands > 0)
+            PlayBandsColumn(top.Bands, top.Column);
+        else
+            PlayColumn(voice_, settings_, model_, top.Column);
         if (++top.Column == PictureSize) {
             EndTopRow();
             continue;

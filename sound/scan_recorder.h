@@ -17,3 +17,10 @@
 // note memory of its own, so the program's notes and devices are untouched. A row outside the
 // picture plays silence.
 std::vector<TimedMidiMessage> RecordScanRow(const TChaosModel& model, std::int32_t row, const SoundSettings& settings);
+
+// The picture's `bands` bands (MinBands to MaxBands) played together through a RowPlayer in the
+// same way: a start-up program change on each band's channel, the top band's first, then the
+// playback (RowPlayer::StartBands). Each channel's messages are what RecordScanRow gives for a
+// row holding the band's sums, measured against the largest band sum, moved to that channel.
+// Nothing for a count of bands outside the range.
+std::vector<TimedMidiMessage> RecordBands(const TChaosModel& model, std::int32_t bands, const SoundSettings& settings);

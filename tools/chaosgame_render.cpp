@@ -23,6 +23,7 @@
 #include "movie_output.h"
 #include "output_files.h"
 #include "pass_preview.h"
+#include "picture_sound.h"
 #include "printable_text.h"
 #include "render_options.h"
 #include "slider_scales.h"
@@ -103,6 +104,31 @@ void ApplySettings(const RenderOptions& options, Explorer& core)
     if (options.Repeats)
         sound.Repeats = *options.Repeats;
     sound.Pitch = PitchWith(options, sound.Pitch);
+}
+
+// The whole picture heard: its bands as MIDI (--picture-midi), the picture as sound (--picture-wav).
+bool StagePictureSound(const RenderOptions& options, const Explorer& core, RequestedOutputs& outputs,
+                       std::string& error)
+{
+    if (options.PictureMidiPath) {
+        std::string midi;
+        if (!core.PictureAsMidiFile(options.Bands, midi, error)) {
+            error = "cannot write the picture's bands: " + error;
+            return false;
+        }
+        if (!outputs.Stage("--picture-midi", midi, error))
+            return false;
+    }
+    if (options.PictureWavPath) {
+        std::string wavFile;
+        if (!outputs.StageFile("--picture-wav", wavFile, error))
+            return false;
+        if (!WritePictureWav(core.Model(), options.PictureSeconds, wavFile, error)) {
+            error = "cannot write " + PrintableText(*options.PictureWavPath, PrintablePathLimit) + ": " + error;
+            return false;
+        }
+    }
+    return true;
 }
 
 // Refused before any work: the command line asks for something that cannot be done.
@@ -255,6 +281,8 @@ int Render(int argc, char** argv)
                 return Fail("cannot write " + PrintableText(*options.WavPath, PrintablePathLimit) + ": " + error);
         }
     }
+    if (!StagePictureSound(options, *core, outputs, error))
+        return Fail(error);
     if (!outputs.Commit(error))
         return Fail(error);
     if (options.TraceSteps && !PrintTrace(model, core->Generator(), *options.TraceSteps, stdout))

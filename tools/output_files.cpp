@@ -15,12 +15,15 @@ bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
         {"--wav", &options.WavPath},
         {"--movie", &options.MoviePath},
         {"--color-sums", &options.ColorSumsPath},
-        {"--preview-png", &options.PreviewPngPath}};
+        {"--preview-png", &options.PreviewPngPath},
+        {"--picture-midi", &options.PictureMidiPath},
+        {"--picture-wav", &options.PictureWavPath}};
     outputs_.clear();
     for (const auto& [option, path] : requested) {
         if (!*path)
             continue;
-        const bool named = option == std::string_view("--wav") || option == std::string_view("--movie");
+        const bool named = option == std::string_view("--wav") || option == std::string_view("--movie") ||
+                           option == std::string_view("--picture-wav");
         OutputTarget target = CheckOutputTarget(**path, named ? Staging::NamedFile : Staging::Bytes);
         if (target.Kind == OutputKind::Refused) {
             refusal = std::string(option) + ": " + target.Reason;

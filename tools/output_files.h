@@ -12,8 +12,9 @@
 
 class RequestedOutputs {
 public:
-    // Checks --png, --grid, --save, --midi, --wav, --movie, --color-sums and --preview-png as given.
-    // False, with `refusal`, when one cannot be written or two name the same file.
+    // Checks --png, --grid, --save, --midi, --wav, --movie, --color-sums, --preview-png, --picture-midi
+    // and --picture-wav as given. False, with `refusal`, when one cannot be written or two name the
+    // same file.
     bool Check(const RenderOptions& options, std::string& refusal);
 
     bool Has(std::string_view option) const { return Find(option) != nullptr; }

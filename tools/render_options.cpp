@@ -177,6 +177,7 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
     std::string from, to, step, runs = "1", multiplier, row, delay, instrument, scheme, open, png, grid, save, midi,
                                 wav, low, high, scaleName, keyName, preset, rule, movie, movieMode, fps, repeats,
                                 vertexColors, colorSums, preview, previewPng, trace;
+    std::string pictureMidi, bands, pictureWav, seconds;
     bool sustain = false, noSustain = false;
     RenderOptions options;
 
@@ -273,13 +274,27 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
                    "multiplier, one JSON object a line: {\"iteration\": I, \"vertex\": K, \"x\": X, \"y\": Y, "
                    "\"hit\": [PX, PY]} (\"hit\": null outside the picture); the state is left as it is")
         ->type_name("N");
+    app.add_option("--picture-midi", pictureMidi,
+                   "write the picture's bands of rows played together as a Standard MIDI File (format 1), a "
+                   "track per band, each as --row writes a row holding the band's column sums, on its own channel")
+        ->type_name("FILE");
+    app.add_option("--bands", bands, "bands of --picture-midi, 1 to 15 (default 8), the top band first")
+        ->type_name("B");
+    app.add_option("--picture-wav", pictureWav,
+                   "write the picture as sound to a 44.1 kHz WAV: columns as time from left to right, row Y a sine "
+                   "at 55 x 2^(6 x (499 - Y) / 499) Hz, as loud as log(1 + hits), the peak at -1 dBFS")
+        ->type_name("FILE");
+    app.add_option("--seconds", seconds, "length of --picture-wav, 1 to 600 (default 20)")->type_name("S");
     app.footer("Each setting left out (distances, rule, scheme, colour multiplier, delay, instrument, sustain, the\n"
                "notes) keeps the value of the exploration --open names, or else the default shown. --delay,\n"
                "--instrument, --sustain, --low, --high, --scale and --key are saved with the exploration and used\n"
                "by --row.\n"
-               "A FILE of - is standard output (the JSON line then goes to standard error, as with --trace). A file\n"
-               "only once everything was produced, so a run that fails leaves no output; a FIFO or a device\n"
-               "is written straight through.");
+               "--picture-midi plays band b of B (the rows y with floor(y x B / 500) = b) on MIDI channel b + 1,\n"
+               "leaving out 10 (percussion): channels 1 to 9, then 11 to 16; the band sums are measured against\n"
+               "the largest band sum as a row's counts are against MaxHits. --picture-wav needs no SoundFont.\n"
+               "A FILE of - is standard output (the JSON line then goes to standard error, as with --trace).\n"
+               "A file is replaced only once everything was produced, so a run that fails leaves no output; a\n"
+               "FIFO or a device is written straight through.");
 
     RenderCommandLine result;
     try {
@@ -407,6 +422,18 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             throw BadArgument{"--preview M and --preview-png FILE go together"};
         if (app.count("--trace") > 0)
             options.TraceSteps = ParseWhole("--trace", trace, 1, MostTraceSteps);
+        if (app.count("--picture-midi") > 0)
+            options.PictureMidiPath = pictureMidi;
+        if (app.count("--bands") > 0)
+            options.Bands = ParseWhole("--bands", bands, 1, 15);
+        if (app.count("--bands") > 0 && !options.PictureMidiPath)
+            throw BadArgument{"--bands needs --picture-midi FILE"};
+        if (app.count("--picture-wav") > 0)
+            options.PictureWavPath = pictureWav;
+        if (app.count("--seconds") > 0)
+            options.PictureSeconds = ParseWhole("--seconds", seconds, 1, 600);
+        if (app.count("--seconds") > 0 && !options.PictureWavPath)
+            throw BadArgument{"--seconds needs --picture-wav FILE"};
         bool playbackOutput = options.MidiPath || options.WavPath;
         if (options.Row && !playbackOutput)
             throw BadArgument{"--row needs --midi FILE or --wav FILE to write the playback to"};
@@ -414,15 +441,15 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             throw BadArgument{"--midi and --wav need --row Y, the row to play"};
         bool soundSettings = options.DelayMs || options.Instrument || options.Sustain || options.LowNote ||
                              options.HighNote || options.Scale || options.Key || options.Repeats;
-        if (!options.Row && !options.SavePath && soundSettings)
+        if (!options.Row && !options.SavePath && !options.PictureMidiPath && soundSettings)
             throw BadArgument{"--delay, --instrument, --sustain, --no-sustain, --low, --high, --scale, --key and "
-                              "--repeats need --row Y or --save FILE"};
+                              "--repeats need --picture-midi FILE, --row Y or --save FILE"};
         const bool somethingElse = options.OpenPath || options.PngPath || options.GridPath || options.SavePath ||
                                    options.ColorSumsPath || options.Row || options.PreviewPosition ||
-                                   options.TraceSteps;
+                                   options.TraceSteps || options.PictureMidiPath || options.PictureWavPath;
         if (options.Runs == 0 && !somethingElse)
             throw BadArgument{"--runs 0 runs no sweep: it needs something else to do (--open, --png, --grid, --save, "
-                              "--color-sums, --row, --preview or --trace)"};
+                              "--color-sums, --row, --preview, --trace, --picture-midi or --picture-wav)"};
         if (app.count("--soundfont") > 0 && !options.WavPath)
             throw BadArgument{"--soundfont needs --wav FILE"};
         if (app.count("--soundfont") > 0 && options.SoundFont.empty())

@@ -57,6 +57,11 @@ struct RenderOptions {
     std::optional<std::string> PreviewPngPath;
     // The iterations that choose a vertex, printed one by one after the runs.
     std::optional<std::int32_t> TraceSteps;
+    // The whole picture heard: its bands played together as MIDI, and the picture as sound.
+    std::optional<std::string> PictureMidiPath;
+    std::int32_t Bands = 8;
+    std::optional<std::string> PictureWavPath;
+    std::int32_t PictureSeconds = 20;
 };
 
 inline constexpr std::int32_t MostTraceSteps = 1000000;

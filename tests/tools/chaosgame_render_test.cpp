@@ -19,6 +19,8 @@
 #include "grid_painter.h"
 #include "image_sink.h"
 #include "paint_arithmetic.h"
+#include "picture_midi.h"
+#include "picture_sound.h"
 #include "quiet_listener.h"
 #include "random.h"
 #include "render_options.h"
@@ -137,7 +139,15 @@ TEST_F(RenderTool, BadArgumentsAreRefusedWithStatus2NamingTheArgumentAndWritingN
         {{"--row", "5", "--midi", "x.mid", "--soundfont", "x.sf2"}, "--soundfont needs --wav"},
         {{"--row", "5", "--midi", "x.mid", "--repeats", "Hold"},
          "--repeats takes designed, hold or strike, not 'Hold'"},
-        {{"--repeats", "strike"}, "--repeats need --row Y or --save FILE"},
+        {{"--repeats", "strike"}, "--repeats need --picture-midi FILE, --row Y or --save FILE"},
+        {{"--picture-midi", "x.mid", "--bands", "0"}, "--bands takes a whole number from 1 to 15, not '0'"},
+        {{"--picture-midi", "x.mid", "--bands", "16"}, "--bands takes a whole number from 1 to 15, not '16'"},
+        {{"--bands", "4"}, "--bands needs --picture-midi FILE"},
+        {{"--picture-midi", "/"}, "--picture-midi: "},
+        {{"--picture-wav", "x.wav", "--seconds", "0"}, "--seconds takes a whole number from 1 to 600, not '0'"},
+        {{"--picture-wav", "x.wav", "--seconds", "601"}, "--seconds takes a whole number from 1 to 600"},
+        {{"--seconds", "5"}, "--seconds needs --picture-wav FILE"},
+        {{"--picture-wav", "x.wav", "--picture-midi", "x.wav"}, "--picture-midi and --picture-wav both name x.wav"},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -330,7 +340,11 @@ TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
                                "--color-sums",
                                "--preview",
                                "--preview-png",
-                               "--trace"}) {
+                               "--trace",
+                               "--picture-midi",
+                               "--bands",
+                               "--picture-wav",
+                               "--seconds"}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(result.Out.find("Log White to Black"), std::string::npos);
@@ -536,6 +550,43 @@ TEST_F(RenderTool, RepeatedNotesArePlayedAsChosen)
     // Row 250 of the triangle has repeated notes, so each mode makes a file of its own.
     EXPECT_NE(files[0], files[1]);
     EXPECT_NE(files[1], files[2]);
+}
+
+TEST_F(RenderTool, ThePictureIsWrittenAsBandsOfMidiAndAsSoundAsInProcess)
+{
+    test_support::QuietListener listener;
+    for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {250, 499}})
+        PlaceVertex(*model_, x, y);
+    RunChaosGame(*model_, generator_, listener);
+    const std::vector<std::string> triangle = {"--vertex", "0,0", "--vertex", "499,0", "--vertex", "250,499"};
+    const auto run = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), triangle.begin(), triangle.end());
+        return RunProcess(Tool, more);
+    };
+    ProcessResult result = run({"--picture-midi", In("default.mid"), "--picture-wav", In("default.wav")});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    ASSERT_EQ(run({"--picture-midi", In("three.mid"), "--bands", "3", "--repeats", "hold", "--delay", "10",
+                   "--picture-wav", In("two.wav"), "--seconds", "2"})
+                  .Status,
+              0);
+
+    SoundSettings settings;
+    std::string expected, error;
+    ASSERT_TRUE(PictureAsStandardMidiFile(*model_, 8, settings, expected, error)) << error;
+    EXPECT_EQ(ReadAll(In("default.mid")), expected);
+    settings.Repeats = RepeatedNotes::Hold;
+    settings.ScanDelay = 10;
+    ASSERT_TRUE(PictureAsStandardMidiFile(*model_, 3, settings, expected, error)) << error;
+    EXPECT_EQ(ReadAll(In("three.mid")), expected);
+    EXPECT_EQ(expected[11], 3) << "three tracks";
+
+    for (const auto& [seconds, name] : {std::pair{20, "default.wav"}, {2, "two.wav"}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WritePictureWav(*model_, seconds, In("expected.wav"), error)) << error;
+        const std::string wav = ReadAll(In(name));
+        EXPECT_EQ(wav.size(), 44u + std::size_t(seconds) * 44100 * 4);
+        EXPECT_TRUE(wav == ReadAll(In("expected.wav")));
+    }
 }
 
 }  // namespace
