@@ -208,7 +208,7 @@ void TForm1::BindHandlers()
     EditInstrument->OnChange = [this] { EditInstrumentChange(EditInstrument); };
 }
 
-void TForm1::PaintBox1MouseDown(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
+void TForm1::PaintBox1MouseDown(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     if (button == Qt::LeftButton) {
         // With every vertex slot taken the click is ignored, mark and all.
@@ -216,11 +216,22 @@ void TForm1::PaintBox1MouseDown(QObject*, Qt::MouseButton button, Qt::KeyboardMo
             marks_.Placed(PaintBox1->Canvas(), x, y, explorer_.Model().VertexCount);
             PaintBox1->VerticesChanged();
         }
+    } else if (button == Qt::RightButton && (shift & Qt::ShiftModifier)) {
+        StartBands();
     } else if (button == Qt::RightButton) {
         // The row goes on top of any playing; beyond RowPlayer::MaxRows the click is ignored.
         if (explorer_.Player().Start(y, NowMs()))
             SchedulePlayback();
     }
+}
+
+void TForm1::StartBands()
+{
+    // Like a row, on top of whatever plays; beyond RowPlayer::MaxRows nothing starts.
+    if (!explorer_.Player().StartBands(bands_, NowMs()))
+        return;
+    KeepBandsBackdrop();
+    SchedulePlayback();
 }
 
 int TForm1::PlaybackDepth() const
@@ -257,8 +268,11 @@ void TForm1::CursorDrawn(std::int32_t x, std::int32_t row)
 
 void TForm1::RowEnded(std::int32_t clickedRow)
 {
+    if (clickedRow == BandsPlayback)
+        bandsColumn_ = -1;
     explorer_.PaintPicture(PaintBox1->Canvas());
-    Announce(QStringLiteral("Row %1 played").arg(clickedRow));
+    Announce(clickedRow == BandsPlayback ? QStringLiteral("Bands played")
+                                         : QStringLiteral("Row %1 played").arg(clickedRow));
 }
 
 void TForm1::FormPaint(QObject*)

@@ -99,6 +99,10 @@ public:
     void SweepProgress(std::int32_t percent) override;
     void SweepFinished(double maxHits, std::int64_t iterationCount) override;
 
+    // Sound > Bands: how many bands a Shift+right click plays together (MinBands to MaxBands).
+    std::int32_t Bands() const { return bands_; }
+    void SetBands(std::int32_t bands);
+
     // How many rows are playing, one on top of another.
     int PlaybackDepth() const;
     // Ends every playing row at its current column (Sound > Stop Playback, Esc).
@@ -147,7 +151,10 @@ protected:
 private:
     // The row player's side: its cursor on the picture, a row's end, and its clock.
     void CursorDrawn(std::int32_t x, std::int32_t row) override;
+    void BandsCursorDrawn(std::int32_t x, std::int32_t bands) override;
     void RowEnded(std::int32_t clickedRow) override;
+    void StartBands();
+    void KeepBandsBackdrop();
     void AdvancePlayback();
     void SchedulePlayback();
 
@@ -176,6 +183,11 @@ private:
     VertexMarks marks_;
     // Wakes the row player when its next column is due.
     QTimer* playbackTimer_ = nullptr;
+
+    std::int32_t bands_ = DefaultBands;
+    // The picture as the bands' scan line found it, to put back each column it leaves.
+    std::vector<TColor> bandsBackdrop_;
+    std::int32_t bandsColumn_ = -1;
 
     bool livePreview_ = false;
     std::unique_ptr<PassPreview> preview_;

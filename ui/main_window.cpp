@@ -26,6 +26,8 @@
 #include "help_boxes.h"
 #include "movie_export_dialog.h"
 #include "movie_export_run.h"
+#include "picture_export_run.h"
+#include "picture_sound.h"
 #include "row_export_run.h"
 #include "sound_system.h"
 #include "vertex_presets.h"
@@ -93,6 +95,14 @@ TMainWindow::TMainWindow(SoundSystem& sound, QWidget* owner) : QMainWindow(owner
                                              PictureSize - 1, 1, &ok);
         return ok ? row : -1;
     };
+    AskForSeconds = [this] {
+        const FocusReturn back;
+        bool ok = false;
+        const int seconds =
+            QInputDialog::getInt(this, tr("Export Picture as Sound"), tr("Length in seconds (1 to 600):"),
+                                 PictureSoundDefaultSeconds, PictureSoundMinSeconds, PictureSoundMaxSeconds, 1, &ok);
+        return ok ? seconds : -1;
+    };
 }
 
 TMainWindow::~TMainWindow() = default;
@@ -144,6 +154,17 @@ void TMainWindow::CreateFileMenu()
             ExportSweepMovie(*request);
     });
     ExportMovieAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+    ExportPictureMidiAction = file->addAction(tr("Export Picture as M&IDI…"), this, [this] {
+        if (const QString path = AskForFile(FileQuestion::ExportPictureMidi); !path.isEmpty())
+            ExportPictureMidi(path);
+    });
+    ExportPictureSoundAction = file->addAction(tr("Export Picture as S&ound…"), this, [this] {
+        const int seconds = AskForSeconds();
+        if (seconds < 0)
+            return;
+        if (const QString path = AskForFile(FileQuestion::ExportPictureSound); !path.isEmpty())
+            ExportPictureSound(seconds, path);
+    });
     file->addSeparator();
     QuitAction = file->addAction(tr("&Quit"), this, &QWidget::close);
     QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -246,6 +267,20 @@ QString TMainWindow::AskFor(FileQuestion question)
             path += QStringLiteral(".mid");
         return path;
     }
+    case FileQuestion::ExportPictureMidi: {
+        QString path =
+            QFileDialog::getSaveFileName(this, tr("Export Picture as MIDI"), folder, tr("Standard MIDI File (*.mid)"));
+        if (!path.isEmpty() && !IsMidiFileName(path))
+            path += QStringLiteral(".mid");
+        return path;
+    }
+    case FileQuestion::ExportPictureSound: {
+        QString path =
+            QFileDialog::getSaveFileName(this, tr("Export Picture as Sound"), folder, tr("WAV audio (*.wav)"));
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".wav");
+        return path;
+    }
     case FileQuestion::SoundFont:
         return QFileDialog::getOpenFileName(this, tr("SoundFont"), QStringLiteral("/usr/share/sounds"),
                                             tr("SoundFonts (*.sf2 *.sf3);;All files (*)"));
@@ -334,6 +369,28 @@ bool TMainWindow::ExportRow(int row, const QString& path)
     QString error;
     if (!Guarded([&] { return ::ExportRow(this, form_->Core(), row, form_->Sound().SoundFont(), path, error); })) {
         if (!error.isEmpty())  // else the box was shown
+            ShowException(error);
+        return false;
+    }
+    return true;
+}
+
+bool TMainWindow::ExportPictureMidi(const QString& path)
+{
+    QString error;
+    if (!Guarded([&] { return ::ExportPictureMidi(form_->Core(), form_->Bands(), path, error); })) {
+        if (!error.isEmpty())
+            ShowException(error);
+        return false;
+    }
+    return true;
+}
+
+bool TMainWindow::ExportPictureSound(int seconds, const QString& path)
+{
+    QString error;
+    if (!Guarded([&] { return ::ExportPictureSound(this, form_->Core(), seconds, path, error); })) {
+        if (!error.isEmpty())  // else the box was shown, or the user cancelled
             ShowException(error);
         return false;
     }

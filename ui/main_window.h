@@ -49,13 +49,28 @@ public:
     void OpenDropped(const QMimeData* data);
 
     // How a file name is asked for; a test puts its own answer here. An empty answer cancels.
-    enum class FileQuestion { OpenExploration, SaveExploration, SavePicture, ExportRow, SoundFont };
+    enum class FileQuestion {
+        OpenExploration,
+        SaveExploration,
+        SavePicture,
+        ExportRow,
+        SoundFont,
+        ExportPictureMidi,
+        ExportPictureSound
+    };
     std::function<QString(FileQuestion)> AskForFile;
     // Which row File > Export Row writes, offered as the row last played; -1 cancels.
     std::function<int(int lastPlayed)> AskForRow;
 
     // Writes row `row` with the current sound settings; false after an error box.
     bool ExportRow(int row, const QString& path);
+    // How long the picture's sound lasts, in seconds (1 to 600); -1 cancels. A test puts its own
+    // answer here.
+    std::function<int()> AskForSeconds;
+    // The picture's bands (Sound > Bands) as MIDI, and the picture as sound; false after an
+    // error box (or, for the sound, a Cancel).
+    bool ExportPictureMidi(const QString& path);
+    bool ExportPictureSound(int seconds, const QString& path);
 
     // What File > Export Sweep Movie asks for; a test puts its own answer here. Nothing cancels.
     std::function<std::optional<struct MovieRequest>()> AskForMovie;
@@ -85,6 +100,9 @@ public:
     QAction* SavePictureAction;
     QAction* ExportRowAction;
     QAction* ExportMovieAction;
+    QAction* ExportPictureMidiAction;
+    QAction* ExportPictureSoundAction;
+    QMenu* BandsMenu;
     QAction* QuitAction;
     QAction* StopAction;
     QAction* UndoVertexAction;

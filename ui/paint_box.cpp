@@ -187,8 +187,9 @@ void TPaintBox::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Shift+Enter is Shift+right click: the bands of the whole picture.
         if (OnMouseDown)
-            RunHandler([&] { OnMouseDown(Qt::RightButton, Qt::NoModifier, x, y); });
+            RunHandler([&] { OnMouseDown(Qt::RightButton, event->modifiers() & Qt::ShiftModifier, x, y); });
         break;
     case Qt::Key_Escape:
         if (OnEscape)

@@ -24,6 +24,8 @@
 
 namespace {
 
+const QString BandsKey = QStringLiteral("sound/bands");
+
 QString Text(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -123,6 +125,21 @@ void TMainWindow::CreateSoundMenu()
                 PitchMapping mapping = form_->Core().Sound().Pitch;
                 mapping.Key = k;
                 UsePitchMapping(form_->Core(), mapping);
+            });
+    });
+    // How many bands Shift+right click plays together; remembered between runs.
+    BandsMenu = sound->addMenu(tr("&Bands"));
+    form_->SetBands(QSettings().value(BandsKey, DefaultBands).toInt());
+    connect(BandsMenu, &QMenu::aboutToShow, this, [this] {
+        std::vector<std::int32_t> counts;
+        for (std::int32_t b = MinBands; b <= MaxBands; ++b)
+            counts.push_back(b);
+        FillChoices<std::int32_t>(
+            BandsMenu, counts, [](const std::int32_t& b) { return QString::number(b); },
+            [this](const std::int32_t& b) { return b == form_->Bands(); },
+            [this](const std::int32_t& b) {
+                form_->SetBands(b);
+                QSettings().setValue(BandsKey, b);
             });
     });
     // Travels with explorations, like the pitch settings.
