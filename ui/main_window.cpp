@@ -158,7 +158,7 @@ void TMainWindow::CreateFileMenu()
         if (const QString path = AskForFile(FileQuestion::ExportPictureMidi); !path.isEmpty())
             ExportPictureMidi(path);
     });
-    ExportPictureSoundAction = file->addAction(tr("Export Picture as S&ound…"), this, [this] {
+    ExportPictureSoundAction = file->addAction(tr("Export Picture as Sou&nd…"), this, [this] {
         const int seconds = AskForSeconds();
         if (seconds < 0)
             return;
