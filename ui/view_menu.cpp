@@ -46,7 +46,7 @@ void TMainWindow::CreateViewMenu()
     schemes->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (std::size_t i = 0; i < VertexSchemes.size(); ++i) {
         const std::string_view key = VertexSchemes[i].Key;
-        const QString caption = i == 0 ? tr("Colour &by Vertex") : tr("Colour by Vertex, &Linear");
+        const QString caption = i == 0 ? tr("Colour &by Vertex") : tr("Colour by Vertex, L&inear");
         QAction* action = view->addAction(caption);
         action->setCheckable(true);
         action->setObjectName(QString::fromUtf8(key.data(), qsizetype(key.size())));
