@@ -208,6 +208,7 @@ void Explorer::EndProbeNote()
 void Explorer::SendProgramChange()
 {
     ::SendProgramChange(voice_, state_->Sound);
+    player_.ProgramChangeBands();
 }
 
 void Explorer::AllNotesOff()

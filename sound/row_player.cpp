@@ -52,15 +52,29 @@ void RowPlayer::PlayBandsColumn(std::int32_t bands, std::int32_t x)
     }
 }
 
-void RowPlayer::QuietBands()
+std::int32_t RowPlayer::BandsPlaying() const
 {
     std::int32_t bands = 0;
     for (const Cursor& cursor : rows_)
         bands = std::max(bands, cursor.Bands);
-    for (std::int32_t band = 0; band < bands; ++band) {
+    return bands;
+}
+
+void RowPlayer::QuietBands()
+{
+    for (std::int32_t band = 0; band < BandsPlaying(); ++band) {
         NoteVoice& bandVoice = bandVoices_[std::size_t(band)];
         bandVoice.Wire = voice_.Wire;
         AllNotesOff(bandVoice, settings_.Pitch);
+    }
+}
+
+void RowPlayer::ProgramChangeBands()
+{
+    for (std::int32_t band = 0; band < BandsPlaying(); ++band) {
+        NoteVoice& bandVoice = bandVoices_[std::size_t(band)];
+        bandVoice.Wire = voice_.Wire;
+        SendProgramChange(bandVoice, settings_);
     }
 }
 

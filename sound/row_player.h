@@ -75,8 +75,14 @@ public:
     // Quiet for the bands' channels while a bands playback is in the stack (AllNotesOff on each of
     // its bands' voices); nothing otherwise. Channel 1 is the caller's voice's, quietened by it.
     void QuietBands();
+    // The instrument's program change on the bands' channels while a bands playback is in the
+    // stack, so that the bands follow the Instrument slider as a row does; nothing otherwise.
+    void ProgramChangeBands();
 
 private:
+    // The most bands of any bands playback in the stack; 0 without one.
+    std::int32_t BandsPlaying() const;
+
     struct Cursor {
         std::int32_t ClickedRow;
         std::int32_t Column;  // drawn, its note still to come

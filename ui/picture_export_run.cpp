@@ -54,10 +54,9 @@ bool ExportPictureSound(QWidget* parent, const Explorer& core, std::int32_t seco
         return Fail(error, why);
 
     const FocusReturn back;
-    QProgressDialog progress(QObject::tr("Making the picture's sound, %1 seconds, into %2…")
-                                 .arg(seconds)
-                                 .arg(QFileInfo(path).fileName()),
-                             QObject::tr("Cancel"), 0, 1000, parent);
+    QProgressDialog progress(
+        QObject::tr("Making the picture's sound, %1 seconds, into %2…").arg(seconds).arg(QFileInfo(path).fileName()),
+        QObject::tr("Cancel"), 0, 1000, parent);
     progress.setWindowTitle(QObject::tr("Export Picture as Sound"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);

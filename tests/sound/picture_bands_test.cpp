@@ -179,15 +179,20 @@ TEST_F(BandsPlaybackTest, SumsBeyond32BitsAreMeasuredAgainstTheLargestSum)
     EXPECT_EQ(Sent(), ProgramChange(32) + NoteOn(82) + NoteOff(82) + NoteOn(46) + NoteOff(46) + Quiet());
 }
 
-TEST_F(BandsPlaybackTest, QuietReachesTheBandsChannelsOnlyWhileBandsPlay)
+TEST_F(BandsPlaybackTest, QuietAndANewInstrumentReachTheBandsChannelsOnlyWhileBandsPlay)
 {
     player_.QuietBands();
+    player_.ProgramChangeBands();
     EXPECT_TRUE(Sent().empty());
     bands_ = 3;
     ASSERT_TRUE(player_.StartBands(3, 0));
     ForgetSent();
     player_.QuietBands();
     EXPECT_EQ(Sent(), On(0, Quiet()) + On(1, Quiet()) + On(2, Quiet()));
+    ForgetSent();
+    settings.Instrument = 73;
+    player_.ProgramChangeBands();
+    EXPECT_EQ(Sent(), On(0, ProgramChange(73)) + On(1, ProgramChange(73)) + On(2, ProgramChange(73)));
     EXPECT_FALSE(player_.StartBands(0, 0));
     EXPECT_FALSE(player_.StartBands(16, 0));
     EXPECT_EQ(player_.Playing(), 1);
