@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -84,20 +85,21 @@ TEST_F(BandsWindowTest, ShiftRightClickPlaysTheBandsWithOneScanLineAndTheNotesOf
     QTest::mouseClick(form->PaintBox1, Qt::RightButton, Qt::ShiftModifier, QPoint(100, 100));
     ASSERT_EQ(form->PlaybackDepth(), 1);
 
-    // One white column at a time moves across the picture.
+    // One white column at a time moves across the picture; looked at every tenth of a second,
+    // as a grab of the whole picture is not free.
     int seen = 0, lastSeen = -1;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const std::vector<int> white = WhiteColumns();
-            EXPECT_LE(white.size(), 1u);
-            if (white.size() == 1 && white[0] != lastSeen) {
-                EXPECT_GT(white[0], lastSeen);
-                lastSeen = white[0];
-                ++seen;
-            }
-            return form->PlaybackDepth() == 0;
-        },
-        60'000));
+    const auto start = std::chrono::steady_clock::now();
+    while (form->PlaybackDepth() > 0) {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+        QTest::qWait(100);
+        const std::vector<int> white = WhiteColumns();
+        EXPECT_LE(white.size(), 1u);
+        if (white.size() == 1 && white[0] != lastSeen) {
+            EXPECT_GT(white[0], lastSeen);
+            lastSeen = white[0];
+            ++seen;
+        }
+    }
     EXPECT_GE(seen, 3);
     EXPECT_TRUE(WhiteColumns().empty());
     EXPECT_EQ(Picture().convertToFormat(QImage::Format_RGB32), Painted());
