@@ -31,6 +31,6 @@ struct DecodedSound {
     std::vector<float> Samples;  // the first channel, at full scale 1
 };
 
-// The first sound stream, every sample its decoder gives (priming included); empty Codec when
-// the movie has none.
+// The first sound stream, every sample its decoder gives (FFmpeg drops the priming the container
+// marks); an empty Codec when the movie has none.
 DecodedSound DecodeSound(const std::string& path);
