@@ -240,7 +240,7 @@ bool MovieEncoder::State::OpenSound(std::string& error)
     const AVCodec* codec = choice.Codec ? avcodec_find_encoder_by_name(choice.Codec) : nullptr;
     if (!codec) {
         error = choice.Codec ? std::string("this system's FFmpeg has no ") + choice.Codec + " encoder"
-                             : std::string("a .gif movie holds no sound");
+                             : MovieSoundtrackProblem(Format);
         return false;
     }
     Sound->Stream = avformat_new_stream(Container, nullptr);

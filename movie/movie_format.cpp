@@ -31,14 +31,22 @@ std::optional<MovieFormat> MovieFormatOf(const std::string& path)
     return std::nullopt;
 }
 
-std::string MovieRequestProblem(const std::string& path, int fps)
+std::string MovieRequestProblem(const std::string& path, int fps, bool soundtrack)
 {
-    if (!MovieFormatOf(path))
+    const std::optional<MovieFormat> format = MovieFormatOf(path);
+    if (!format)
         return path + ": a movie's name must end in " + MovieExtensionList();
     if (fps < MovieMinFps || fps > MovieMaxFps)
         return "the frame rate must be " + std::to_string(MovieMinFps) + " to " + std::to_string(MovieMaxFps) +
                " frames per second, not " + std::to_string(fps);
+    if (soundtrack)
+        return MovieSoundtrackProblem(*format);
     return {};
+}
+
+std::string MovieSoundtrackProblem(MovieFormat format)
+{
+    return format == MovieFormat::Gif ? "a .gif movie holds no sound" : "";
 }
 
 std::string MovieExtensionList()

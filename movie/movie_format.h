@@ -19,8 +19,12 @@ inline constexpr int MovieDefaultFps = 30;
 // The format `path`'s extension names (case-insensitive), or nullopt for any other.
 std::optional<MovieFormat> MovieFormatOf(const std::string& path);
 
-// Empty when a movie can be written to `path` at `fps`, else one sentence saying why not.
-std::string MovieRequestProblem(const std::string& path, int fps);
+// Empty when a movie can be written to `path` at `fps` (with a soundtrack if asked), else one
+// sentence saying why not.
+std::string MovieRequestProblem(const std::string& path, int fps, bool soundtrack = false);
+
+// Why a movie of `format` cannot hold a soundtrack, or empty when it can.
+std::string MovieSoundtrackProblem(MovieFormat format);
 
 // The extensions, as a file dialog's filter or a message lists them: ".mp4, .webm, .mkv, .gif".
 std::string MovieExtensionList();

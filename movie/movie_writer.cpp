@@ -41,6 +41,8 @@ struct MovieWriter::Encoder {
     std::string Error;
     std::atomic<bool> CancelRequested{false};
     std::atomic<std::int64_t> Encoded{0};
+    int Fps = 0;
+    std::int32_t SoundRate = 0;  // 0 without a soundtrack
 
     ~Encoder()
     {
@@ -123,7 +125,7 @@ MovieWriter::~MovieWriter() = default;
 bool MovieWriter::Open(const std::string& path, int fps, const std::string& comment, std::string& error,
                        bool soundtrack)
 {
-    if (std::string problem = MovieRequestProblem(path, fps); !problem.empty()) {
+    if (std::string problem = MovieRequestProblem(path, fps, soundtrack); !problem.empty()) {
         error = problem;
         return false;
     }
@@ -158,6 +160,8 @@ bool MovieWriter::OpenStaged(const std::string& stagedFile, MovieFormat format, 
     encoder_->Codec = MovieEncoder::Open(stagedFile, format, fps, comment, error, soundtrack);
     if (!encoder_->Codec)
         return false;
+    encoder_->Fps = fps;
+    encoder_->SoundRate = soundtrack ? MovieEncoder::SoundtrackRate(format) : 0;
     encoder_->Start();
     return true;
 }
@@ -220,6 +224,21 @@ bool MovieWriter::Finish(std::string& error)
         e.Output.reset();
     }
     return done;
+}
+
+int MovieWriter::Fps() const
+{
+    return encoder_->Fps;
+}
+
+bool MovieWriter::HasSoundtrack() const
+{
+    return encoder_->SoundRate > 0;
+}
+
+std::int32_t MovieWriter::SoundtrackRate() const
+{
+    return encoder_->SoundRate;
 }
 
 std::int64_t MovieWriter::FramesEncoded() const

@@ -47,6 +47,12 @@ public:
     // was cancelled; then no file is left.
     bool Finish(std::string& error);
 
+    // What the movie was opened with: its frame rate, and whether it has a soundtrack and at what
+    // sample rate (MovieEncoder::SoundtrackRate).
+    int Fps() const;
+    bool HasSoundtrack() const;
+    std::int32_t SoundtrackRate() const;
+
     // Pictures encoded so far; from any thread, for a progress display.
     std::int64_t FramesEncoded() const;
 

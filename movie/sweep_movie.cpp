@@ -59,6 +59,8 @@ SweepMovie::SweepMovie(MovieWriter& writer, MovieMode mode, const TChaosModel& s
             passSums_.resize(sumsBefore_.size());
         }
     }
+    if (writer_.HasSoundtrack())
+        soundtrack_ = std::make_unique<SweepSoundtrack>(writer_.Fps(), writer_.SoundtrackRate());
     painter_ = std::thread([this] { Paint(); });
 }
 
@@ -134,7 +136,8 @@ void SweepMovie::PaintQueue()
         Pass pass = std::move(queue_.front());
         hold.unlock();
         PaintFrame(pass);
-        const bool taken = writer_.AddFrame(sink_->Image().data());
+        const bool taken =
+            writer_.AddFrame(sink_->Image().data(), soundtrack_ ? sound_.data() : nullptr, std::int64_t(sound_.size()));
         hold.lock();
         // Taken off the queue only now, so that Finish returns once the last frame is with the writer.
         queue_.pop_front();
@@ -161,6 +164,11 @@ void SweepMovie::PaintFrame(Pass& pass)
             KeepAddedHits(frame.HitGrid, std::span<const std::int32_t, CellCount>(before_.data(), CellCount));
         // This pass's grid is the next one's "before"; the old one goes back for reuse.
         std::swap(before_, pass.Grid);
+    }
+    if (soundtrack_) {
+        // The rows of the hits the frame shows: the pass's alone, or the grid's so far.
+        sound_.clear();
+        soundtrack_->AddFrame(RowHitsOfGrid(frame.HitGrid.data()), sound_);
     }
     if (!byVertex_) {
         PaintGrid(frame, scheme_, *sink_);

@@ -3,7 +3,9 @@
 // colour multiplier of the state the sweep starts from (any scheme of picture_painter.h; those by
 // vertex from the credits after the pass and the palette). The sweep hands over the grid after each
 // pass; a painter thread of the recorder's own paints it and hands the picture to the writer, so
-// that sweeping, painting and encoding run side by side.
+// that sweeping, painting and encoding run side by side. When the writer has a soundtrack, the
+// painter also makes each frame's stretch of it (SweepSoundtrack) from the rows of the hits the
+// frame shows, and hands it over with the picture.
 
 #include <atomic>
 #include <condition_variable>
@@ -20,6 +22,7 @@
 #include "chaos_model.h"
 #include "movie_writer.h"
 #include "sweep.h"
+#include "sweep_soundtrack.h"
 #include "vertex_color_sums.h"
 #include "vertex_credits.h"
 #include "vertex_palette.h"
@@ -87,8 +90,10 @@ private:
     std::vector<std::int32_t> before_;    // Alone: the grid before the pass being painted
     const bool byVertex_;                 // the scheme colours each hit by its vertex
     const VertexPalette palette_;
-    std::vector<ColorSum> sumsBefore_;  // Alone, by vertex: the colour sums before that pass
-    std::vector<ColorSum> passSums_;    // and the pass's own
+    std::vector<ColorSum> sumsBefore_;             // Alone, by vertex: the colour sums before that pass
+    std::vector<ColorSum> passSums_;               // and the pass's own
+    std::unique_ptr<SweepSoundtrack> soundtrack_;  // when the writer has one
+    std::vector<float> sound_;                     // the frame being painted's stretch of it
 
     std::mutex lock_;
     std::condition_variable changed_;

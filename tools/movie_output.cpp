@@ -12,7 +12,7 @@ bool RecordMovieRun(const RenderOptions& options, RequestedOutputs& outputs, Exp
         return false;
     MovieWriter writer;
     if (!writer.OpenStaged(staged, *MovieFormatOf(*options.MoviePath), options.MovieFps, WriteExploration(core.State()),
-                           error)) {
+                           error, options.MovieSoundtrack)) {
         error = "cannot write " + PrintableText(*options.MoviePath, PrintablePathLimit) + ": " + error;
         return false;
     }

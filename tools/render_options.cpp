@@ -178,7 +178,7 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
                                 wav, low, high, scaleName, keyName, preset, rule, movie, movieMode, fps, repeats,
                                 vertexColors, colorSums, preview, previewPng, trace;
     std::string pictureMidi, bands, pictureWav, seconds;
-    bool sustain = false, noSustain = false;
+    bool sustain = false, noSustain = false, soundtrack = false;
     RenderOptions options;
 
     app.add_option("--open", open,
@@ -235,6 +235,9 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
                    "alone: each frame shows only its multiplier's hits; growing: the hits so far (default alone)")
         ->type_name("MODE");
     app.add_option("--fps", fps, "frames per second of the movie, 1 to 60 (default 30)")->type_name("N");
+    app.add_flag("--soundtrack", soundtrack,
+                 "give the movie a sound: each frame's rows as the picture as sound plays a column, as loud as the "
+                 "log of the rows' hits in the frame (AAC in .mp4, Opus in .webm, FLAC in .mkv; a .gif holds none)");
     app.add_option("--row", row, "play row Y (0 to 499) of the picture after the sweeps, as a right click does")
         ->type_name("Y");
     app.add_option("--delay", delay, "milliseconds per column of the playback, 10 to 500 (default 130)")
@@ -414,6 +417,14 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             options.MovieFps = ParseWhole("--fps", fps, MovieMinFps, MovieMaxFps);
         if ((app.count("--movie-mode") > 0 || app.count("--fps") > 0) && !options.MoviePath)
             throw BadArgument{"--movie-mode and --fps need --movie FILE"};
+        if (soundtrack) {
+            if (!options.MoviePath)
+                throw BadArgument{"--soundtrack needs --movie FILE"};
+            if (const std::string problem = MovieSoundtrackProblem(*MovieFormatOf(*options.MoviePath));
+                !problem.empty())
+                throw BadArgument{"--soundtrack: " + problem};
+            options.MovieSoundtrack = true;
+        }
         if (app.count("--preview") > 0)
             options.PreviewPosition = ParseSliderValue("--preview", preview, DistanceFromSlider);
         if (app.count("--preview-png") > 0)

@@ -39,6 +39,7 @@ struct RenderOptions {
     std::optional<std::string> MoviePath;
     std::string MovieModeName = "alone";
     std::int32_t MovieFps = 30;
+    bool MovieSoundtrack = false;  // the movie holds the frames' rows as sound
     // Playback of one row, offline, with the sound settings that are also saved.
     std::optional<std::int32_t> Row;
     std::optional<std::int32_t> DelayMs;

@@ -1,5 +1,6 @@
 #include "movie_export_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -51,12 +52,19 @@ std::optional<MovieRequest> AskForMovieRequest(QWidget* parent, const QString& f
     fps->setAccessibleName(QObject::tr("Frame rate"));
     form->addRow(QObject::tr("Frame &rate:"), fps);
 
+    // Each frame's rows heard as the picture as sound plays a column; a .gif holds no sound.
+    auto* sound = new QCheckBox(QObject::tr("With &sound"), &dialog);
+    sound->setAccessibleName(QObject::tr("With sound"));
+    sound->setToolTip(QObject::tr("Each frame's rows sound as one column of the picture as sound: AAC in .mp4, Opus "
+                                  "in .webm, FLAC in .mkv; a .gif holds no sound"));
+    form->addRow(sound);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     // A file the movie cannot be written to is said at once, and the dialog stays.
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-        const std::string problem = MovieRequestProblem(path->text().toStdString(), fps->value());
+        const std::string problem = MovieRequestProblem(path->text().toStdString(), fps->value(), sound->isChecked());
         if (!problem.empty()) {
             ShowException(QString::fromStdString(problem));
             return;
@@ -65,5 +73,6 @@ std::optional<MovieRequest> AskForMovieRequest(QWidget* parent, const QString& f
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return MovieRequest{path->text(), static_cast<MovieMode>(mode->currentData().toInt()), fps->value()};
+    return MovieRequest{path->text(), static_cast<MovieMode>(mode->currentData().toInt()), fps->value(),
+                        sound->isChecked()};
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The small dialog before a sweep movie: the file, the mode and the frame rate.
+// The small dialog before a sweep movie: the file, the mode, the frame rate and whether it has sound.
 
 #include <optional>
 

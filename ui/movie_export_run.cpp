@@ -30,7 +30,8 @@ bool ExportSweepMovie(QWidget* parent, const Exploration& current, const MovieRe
 {
     std::string why;
     MovieWriter writer;
-    if (!writer.Open(QFile::encodeName(request.Path).toStdString(), request.Fps, WriteExploration(current), why)) {
+    if (!writer.Open(QFile::encodeName(request.Path).toStdString(), request.Fps, WriteExploration(current), why,
+                     request.Soundtrack)) {
         error = QString::fromStdString(why);
         return false;
     }

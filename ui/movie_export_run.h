@@ -13,6 +13,7 @@ struct MovieRequest {
     QString Path;
     MovieMode Mode = MovieMode::Alone;
     int Fps = 30;
+    bool Soundtrack = false;  // "With sound": the frames' rows as sound
 };
 
 // Records the movie of `current`'s next sweep into request.Path; false with `error` (one sentence)

@@ -88,3 +88,58 @@ DecodedMovie DecodeMovie(const std::string& path)
     avformat_close_input(&container);
     return movie;
 }
+
+DecodedSound DecodeSound(const std::string& path)
+{
+    DecodedSound sound;
+    AVFormatContext* container = nullptr;
+    if (avformat_open_input(&container, path.c_str(), nullptr, nullptr) < 0)
+        return sound;
+    avformat_find_stream_info(container, nullptr);
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(container, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (index >= 0 && codec) {
+        AVCodecContext* decoder = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(decoder, container->streams[index]->codecpar);
+        if (avcodec_open2(decoder, codec, nullptr) >= 0) {
+            sound.Codec = codec->name;
+            sound.Rate = decoder->sample_rate;
+            sound.Channels = decoder->ch_layout.nb_channels;
+            AVPacket* packet = av_packet_alloc();
+            AVFrame* frame = av_frame_alloc();
+            const auto take = [&] {
+                while (avcodec_receive_frame(decoder, frame) >= 0) {
+                    for (int i = 0; i < frame->nb_samples; ++i) {
+                        float value = 0;
+                        switch (frame->format) {
+                        case AV_SAMPLE_FMT_FLTP:
+                        case AV_SAMPLE_FMT_FLT:
+                            value = reinterpret_cast<const float*>(
+                                frame->data[0])[i * (frame->format == AV_SAMPLE_FMT_FLT ? sound.Channels : 1)];
+                            break;
+                        case AV_SAMPLE_FMT_S16:
+                            value =
+                                reinterpret_cast<const std::int16_t*>(frame->data[0])[i * sound.Channels] / 32767.0f;
+                            break;
+                        default:
+                            break;
+                        }
+                        sound.Samples.push_back(value);
+                    }
+                }
+            };
+            while (av_read_frame(container, packet) >= 0) {
+                if (packet->stream_index == index && avcodec_send_packet(decoder, packet) >= 0)
+                    take();
+                av_packet_unref(packet);
+            }
+            avcodec_send_packet(decoder, nullptr);
+            take();
+            av_frame_free(&frame);
+            av_packet_free(&packet);
+        }
+        avcodec_free_context(&decoder);
+    }
+    avformat_close_input(&container);
+    return sound;
+}

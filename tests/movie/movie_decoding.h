@@ -1,6 +1,6 @@
 #pragma once
 // Reads a movie back with FFmpeg's decoders, independently of the writer: its frames, as pictures
-// where they are RGB, and its comment tag.
+// where they are RGB, its comment tag, and its sound.
 
 #include <cstdint>
 #include <string>
@@ -23,3 +23,14 @@ struct DecodedMovie {
 };
 
 DecodedMovie DecodeMovie(const std::string& path);
+
+struct DecodedSound {
+    std::string Codec;
+    int Rate = 0;
+    int Channels = 0;
+    std::vector<float> Samples;  // the first channel, at full scale 1
+};
+
+// The first sound stream, every sample its decoder gives (FFmpeg drops the priming the container
+// marks); an empty Codec when the movie has none.
+DecodedSound DecodeSound(const std::string& path);

@@ -335,6 +335,7 @@ TEST_F(RenderTool, HelpNamesEveryOptionAndSucceeds)
                                "--movie",
                                "--movie-mode",
                                "--fps",
+                               "--soundtrack",
                                "--repeats",
                                "--vertex-colors",
                                "--color-sums",

@@ -67,6 +67,9 @@ TEST_F(RenderMovie, BadMovieArgumentsAreRefusedWithStatus2AndNoFile)
         {{"--movie", movie, "--movie-mode", "sideways"}, "--movie-mode"},
         {{"--movie-mode", "growing"}, "need --movie"},
         {{"--fps", "30"}, "need --movie"},
+        {{"--movie", (dir_ / "m.gif").string(), "--soundtrack"}, "--soundtrack: a .gif movie holds no sound"},
+        {{"--movie", (dir_ / "m.GIF").string(), "--soundtrack", "--fps", "10"}, "holds no sound"},
+        {{"--soundtrack"}, "--soundtrack needs --movie"},
         {{"--movie", (dir_ / "folder.mp4").string()}, "folder.mp4"},
         {{"--movie", (dir_ / "missing" / "m.gif").string()}, "missing"},
         {{"--movie", movie, "--png", movie}, "both name"},
@@ -121,6 +124,44 @@ TEST_F(RenderMovie, SecondRunIsRecordedAndItsLastGrowingFrameIsThePicture)
     const std::vector<TColor>& last = decoded.Pictures.back();
     EXPECT_EQ(DifferingPixels(last, png), 0);
     EXPECT_FALSE(decoded.Pictures.front() == last);
+}
+
+// With --soundtrack each container holds a mono sound stream as long as the pictures (a movie's
+// sound is tested in depth in movie_tests); without it, none.
+TEST_F(RenderMovie, SoundtrackGivesEachContainerItsSoundAsLongAsThePictures)
+{
+    struct Case {
+        const char* Name;
+        bool Soundtrack;
+        const char* Codec;  // empty for none
+        int Rate;
+        std::int64_t Slack;  // samples: AAC's and Opus's blocks (movie_soundtrack_test.cpp)
+    };
+    const Case cases[] = {{"s.mkv", true, "flac", 44100, 0},
+                          {"s.mp4", true, "aac", 44100, 1024},
+                          {"s.webm", true, "opus", 48000, 960},
+                          {"n.mkv", false, "", 0, 0},
+                          {"n.mp4", false, "", 0, 0}};
+    constexpr int fps = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string movie = (dir_ / c.Name).string();
+        std::vector<std::string> arguments = Sweep + std::vector<std::string>{"--movie", movie, "--fps", "7"};
+        if (c.Soundtrack)
+            arguments.push_back("--soundtrack");
+        const ProcessResult result = RunProcess(Tool, arguments);
+        ASSERT_EQ(result.Status, 0) << result.Err;
+        const DecodedMovie pictures = DecodeMovie(movie);
+        EXPECT_EQ(pictures.FrameCount, Passes);
+        const DecodedSound sound = DecodeSound(movie);
+        EXPECT_EQ(sound.Codec, c.Codec);
+        if (!c.Soundtrack)
+            continue;
+        EXPECT_EQ(sound.Channels, 1);
+        const std::int64_t expected = Passes * c.Rate / fps;
+        EXPECT_LE(std::abs(std::int64_t(sound.Samples.size()) - expected), c.Slack)
+            << sound.Samples.size() << " samples, not " << expected;
+    }
 }
 
 TEST_F(RenderMovie, AGrowingMovieByVertexEndsOnThePictureInTheColoursGiven)

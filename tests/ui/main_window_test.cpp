@@ -17,8 +17,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -37,7 +39,9 @@
 #include "main_window.h"
 #include "main_window_fixture.h"
 #include "modal_box_watcher.h"
+#include "movie_decoding.h"
 #include "movie_export_run.h"
+#include "movie_format.h"
 #include "output_choice.h"
 #include "pitch_mapping.h"
 #include "random.h"
@@ -733,6 +737,63 @@ TEST_F(MainWindowTest, ASweepMovieRecordsWhatRunWouldDoNextAndLeavesTheWindowAsI
     EXPECT_FALSE(window->ExportSweepMovie(MovieRequest{Path("sweep.avi"), MovieMode::Alone, 30}));
     EXPECT_EQ(watcher.Shown, 1);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "sweep.avi"));
+}
+
+// The dialog itself: "With sound" is offered, unticked; ticked with a .gif it is refused and the
+// dialog stays; ticked with an .mkv the movie holds the sound, as long as its frames.
+TEST_F(MainWindowTest, TheMovieDialogsWithSoundGivesTheMovieItsSound)
+{
+    ShowWindow();
+    MakeSomething();
+    ModalBoxWatcher watcher;
+    bool offered = false, uncheckedAtFirst = false, drawn = false, stayedOpen = false;
+    std::function<void()> fillIn = [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog->windowTitle() != "Export Sweep Movie") {
+            QTimer::singleShot(20, fillIn);
+            return;
+        }
+        QCheckBox* sound = nullptr;
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+            if (box->text() == "With &sound")
+                sound = box;
+        offered = sound != nullptr && sound->isVisible();
+        if (!offered) {
+            dialog->reject();
+            return;
+        }
+        uncheckedAtFirst = !sound->isChecked();
+        // The box is on the screen: its grab holds more than one colour.
+        const QImage look = sound->grab().toImage();
+        for (int y = 0; y < look.height() && !drawn; ++y)
+            for (int x = 0; x < look.width() && !drawn; ++x)
+                drawn = look.pixel(x, y) != look.pixel(0, 0);
+        sound->setChecked(true);
+        auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        dialog->findChild<QLineEdit*>()->setText(Path("sound.gif"));
+        watcher.Arm();
+        ok->click();
+        stayedOpen = dialog->isVisible();
+        dialog->findChild<QLineEdit*>()->setText(Path("sound.mkv"));
+        ok->click();
+    };
+    QTimer::singleShot(0, fillIn);
+    QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(offered);
+    EXPECT_TRUE(uncheckedAtFirst);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(watcher.Shown, 1);
+    EXPECT_EQ(watcher.Text.toStdString(), "a .gif movie holds no sound.");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "sound.gif"));
+
+    const std::string movie = (dir_ / "sound.mkv").string();
+    const DecodedMovie pictures = DecodeMovie(movie);
+    ASSERT_TRUE(pictures.Opened) << pictures.Problem;
+    const DecodedSound sound = DecodeSound(movie);
+    EXPECT_EQ(sound.Codec, "flac");
+    EXPECT_EQ(std::int64_t(sound.Samples.size()), pictures.FrameCount * 44100 / MovieDefaultFps);
+    EXPECT_GT(pictures.FrameCount, 1);
 }
 
 }  // namespace
