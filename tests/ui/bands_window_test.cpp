@@ -49,23 +49,10 @@ protected:
         ASSERT_EQ(form->Bands(), bands);
     }
 
-    QImage Painted() const
-    {
-        ImageSink sink;
-        form->Core().PaintPicture(sink);
-        QImage image(PictureSize, PictureSize, QImage::Format_RGB32);
-        for (int y = 0; y < PictureSize; ++y)
-            for (int x = 0; x < PictureSize; ++x) {
-                const TColor c = sink.Pixel(x, y);
-                image.setPixel(x, y, qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
-            }
-        return image;
-    }
-
     // The columns white from top to bottom on the screen.
     std::vector<int> WhiteColumns() const
     {
-        const QImage shown = Picture().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = OnScreen();
         std::vector<int> white;
         for (int x = 1; x < PictureSize - 1; ++x) {
             bool all = true;
@@ -102,7 +89,7 @@ TEST_F(BandsWindowTest, ShiftRightClickPlaysTheBandsWithOneScanLineAndTheNotesOf
     }
     EXPECT_GE(seen, 3);
     EXPECT_TRUE(WhiteColumns().empty());
-    EXPECT_EQ(Picture().convertToFormat(QImage::Format_RGB32), Painted());
+    EXPECT_EQ(OnScreen(), PaintedPicture());
     EXPECT_EQ(form->LastAnnouncement(), "Bands played");
 
     // The messages, in order, are the bands' as the export records them, but for the program
@@ -130,7 +117,7 @@ TEST_F(BandsWindowTest, ShiftEnterPlaysTheBandsFromTheKeyboardAndEscStopsThem)
     // Without the keyboard cursor's marker, which is drawn over the picture.
     form->ButtonRun->setFocus();
     EXPECT_TRUE(WhiteColumns().empty());
-    EXPECT_EQ(Picture().convertToFormat(QImage::Format_RGB32), Painted());
+    EXPECT_EQ(OnScreen(), PaintedPicture());
 }
 
 TEST_F(BandsWindowTest, ThePictureIsExportedAsTheRendererWritesItAndACancelledSoundLeavesNoFile)

@@ -52,26 +52,6 @@ protected:
         EXPECT_TRUE(preview.Paint(form->Core(), form->Core().Model().DistanceFrom, sink));
         return AsImage(sink);
     }
-
-    QImage ThePicture() const
-    {
-        ImageSink sink;
-        form->Core().PaintPicture(sink);
-        return AsImage(sink);
-    }
-
-    static QImage AsImage(const ImageSink& sink)
-    {
-        QImage image(PictureSize, PictureSize, QImage::Format_RGB32);
-        for (int y = 0; y < PictureSize; ++y)
-            for (int x = 0; x < PictureSize; ++x) {
-                const TColor c = sink.Pixel(x, y);
-                image.setPixel(x, y, qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
-            }
-        return image;
-    }
-
-    QImage OnScreen() const { return Picture().convertToFormat(QImage::Format_RGB32); }
 };
 
 TEST_F(LivePreviewTest, ADragOfFromShowsThePreviewOnTheScreenAndThePictureAfterTheRelease)
@@ -79,7 +59,7 @@ TEST_F(LivePreviewTest, ADragOfFromShowsThePreviewOnTheScreenAndThePictureAfterT
     window->LivePreviewAction->trigger();
     ASSERT_TRUE(form->LivePreview());
     const Exploration before = form->CurrentExploration();
-    const QImage picture = ThePicture();
+    const QImage picture = PaintedPicture();
     ASSERT_EQ(OnScreen(), picture);
 
     const QPoint handle = FromHandle();
@@ -103,7 +83,7 @@ TEST_F(LivePreviewTest, ADragOfFromShowsThePreviewOnTheScreenAndThePictureAfterT
 TEST_F(LivePreviewTest, AKeyShowsThePreviewForASecondAndAnythingDoneEndsIt)
 {
     window->LivePreviewAction->trigger();
-    const QImage picture = ThePicture();
+    const QImage picture = PaintedPicture();
     form->TrackBarFrom->setFocus();
     QTest::keyClick(form->TrackBarFrom, Qt::Key_Right);
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->PaintBox1->PreviewShown(); }, 10'000));
@@ -116,7 +96,7 @@ TEST_F(LivePreviewTest, AKeyShowsThePreviewForASecondAndAnythingDoneEndsIt)
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->PaintBox1->PreviewShown(); }, 10'000));
     form->ButtonRunClick(form->ButtonRun);
     EXPECT_FALSE(form->PaintBox1->PreviewShown());
-    EXPECT_EQ(OnScreen(), ThePicture());
+    EXPECT_EQ(OnScreen(), PaintedPicture());
 }
 
 TEST_F(LivePreviewTest, OffAtFirstStartNoPreviewAndTheChoiceIsRemembered)

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "exploration_recovery.h"
+#include "image_sink.h"
 #include "main_window.h"
 #include "scratch_folder.h"
 #include "window_fixture.h"
@@ -72,6 +73,24 @@ protected:
     static std::filesystem::path RecoveryFile() { return ExplorationRecovery::FilePath().toStdString(); }
 
     QImage Picture() const { return form->PaintBox1->grab().toImage(); }
+    // What the screen should show: the core's picture, painted afresh, or any painted surface.
+    QImage PaintedPicture() const
+    {
+        ImageSink sink;
+        form->Core().PaintPicture(sink);
+        return AsImage(sink);
+    }
+    static QImage AsImage(const ImageSink& sink)
+    {
+        QImage image(PictureSize, PictureSize, QImage::Format_RGB32);
+        for (int y = 0; y < PictureSize; ++y)
+            for (int x = 0; x < PictureSize; ++x) {
+                const TColor c = sink.Pixel(x, y);
+                image.setPixel(x, y, qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
+            }
+        return image;
+    }
+    QImage OnScreen() const { return Picture().convertToFormat(QImage::Format_RGB32); }
 
     // Waits for every playing row to end, as the window's clock plays them.
     bool WaitForRowsToEnd(int timeoutMs = 60'000)

@@ -13,34 +13,24 @@
 #include <QTest>
 
 #include "main_window.h"
+#include "main_window_fixture.h"
 #include "step_through_overlay.h"
-#include "window_fixture.h"
 
 namespace {
 
-class StepThroughTest : public ::testing::Test {
+class StepThroughTest : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        QSettings().clear();
-        window = std::make_unique<TMainWindow>(program_.Sound());
-        form = window->Form();
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        MainWindowTest::SetUp();
+        ShowWindow();
         // The vertices of the worked example, placed by the left click's handler (QTest would take a
         // click at (0, 0) for one in the middle).
         for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {250, 499}})
             form->PaintBox1MouseDown(form->PaintBox1, Qt::LeftButton, {}, x, y);
     }
-    void TearDown() override
-    {
-        window.reset();
-        QSettings().clear();
-    }
-
-    QImage Screen() const { return form->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-    std::vector<TColor> Picture() const
+    // The picture's own pixels, which the overlay must leave alone.
+    std::vector<TColor> CanvasPixels() const
     {
         const auto& image = form->PaintBox1->Canvas().Image();
         return {image.begin(), image.end()};
@@ -70,17 +60,13 @@ protected:
     {
         return QTest::qWaitFor([this] { return window->StepThrough() == nullptr; });
     }
-
-    ProgramAtLoad program_;
-    std::unique_ptr<TMainWindow> window;
-    TForm1* form = nullptr;
 };
 
 TEST_F(StepThroughTest, StepsByKeyboardAreDrawnOverThePictureToldAndSoundedThenEscLeavesAllAsItWas)
 {
     const Exploration before = form->Core().State();
-    const std::vector<TColor> picture = Picture();
-    const QImage plain = Screen();
+    const std::vector<TColor> picture = CanvasPixels();
+    const QImage plain = OnScreen();
 
     // S on the picture, which has the keyboard after F6.
     form->ToggleKeyboardExploration();
@@ -89,18 +75,18 @@ TEST_F(StepThroughTest, StepsByKeyboardAreDrawnOverThePictureToldAndSoundedThenE
     StepThroughOverlay* overlay = window->StepThrough();
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(overlay->hasFocus());
-    const QImage opened = Screen();
+    const QImage opened = OnScreen();
     program_.Midi->Clear();
 
     Key(Qt::Key_Right);
     EXPECT_EQ(form->LastAnnouncement(), "jump 1: toward vertex 2 at 499, 0; now 374.5, 125.0, pixel 374, 125");
-    const QImage first = Screen();
+    const QImage first = OnScreen();
     EXPECT_GE(ChangedAround(opened, first, {374, 125}, 4), 12) << "no dot at the new point";
     EXPECT_GE(ChangedAround(opened, first, {499, 0}, 10), 8) << "the chosen vertex is not ringed";
     EXPECT_EQ(NotesOn(), std::vector<int>{StepThroughOverlay::VertexNote(form->Core().Sound().Pitch, 1)});
 
     Key(Qt::Key_Space);
-    const QImage second = Screen();
+    const QImage second = OnScreen();
     EXPECT_GE(ChangedAround(first, second, {187, 62}, 4), 12) << "the dot did not move on";
     EXPECT_TRUE(form->LastAnnouncement().startsWith("jump 2: toward vertex 1 at 0, 0; now 187."))
         << form->LastAnnouncement().toStdString();
@@ -118,23 +104,23 @@ TEST_F(StepThroughTest, StepsByKeyboardAreDrawnOverThePictureToldAndSoundedThenE
               StepThroughOverlay::VertexNote(form->Core().Sound().Pitch, 1));
 
     // Drawn over the picture, never into it; and the state is untouched.
-    EXPECT_TRUE(Picture() == picture);
+    EXPECT_TRUE(CanvasPixels() == picture);
     EXPECT_TRUE(form->Core().State() == before);
 
     Key(Qt::Key_Escape);
     ASSERT_TRUE(WaitUntilLeft());
     EXPECT_TRUE(form->PaintBox1->hasFocus());
     EXPECT_TRUE(form->Core().State() == before);
-    EXPECT_TRUE(Picture() == picture);
+    EXPECT_TRUE(CanvasPixels() == picture);
     form->ToggleKeyboardExploration();  // the keyboard cursor's marker goes too
-    EXPECT_EQ(Screen(), plain);
+    EXPECT_EQ(OnScreen(), plain);
 }
 
 TEST_F(StepThroughTest, PlayStepsAtItsPaceAndAClickPlacesNoVertexWhileTheOverlayIsUp)
 {
     form->ButtonRunClick(form->ButtonRun);
     const Exploration before = form->Core().State();
-    const std::vector<TColor> picture = Picture();
+    const std::vector<TColor> picture = CanvasPixels();
 
     window->StepThroughAction->trigger();
     StepThroughOverlay* overlay = window->StepThrough();
@@ -160,11 +146,11 @@ TEST_F(StepThroughTest, PlayStepsAtItsPaceAndAClickPlacesNoVertexWhileTheOverlay
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(300, 300));
     EXPECT_EQ(form->Core().Model().VertexCount, 3);
 
-    EXPECT_TRUE(Picture() == picture);
+    EXPECT_TRUE(CanvasPixels() == picture);
     Key(Qt::Key_Escape);
     ASSERT_TRUE(WaitUntilLeft());
     EXPECT_TRUE(form->Core().State() == before);
-    EXPECT_TRUE(Picture() == picture);
+    EXPECT_TRUE(CanvasPixels() == picture);
 }
 
 }  // namespace
