@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
+#include "engine_test_support.h"
 #include "exploration.h"
 #include "explorer.h"
 #include "quiet_listener.h"
@@ -13,14 +13,8 @@
 
 namespace {
 
+using engine_test::ExpectWalkEndsWhereTheSweepEnded;
 using test_support::QuietListener;
-
-std::uint64_t Bits(double value)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 TEST(SavedWalk, StepsFromAReopenedExplorationAreThePlainSweepsPassUnderEveryRule)
 {
@@ -53,13 +47,7 @@ TEST(SavedWalk, StepsFromAReopenedExplorationAreThePlainSweepsPassUnderEveryRule
             if (step.Hit)
                 ++walked->Cell(step.HitX, step.HitY);
         }
-        EXPECT_EQ(walker.IterationCount(), swept->IterationCount);
-        EXPECT_EQ(walked->HitGrid, swept->HitGrid);
-        EXPECT_EQ(Bits(walker.WalkX()), Bits(swept->WalkX));
-        EXPECT_EQ(Bits(walker.WalkY()), Bits(swept->WalkY));
-        EXPECT_EQ(walker.LastVertex(), swept->LastVertex);
-        EXPECT_EQ(walker.VertexBeforeLast(), swept->VertexBeforeLast);
-        EXPECT_EQ(walker.RandomState(), generator);
+        ExpectWalkEndsWhereTheSweepEnded(walker, *walked, *swept, generator);
     }
 }
 

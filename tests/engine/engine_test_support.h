@@ -14,6 +14,7 @@
 #include "random.h"
 #include "slider_scales.h"
 #include "sweep.h"
+#include "sweep_step_walker.h"
 
 namespace engine_test {
 
@@ -62,6 +63,21 @@ inline std::uint64_t Bits(double value)
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
+}
+
+// A walk of single moves (`walker`, its hits counted into `walked`) ends where the plain sweep's
+// pass ended (`swept`, with the generator state `sweptGenerator`): every hit, the point to the bit,
+// the last two vertices, the count and the generator.
+inline void ExpectWalkEndsWhereTheSweepEnded(const StepWalker& walker, const TChaosModel& walked,
+                                             const TChaosModel& swept, std::uint64_t sweptGenerator)
+{
+    EXPECT_EQ(walker.IterationCount(), swept.IterationCount);
+    EXPECT_EQ(walked.HitGrid, swept.HitGrid);
+    EXPECT_EQ(Bits(walker.WalkX()), Bits(swept.WalkX));
+    EXPECT_EQ(Bits(walker.WalkY()), Bits(swept.WalkY));
+    EXPECT_EQ(walker.LastVertex(), swept.LastVertex);
+    EXPECT_EQ(walker.VertexBeforeLast(), swept.VertexBeforeLast);
+    EXPECT_EQ(walker.RandomState(), sweptGenerator);
 }
 
 // Every report in order; progress reports also note the multiplier of the pass that just ran.

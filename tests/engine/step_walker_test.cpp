@@ -124,13 +124,7 @@ TEST(StepWalker, AWholePassOfStepsIsThePlainSweepsPassUnderEveryRule)
             if (step.Hit)
                 ++walked->Cell(step.HitX, step.HitY);
         }
-        EXPECT_EQ(walker.IterationCount(), swept->IterationCount);
-        EXPECT_EQ(walked->HitGrid, swept->HitGrid);
-        EXPECT_EQ(Bits(walker.WalkX()), Bits(swept->WalkX));
-        EXPECT_EQ(Bits(walker.WalkY()), Bits(swept->WalkY));
-        EXPECT_EQ(walker.LastVertex(), swept->LastVertex);
-        EXPECT_EQ(walker.VertexBeforeLast(), swept->VertexBeforeLast);
-        EXPECT_EQ(walker.RandomState(), sweptGenerator);
+        ExpectWalkEndsWhereTheSweepEnded(walker, *walked, *swept, sweptGenerator);
     }
 }
 
