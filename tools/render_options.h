@@ -57,6 +57,13 @@ struct RenderOptions {
     std::optional<std::string> PreviewPngPath;
     // The iterations that choose a vertex, printed one by one after the runs.
     std::optional<std::int32_t> TraceSteps;
+    // A poster: the runs' hits counted on a grid K times finer (poster_grid.h), which --png and
+    // --grid then write instead of the picture's; with at most MemoryLimit bytes for it (else half
+    // the machine's memory).
+    std::optional<std::int32_t> Poster;
+    std::optional<std::uint64_t> MemoryLimit;
+    // Iterations per pass in hundred thousands, 1 to MostQuality.
+    std::int32_t Quality = 1;
 };
 
 inline constexpr std::int32_t MostTraceSteps = 1000000;
