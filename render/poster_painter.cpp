@@ -1,5 +1,6 @@
 #include "poster_painter.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -9,22 +10,36 @@
 
 namespace {
 
-// No colour has its top byte set, so this marks a colour not yet worked out.
+// No sample has its top byte set, so this marks one not yet worked out.
 constexpr TColor Unset = 0xFFFFFFFFu;
 constexpr std::size_t CountColorSlots = 1u << 14;
 
-}  // namespace
-
-std::string PosterPainter::Refusal(const std::string& scheme)
+bool HasSixteenBits(const std::string& scheme)
 {
-    if (FindColorScheme(scheme) != nullptr)
-        return {};
-    return "the scheme \"" + scheme +
-           "\" colours each hit by its vertex, and a poster does not keep which vertex made its hits; "
-           "the eleven schemes by count paint posters";
+    for (const std::string_view gray :
+         {"Black to White", "White to Black", "Log Black to White", "Log White to Black", "Gray Neighbor Shadows"})
+        if (scheme == gray)
+            return true;
+    return false;
 }
 
-PosterPainter::PosterPainter(const PosterGrid& poster, const std::string& scheme, std::int32_t colorMultiplier)
+}  // namespace
+
+std::string PosterPainter::Refusal(const std::string& scheme, bool sixteenBits)
+{
+    if (FindColorScheme(scheme) == nullptr)
+        return "the scheme \"" + scheme +
+               "\" colours each hit by its vertex, and a poster does not keep which vertex made its hits; "
+               "the eleven schemes by count paint posters";
+    if (sixteenBits && !HasSixteenBits(scheme))
+        return "the scheme \"" + scheme +
+               "\" has no more than 8 bits per channel; 16 bits are for the gray ramps: \"Black to White\", "
+               "\"White to Black\", \"Log Black to White\", \"Log White to Black\" and \"Gray Neighbor Shadows\"";
+    return {};
+}
+
+PosterPainter::PosterPainter(const PosterGrid& poster, const std::string& scheme, std::int32_t colorMultiplier,
+                             bool sixteenBits)
     : poster_(poster), multiplier_(colorMultiplier), maxHits_(poster.MaxHits())
 {
     // The families and ramps of color_schemes.h, in its order.
@@ -48,40 +63,45 @@ PosterPainter::PosterPainter(const PosterGrid& poster, const std::string& scheme
     const ColorSchemeEntry* entry = FindColorScheme(scheme);
     const SchemeRule rule = Rules[std::size_t(entry != nullptr ? entry - ColorSchemes.data() : 0)];
     family_ = rule.Rule;
-    ramp_ = rule.Ramp;
-    countColors_.assign(CountColorSlots, Unset);
+    sample_ = rule.Ramp;
+    white_ = ColorWhite;
+    if (sixteenBits) {
+        sample_ = [](std::int32_t value, std::int32_t range) { return std::uint32_t(GrayLevel16(value, range)); };
+        white_ = 0xFFFF;
+    }
+    countSamples_.assign(CountColorSlots, Unset);
 }
 
-TColor PosterPainter::CountColor(std::int32_t h)
+std::uint32_t PosterPainter::CountSample(std::int32_t h)
 {
     const bool cached = h >= 0 && std::uint32_t(h) < CountColorSlots;
-    if (cached && countColors_[std::size_t(h)] != Unset)
-        return countColors_[std::size_t(h)];
-    TColor color = ColorBlack;
+    if (cached && countSamples_[std::size_t(h)] != Unset)
+        return countSamples_[std::size_t(h)];
+    std::uint32_t color = ColorBlack;
     switch (family_) {
     case Family::CountTimesMultiplier:
-        color = ramp_(WrapMul32(h, multiplier_), Trunc32(maxHits_));
+        color = sample_(WrapMul32(h, multiplier_), Trunc32(maxHits_));
         break;
     case Family::DistanceFromMax:
-        color = ramp_(Trunc32((maxHits_ - h) * multiplier_), Trunc32(maxHits_));
+        color = sample_(Trunc32((maxHits_ - h) * multiplier_), Trunc32(maxHits_));
         break;
     case Family::LogOfCount:
-        color = h == 0 ? ColorBlack : ramp_(ScaledLog(double(h)), ScaledLog(maxHits_));
+        color = h == 0 ? ColorBlack : sample_(ScaledLog(double(h)), ScaledLog(maxHits_));
         break;
     case Family::LogFromMax:
-        color = h == maxHits_ ? ColorBlack : ramp_(ScaledLog(maxHits_ - h), ScaledLog(maxHits_));
+        color = h == maxHits_ ? ColorBlack : sample_(ScaledLog(maxHits_ - h), ScaledLog(maxHits_));
         break;
     default:
         break;
     }
     if (cached)
-        countColors_[std::size_t(h)] = color;
+        countSamples_[std::size_t(h)] = color;
     return color;
 }
 
 // The mean of the eight neighbours summed in single precision in the picture's order (left column
 // top to bottom, the cells above and below, right column top to bottom), against the cell's count.
-TColor PosterPainter::NeighbourColor(std::int32_t x, std::int32_t y, std::int32_t h) const
+std::uint32_t PosterPainter::NeighbourSample(std::int32_t x, std::int32_t y, std::int32_t h) const
 {
     if (h == 0)
         return ColorBlack;
@@ -92,10 +112,10 @@ TColor PosterPainter::NeighbourColor(std::int32_t x, std::int32_t y, std::int32_
     for (std::int32_t count : order)
         sum = static_cast<float>(static_cast<double>(sum) + count);
     const float mean = NeighbourMean(sum);
-    return ramp_(Trunc32((static_cast<double>(mean) - h) / h), multiplier_);
+    return sample_(Trunc32((static_cast<double>(mean) - h) / h), multiplier_);
 }
 
-void PosterPainter::PaintRow(std::int32_t y, TColor* row)
+void PosterPainter::PaintRow(std::int32_t y, std::uint32_t* row)
 {
     const std::int32_t last = poster_.Side() - 1;
     if (y == 0 || y == last) {
@@ -108,13 +128,13 @@ void PosterPainter::PaintRow(std::int32_t y, TColor* row)
         const std::int32_t h = poster_.Cell(x, y);
         switch (family_) {
         case Family::FauxShadows:
-            row[x] = poster_.Cell(x - 1, y - 1) > h ? ColorBlack : ColorWhite;
+            row[x] = poster_.Cell(x - 1, y - 1) > h ? ColorBlack : white_;
             break;
         case Family::Neighbour:
-            row[x] = NeighbourColor(x, y, h);
+            row[x] = NeighbourSample(x, y, h);
             break;
         default:
-            row[x] = CountColor(h);
+            row[x] = CountSample(h);
             break;
         }
     }

@@ -211,8 +211,8 @@ int Render(int argc, char** argv)
     }
     const TChaosModel& model = core->Model();
     if (options.Poster && options.PngPath) {
-        if (std::string refusal = PosterPainter::Refusal(model.ColorScheme); !refusal.empty())
-            return Refuse("--poster with --png: " + refusal);
+        if (std::string refusal = PosterPainter::Refusal(model.ColorScheme, options.Png16); !refusal.empty())
+            return Refuse((options.Png16 ? "--png16: " : "--poster with --png: ") + refusal);
     }
     std::unique_ptr<PosterGrid> poster;
     if (options.Poster) {
@@ -247,7 +247,7 @@ int Render(int argc, char** argv)
         std::string path;
         if (!outputs.StageFile("--png", path, error))
             return Fail(error);
-        if (!WritePosterPng(path, *poster, state, error))
+        if (!WritePosterPng(path, *poster, state, options.Png16 ? 16 : 8, error))
             return Fail("cannot write " + PrintableText(*options.PngPath, PrintablePathLimit) + ": " + error);
     } else if (outputs.Has("--png")) {
         const std::string png = PictureBytesWithExploration(picture, state);

@@ -16,21 +16,31 @@ std::string_view PosterGridAsBytes(const PosterGrid& poster)
     return {reinterpret_cast<const char*>(cells.data()), cells.size() * sizeof(std::int32_t)};
 }
 
-bool WritePosterPng(const std::string& path, const PosterGrid& poster, const Exploration& state, std::string& error)
+bool WritePosterPng(const std::string& path, const PosterGrid& poster, const Exploration& state, std::int32_t bits,
+                    std::string& error)
 {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) {
         error = "the poster's file could not be opened";
         return false;
     }
-    PosterPainter painter(poster, state.Model.ColorScheme, state.Model.ColorMultiplier);
-    std::vector<TColor> colors(std::size_t(poster.Side()));
-    const auto rowOf = [&](std::int32_t y, std::uint8_t* samples) {
-        painter.PaintRow(y, colors.data());
-        for (const TColor c : colors) {
-            *samples++ = RedOf(c);
-            *samples++ = GreenOf(c);
-            *samples++ = BlueOf(c);
+    const bool sixteen = bits == 16;
+    PosterPainter painter(poster, state.Model.ColorScheme, state.Model.ColorMultiplier, sixteen);
+    std::vector<std::uint32_t> samples(std::size_t(poster.Side()));
+    const auto rowOf = [&](std::int32_t y, std::uint8_t* out) {
+        painter.PaintRow(y, samples.data());
+        for (const std::uint32_t s : samples) {
+            if (sixteen) {
+                // The gray level in all three channels, most significant byte first.
+                for (int channel = 0; channel < 3; ++channel) {
+                    *out++ = std::uint8_t(s >> 8);
+                    *out++ = std::uint8_t(s);
+                }
+            } else {
+                *out++ = RedOf(s);
+                *out++ = GreenOf(s);
+                *out++ = BlueOf(s);
+            }
         }
     };
     const std::vector<PngText> texts = {
@@ -38,7 +48,7 @@ bool WritePosterPng(const std::string& path, const PosterGrid& poster, const Exp
         {"Poster Quality", std::to_string(state.Quality), false},
         {std::string(ExplorationPngKeyword), WriteExploration(state), true},
     };
-    bool written = WriteStreamedPng(out, poster.Side(), poster.Side(), 8, texts, rowOf, error);
+    bool written = WriteStreamedPng(out, poster.Side(), poster.Side(), bits, texts, rowOf, error);
     if (std::fclose(out) != 0 && written) {
         error = "the poster could not be written";
         written = false;

@@ -69,7 +69,7 @@ std::uint64_t PosterBytesNeeded(const RenderOptions& options, bool gridToStream)
     const std::int32_t side = PictureSize * factor;
     std::uint64_t bytes = PosterGridBytes(factor);
     if (options.PngPath)
-        bytes += std::uint64_t(side) * sizeof(TColor) + StreamedPngWorkingBytes(side, 8);
+        bytes += std::uint64_t(side) * sizeof(TColor) + StreamedPngWorkingBytes(side, options.Png16 ? 16 : 8);
     if (options.GridPath && gridToStream)
         bytes += PosterGridBytes(factor);
     return bytes;

@@ -286,6 +286,10 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
                    "iterations per pass in hundred thousands, 1 to 64 (default 1, the window's 100,000), for "
                    "posters dense at their size; saved with the exploration")
         ->type_name("Q");
+    app.add_flag("--png16", options.Png16,
+                 "write the poster's PNG with 16 bits per channel, for the schemes whose gray ramp has more "
+                 "levels than 8 bits hold: \"Black to White\", \"White to Black\", \"Log Black to White\", "
+                 "\"Log White to Black\" and \"Gray Neighbor Shadows\" (65,535 levels where 8 bits have 255)");
     app.add_option("--memory-limit", memoryLimit,
                    "the most memory a poster may take, as bytes or with K, M, G or T (512M, 2G, 1500000000; "
                    "default half the machine's memory): a poster that needs more is refused before any work")
@@ -437,6 +441,8 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             if (options.MoviePath)
                 throw BadArgument{"--poster and --movie cannot go together: the movie records the picture's sweep"};
         }
+        if (options.Png16 && !(options.Poster && options.PngPath))
+            throw BadArgument{"--png16 writes a poster's PNG in 16 bits: it needs --poster K and --png FILE"};
         if (app.count("--quality") > 0) {
             options.Quality = ParseWhole("--quality", quality, 1, MostQuality);
             if (options.Runs == 0)

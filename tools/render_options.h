@@ -62,6 +62,8 @@ struct RenderOptions {
     // the machine's memory).
     std::optional<std::int32_t> Poster;
     std::optional<std::uint64_t> MemoryLimit;
+    // The poster's PNG with 16 bits per channel (the gray schemes).
+    bool Png16 = false;
     // Iterations per pass in hundred thousands, 1 to MostQuality.
     std::int32_t Quality = 1;
 };

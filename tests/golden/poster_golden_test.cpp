@@ -91,13 +91,13 @@ TEST(PosterGoldenValues, PicturesOfTheTrianglesPoster)
         {"Log Red to Blue", 1, 0x91B2C05C7C392351u},
         {"Color Neighbor Shadows", 9, 0xBC3C30E1E2051C59u},
     };
-    std::vector<TColor> row(std::size_t(poster.Side()));
+    std::vector<std::uint32_t> row(std::size_t(poster.Side()));
     for (const Case& c : cases) {
         PosterPainter painter(poster, c.Scheme, c.Multiplier);
         Fnv1a64 hash;
         for (std::int32_t y = 0; y < poster.Side(); ++y) {
             painter.PaintRow(y, row.data());
-            for (TColor color : row)
+            for (std::uint32_t color : row)
                 hash.AddLittleEndian32(color);
         }
         EXPECT_EQ(hash.Value(), c.Hash) << c.Scheme << ": " << Hex(hash.Value());

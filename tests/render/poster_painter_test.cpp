@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chaos_model.h"
+#include "color_ramps.h"
 #include "grid_painter.h"
 #include "image_sink.h"
 #include "picture_painter.h"
@@ -62,7 +63,7 @@ TEST(PosterPainter, PaintsEachSchemeByCountAsThePictureDoesItsCells)
     const WindowCase windows[] = {{250, 250, 1}, {480, 10, 7}, {1, 1, 300}};
     auto model = std::make_unique<TChaosModel>();
     auto picture = std::make_unique<ImageSink>();
-    std::vector<TColor> row(std::size_t(poster.Side()));
+    std::vector<std::uint32_t> row(std::size_t(poster.Side()));
     for (const ColorSchemeEntry& scheme : ColorSchemes) {
         for (const WindowCase& w : windows) {
             SCOPED_TRACE(std::string(scheme.Key) + ", window at " + std::to_string(w.Left) + ", " +
@@ -86,11 +87,70 @@ TEST(PosterPainter, PaintsEachSchemeByCountAsThePictureDoesItsCells)
     }
 }
 
+// GrayColor's rule at 65,535 levels: the remainder of the value times 65535 over the range.
+TEST(PosterPainter, TheSixteenBitGrayRampHasAllItsLevels)
+{
+    struct Case {
+        std::int32_t Value, Range;
+        std::uint16_t Level;
+    } const cases[] = {
+        {0, 10, 0},
+        {5, 10, 32767},
+        {9, 10, 58981},
+        {10, 10, 0},
+        {2599, 2600, 65509},
+        {-1, 5, 52429},
+        {3, 0, 0},
+        {1385997, 1385998, 65534},
+        {70000, 1000000, 4587},
+        {-2147483647 - 1, 3, 21846},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GrayLevel16(c.Value, c.Range), c.Level) << c.Value << " of " << c.Range;
+}
+
+// In 16 bits a gray scheme keeps the 8-bit picture's levels as its top byte (65535 = 257 x 255, so
+// level / 257 is the 8-bit level) wherever the ramp's value is not negative; the other schemes
+// have no more than 8 bits.
+TEST(PosterPainter, PaintsTheGraySchemesInSixteenBitsWithTheEightBitLevelsInside)
+{
+    const PosterGrid& poster = TrianglePoster();
+    std::vector<std::uint32_t> eight(std::size_t(poster.Side())), sixteen(eight.size());
+    for (const ColorSchemeEntry& scheme : ColorSchemes) {
+        const std::string key(scheme.Key);
+        SCOPED_TRACE(key);
+        const bool gray = key.find("Black") != std::string::npos || key == "Gray Neighbor Shadows";
+        EXPECT_EQ(PosterPainter::Refusal(key, true).empty(), gray);
+        if (!gray)
+            continue;
+        for (const std::int32_t multiplier : {1, 3}) {
+            if (key == "Gray Neighbor Shadows" && multiplier != 1)
+                continue;  // an isolated cell's value is -1
+            PosterPainter painter8(poster, key, multiplier);
+            PosterPainter painter16(poster, key, multiplier, true);
+            std::int64_t differ = 0, levels = 0;
+            for (std::int32_t y = 0; y < poster.Side(); ++y) {
+                painter8.PaintRow(y, eight.data());
+                painter16.PaintRow(y, sixteen.data());
+                for (std::size_t x = 0; x < eight.size(); ++x) {
+                    differ += RedOf(eight[x]) != sixteen[x] / 257 || eight[x] != RedOf(eight[x]) * 0x010101u;
+                    levels += sixteen[x] % 257 != 0;
+                }
+            }
+            EXPECT_EQ(differ, 0);
+            // At period 1 every value of the neighbour scheme is level 0.
+            if (key != "Gray Neighbor Shadows") {
+                EXPECT_GT(levels, 0) << "no level between two 8-bit levels";
+            }
+        }
+    }
+}
+
 TEST(PosterPainter, FramesThePosterInBlack)
 {
     const PosterGrid& poster = TrianglePoster();
     PosterPainter painter(poster, "Black to White", 1000);
-    std::vector<TColor> row(std::size_t(poster.Side()));
+    std::vector<std::uint32_t> row(std::size_t(poster.Side()));
     for (std::int32_t y : {0, poster.Side() - 1}) {
         painter.PaintRow(y, row.data());
         EXPECT_EQ(std::count(row.begin(), row.end(), ColorBlack), poster.Side());

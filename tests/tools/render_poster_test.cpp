@@ -114,7 +114,7 @@ TEST_F(RenderPoster, ItsPngShowsTheSchemesRuleOnTheCountsAndNamesKAndQ)
             for (std::int32_t y = 0; y < 1000; ++y)
                 poster.Cell(x, y) = cells[std::size_t(x) * 1000 + std::size_t(y)];
         PosterPainter painter(poster, scheme, 5);
-        std::vector<TColor> row(1000);
+        std::vector<std::uint32_t> row(1000);
         std::int64_t differ = 0, coloured = 0;
         for (std::int32_t y = 0; y < 1000; ++y) {
             painter.PaintRow(y, row.data());
@@ -132,6 +132,37 @@ TEST_F(RenderPoster, ItsPngShowsTheSchemesRuleOnTheCountsAndNamesKAndQ)
     const ProcessResult reopened = Run({"--open", "p.png", "--runs", "0", "--save", "again.cge"});
     ASSERT_EQ(reopened.Status, 0) << reopened.Err;
     EXPECT_NE(ReadAll(dir_ / "again.cge").find("\"quality\": 2"), std::string::npos);
+}
+
+// --png16: the gray level of each pixel in 16 bits, in all three channels, as the painter gives it.
+TEST_F(RenderPoster, ItsSixteenBitPngHoldsTheGrayLevels)
+{
+    const ProcessResult result = Run(Sweep + std::vector<std::string>{"--poster", "2", "--scheme", "Log Black to White",
+                                                                      "--png", "p.png", "--png16", "--grid", "p.grid"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    const QImage read(QString::fromStdString((dir_ / "p.png").string()));
+    ASSERT_EQ(read.depth(), 64) << "not 16 bits per channel";
+    const QImage image = read.convertToFormat(QImage::Format_RGBX64);
+    ASSERT_EQ(image.width(), 1000);
+    const std::vector<std::int32_t> cells = Counts(ReadAll(dir_ / "p.grid"));
+    PosterGrid poster(2);
+    for (std::int32_t x = 0; x < 1000; ++x)
+        for (std::int32_t y = 0; y < 1000; ++y)
+            poster.Cell(x, y) = cells[std::size_t(x) * 1000 + std::size_t(y)];
+    PosterPainter painter(poster, "Log Black to White", 1, true);
+    std::vector<std::uint32_t> row(1000);
+    std::int64_t differ = 0, fine = 0;
+    for (std::int32_t y = 0; y < 1000; ++y) {
+        painter.PaintRow(y, row.data());
+        const auto* pixels = reinterpret_cast<const QRgba64*>(image.constScanLine(y));
+        for (std::int32_t x = 0; x < 1000; ++x) {
+            const QRgba64 p = pixels[x];
+            differ += p.red() != row[std::size_t(x)] || p.green() != p.red() || p.blue() != p.red();
+            fine += p.red() % 257 != 0;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(fine, 0) << "every level is an 8-bit one";
 }
 
 // Quality 2 at one multiplier is two ordinary runs there, and is saved with the exploration.
@@ -170,6 +201,9 @@ TEST_F(RenderPoster, WhatCannotBeDoneIsRefusedBeforeAnyWork)
         {{"--poster", "2", "--png", "out.png", "--runs", "0"}, "it needs --runs 1 or more"},
         {{"--poster", "2", "--png", "out.png", "--scheme", "By Vertex"}, "does not keep which vertex"},
         {{"--poster", "2", "--png", "out.png", "--movie", "out.mkv"}, "--poster and --movie cannot go together"},
+        {{"--poster", "2", "--png", "out.png", "--png16", "--scheme", "Log Blue to Red"},
+         "--png16: the scheme \"Log Blue to Red\" has no more than 8 bits per channel"},
+        {{"--png", "out.png", "--png16"}, "--png16 writes a poster's PNG in 16 bits: it needs --poster K"},
         {{"--quality", "65", "--png", "out.png"}, "--quality takes a whole number from 1 to 64, not '65'"},
         {{"--quality", "0", "--png", "out.png"}, "--quality takes a whole number from 1 to 64, not '0'"},
     };
