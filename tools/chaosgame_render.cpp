@@ -176,6 +176,11 @@ int Render(int argc, char** argv)
     RequestedOutputs outputs;
     if (std::string refusal; !outputs.Check(options, refusal))
         return Refuse(refusal);
+    // A file may hold a count that leaves room for one more run of 100,000-iteration passes only.
+    if (options.Quality != 1 && state.Model.IterationCount > ExplorationMaxIterationCountAt(options.Quality))
+        return Refuse("--quality " + std::to_string(options.Quality) + ": the exploration --open starts from has run " +
+                      std::to_string(state.Model.IterationCount) +
+                      " iterations, too many for a run of this quality to count in 64 bits");
     // A poster is planned before anything else is done: its memory, its scheme, its start.
     if (options.Poster) {
         if (std::string refusal = PosterMemoryRefusal(options, !outputs.WritesToFile("--grid")); !refusal.empty())

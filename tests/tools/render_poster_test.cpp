@@ -219,6 +219,18 @@ TEST_F(RenderPoster, WhatCannotBeDoneIsRefusedBeforeAnyWork)
         for (const char* output : {"out.png", "out.grid", "out.mkv"})
             EXPECT_FALSE(fs::exists(dir_ / output));
     }
+    // An exploration whose count leaves room for one ordinary run only.
+    std::string document = ReadAll(dir_ / "swept.cge");
+    const std::string count = "\"iterationCount\": ";
+    const std::size_t at = document.find(count) + count.size();
+    document.replace(at, document.find(',', at) - at, "9223372036655575807");
+    std::ofstream(dir_ / "full.cge", std::ios::binary) << document;
+    const ProcessResult full = Run({"--open", "full.cge", "--quality", "2", "--png", "out.png"});
+    EXPECT_EQ(full.Status, 2);
+    EXPECT_NE(full.Err.find("--quality 2: the exploration --open starts from has run 9223372036655575807 iterations"),
+              std::string::npos)
+        << full.Err;
+    EXPECT_EQ(Run({"--open", "full.cge", "--runs", "0", "--png", "ok.png"}).Status, 0);
     const ProcessResult opened = Run({"--open", "swept.cge", "--poster", "2", "--png", "out.png"});
     EXPECT_EQ(opened.Status, 2);
     EXPECT_NE(opened.Err.find("has hits already"), std::string::npos) << opened.Err;
