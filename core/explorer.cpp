@@ -122,6 +122,14 @@ void Explorer::Run(SweepListener& listener)
 {
     RunReports reports(listener, [this](double maxHits, std::int64_t count) { RunEnded(maxHits, count); });
     RunChaosGame(state_->Model, state_->Generator, reports, DefaultSweepThreads(), state_->Credits);
+    state_->Quality = 1;
+}
+
+void Explorer::RunAtQuality(SweepListener& listener, std::int32_t quality, PosterGrid* poster)
+{
+    RunReports reports(listener, [this](double maxHits, std::int64_t count) { RunEnded(maxHits, count); });
+    RunChaosGameAtQuality(state_->Model, state_->Generator, reports, quality, state_->Credits, poster);
+    state_->Quality = quality;
 }
 
 bool Explorer::RecordMovie(MovieWriter& writer, MovieMode mode, SweepListener& progress)
@@ -129,6 +137,7 @@ bool Explorer::RecordMovie(MovieWriter& writer, MovieMode mode, SweepListener& p
     RunReports reports(progress, [this](double maxHits, std::int64_t count) { RunEnded(maxHits, count); });
     SweepMovie movie(writer, mode, state_->Model, state_->Credits, state_->Palette);
     RecordSweep(state_->Model, state_->Generator, movie, reports, state_->Credits);
+    state_->Quality = 1;
     return movie.Finish();
 }
 

@@ -13,6 +13,7 @@
 #include "note_voice.h"
 #include "picture_painter.h"
 #include "pixel_sink.h"
+#include "poster_grid.h"
 #include "row_player.h"
 #include "sweep.h"
 #include "sweep_movie.h"
@@ -71,6 +72,9 @@ public:
     // "Run": the sweep, reported to `listener`; the read-outs take its result before
     // SweepFinished reaches the listener.
     void Run(SweepListener& listener);
+    // "Run" with `quality` x 100,000 iterations per pass (1 to MostQuality) through the plain sweep,
+    // every hit also counted in `poster` when one is given; the state records the quality.
+    void RunAtQuality(SweepListener& listener, std::int32_t quality, PosterGrid* poster);
 
     // The colour item chosen (its scheme is used from now on; 0 to ColorItemCount - 1, others
     // change nothing), the scheme alone (any key of picture_painter.h, from the command line), and

@@ -6,10 +6,13 @@
 
 #include "chaos_model.h"
 
+class PosterGrid;
 class VertexCredits;
 
 inline constexpr std::int32_t IterationsPerPass = 100000;
 inline constexpr std::int64_t CountingThreshold = 10000;  // iterations before this one are idle
+// Quality Q runs Q x IterationsPerPass iterations per pass instead, for posters dense at their size.
+inline constexpr std::int32_t MostQuality = 64;
 
 // How the engine reports to its caller; the window turns these into visible effects.
 class SweepListener {
@@ -48,3 +51,10 @@ int DefaultSweepThreads();
 void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener);
 void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener,
                                  VertexCredits& credits);
+
+// The plain sweep with `quality` x IterationsPerPass iterations per pass (1 to MostQuality), every
+// counted hit credited in `credits` and, when `poster` is given, also counted in its finer grid
+// (poster_grid.h). With quality 1 the model, the generator, the credits and the reports are exactly
+// those of the sweep without a poster.
+void RunChaosGameAtQuality(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener,
+                           std::int32_t quality, VertexCredits& credits, PosterGrid* poster);

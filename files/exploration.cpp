@@ -501,6 +501,9 @@ std::string WriteExploration(const Exploration& e)
           {"layers", e.Credits.Vertices()},
           {"data", CompressedCredits(e.Credits)}}},
     };
+    // Only where it is not the window's: a document of the usual runs stays as it was.
+    if (e.Quality != 1)
+        doc["quality"] = e.Quality;
     // A file with the default notes stays as it always was, for readers that know no pitch.
     if (e.Sound.Pitch != PitchMapping{}) {
         doc["sound"]["pitch"] = {{"low", e.Sound.Pitch.LowestNote},
@@ -579,7 +582,11 @@ ExplorationReadResult ReadExploration(std::string_view text)
                 Fail("its generator state is not a whole number from 0 to 18446744073709551615.");
             e->Generator = g;
         }
-        m.IterationCount = top.Whole("iterationCount", "iteration count", 0, ExplorationMaxIterationCount);
+        // The quality of the runs came in version 2; absent, a pass is 100,000 iterations.
+        if (version >= 2 && top.Has("quality"))
+            e->Quality = std::int32_t(top.Whole("quality", "quality", 1, MostQuality));
+        m.IterationCount =
+            top.Whole("iterationCount", "iteration count", 0, ExplorationMaxIterationCountAt(e->Quality));
         m.MaxHits = top.Number("maxHits", "maximum hit count");
 
         const Fields distance = top.Object("distance", "distance settings");

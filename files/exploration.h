@@ -38,6 +38,9 @@ struct Exploration {
     // give each vertex slot.
     VertexCredits Credits;
     VertexPalette Palette = DefaultVertexPalette();
+    // The iterations of a pass in hundred thousands (1 to MostQuality), as chaosgame-render
+    // --quality last ran them; the window runs 1.
+    std::int32_t Quality = 1;
 
     bool operator==(const Exploration&) const = default;
 };
@@ -81,6 +84,11 @@ inline constexpr std::int64_t LargestRunPasses =
 // 64-bit count beyond its range.
 inline constexpr std::int64_t ExplorationMaxIterationCount = INT64_MAX - LargestRunPasses * IterationsPerPass;
 static_assert(LargestRunPasses == 1992 && ExplorationMaxIterationCount == 9223372036655575807);
+// The same for an exploration whose runs have `quality` times the iterations per pass.
+constexpr std::int64_t ExplorationMaxIterationCountAt(std::int32_t quality)
+{
+    return INT64_MAX - LargestRunPasses * IterationsPerPass * std::int64_t(quality);
+}
 
 // The grid as 250,000 little-endian int32 in the model's x-major order, whatever the machine: what
 // a saved exploration compresses and chaosgame-render --grid writes.

@@ -59,3 +59,10 @@ TColor GrayColor(std::int32_t value, std::int32_t range)
 {
     return LowByte(RampPosition(value, range, 255)) * 0x010101u;
 }
+
+std::uint16_t GrayLevel16(std::int32_t value, std::int32_t range)
+{
+    const std::int64_t divisor = range == 0 ? 1 : range;
+    const std::int64_t remainder = value % divisor;
+    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(remainder * 65535 / divisor));
+}

@@ -10,3 +10,7 @@
 TColor HueColor(std::int32_t value, std::int32_t range);
 // 255 grey levels from black towards white.
 TColor GrayColor(std::int32_t value, std::int32_t range);
+// GrayColor's ramp at 65,535 levels instead of 255, for 16-bit pictures: the remainder as there,
+// times 65535 divided by the range in 64 bits (no wraparound: there is no original to follow), and
+// the low 16 bits of that, so that a negative value wraps around as the 8-bit ramp's low byte does.
+std::uint16_t GrayLevel16(std::int32_t value, std::int32_t range);

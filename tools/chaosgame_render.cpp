@@ -1,6 +1,7 @@
 // chaosgame-render: the chaos game without a window, for batch use and for checking pictures.
 // It shares every line of the computation with the window: the engine, the painter and the notes.
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +25,9 @@
 #include "output_files.h"
 #include "pass_preview.h"
 #include "picture_sound.h"
+#include "poster_output.h"
+#include "poster_painter.h"
+#include "poster_plan.h"
 #include "printable_text.h"
 #include "render_options.h"
 #include "slider_scales.h"
@@ -198,6 +202,20 @@ int Render(int argc, char** argv)
     RequestedOutputs outputs;
     if (std::string refusal; !outputs.Check(options, refusal))
         return Refuse(refusal);
+    // A file may hold a count that leaves room for one more run of 100,000-iteration passes only.
+    if (options.Quality != 1 && state.Model.IterationCount > ExplorationMaxIterationCountAt(options.Quality))
+        return Refuse("--quality " + std::to_string(options.Quality) + ": the exploration --open starts from has run " +
+                      std::to_string(state.Model.IterationCount) +
+                      " iterations, too many for a run of this quality to count in 64 bits");
+    // A poster is planned before anything else is done: its memory, its scheme, its start.
+    if (options.Poster) {
+        if (std::string refusal = PosterMemoryRefusal(options, !outputs.WritesToFile("--grid")); !refusal.empty())
+            return Refuse(refusal);
+        const auto& cells = state.Model.HitGrid;
+        if (std::any_of(cells.begin(), cells.end(), [](std::int32_t count) { return count != 0; }))
+            return Refuse("--poster counts the hits of the command's own runs, and the exploration --open starts "
+                          "from has hits already: start from one without (after a Reset), or leave out --open");
+    }
     if (options.TraceSteps && outputs.UseStandardOutput())
         return Refuse("--trace prints to standard output, which an output of - already takes");
     std::string soundFont;
@@ -223,6 +241,20 @@ int Render(int argc, char** argv)
         picture.SetPixel(x, y, ColorBlack);
     }
     const TChaosModel& model = core->Model();
+    if (options.Poster && options.PngPath) {
+        if (std::string refusal = PosterPainter::Refusal(model.ColorScheme, options.Png16); !refusal.empty())
+            return Refuse((options.Png16 ? "--png16: " : "--poster with --png: ") + refusal);
+    }
+    std::unique_ptr<PosterGrid> poster;
+    if (options.Poster) {
+        try {
+            poster = std::make_unique<PosterGrid>(*options.Poster);
+        } catch (const std::bad_alloc&) {
+            return Fail("--poster " + std::to_string(*options.Poster) + ": the " +
+                        MemorySizeText(PosterGridBytes(*options.Poster)) +
+                        " of the poster's counts could not be had (out of memory)");
+        }
+    }
     const bool longSweep = std::lround(model.DistanceTo * 100) - std::lround(model.DistanceFrom * 100) >= 10;
     ProgressOnTerminal progress(isatty(STDERR_FILENO) && (longSweep || options.MoviePath));
     std::string error;
@@ -233,6 +265,8 @@ int Render(int argc, char** argv)
                 progress.SweepFinished(0, 0);
                 return Fail(error);
             }
+        } else if (poster || options.Quality != 1) {
+            core->RunAtQuality(progress, options.Quality, poster.get());
         } else {
             core->Run(progress);
         }
@@ -240,7 +274,13 @@ int Render(int argc, char** argv)
     }
 
     // Every output is produced before any is put in place, so that a failure leaves none.
-    if (outputs.Has("--png")) {
+    if (outputs.Has("--png") && poster) {
+        std::string path;
+        if (!outputs.StageFile("--png", path, error))
+            return Fail(error);
+        if (!WritePosterPng(path, *poster, state, options.Png16 ? 16 : 8, error))
+            return Fail("cannot write " + PrintableText(*options.PngPath, PrintablePathLimit) + ": " + error);
+    } else if (outputs.Has("--png")) {
         const std::string png = PictureBytesWithExploration(picture, state);
         if (png.empty())
             return Fail("cannot write " + PrintableText(*options.PngPath, PrintablePathLimit) +
@@ -248,7 +288,9 @@ int Render(int argc, char** argv)
         if (!outputs.Stage("--png", png, error))
             return Fail(error);
     }
-    if (outputs.Has("--grid") && !outputs.Stage("--grid", GridAsBytes(model), error))
+    if (outputs.Has("--grid") && poster && !outputs.Stage("--grid", PosterGridAsBytes(*poster), error))
+        return Fail(error);
+    if (outputs.Has("--grid") && !poster && !outputs.Stage("--grid", GridAsBytes(model), error))
         return Fail(error);
     if (outputs.Has("--color-sums") &&
         !outputs.Stage("--color-sums", ColorSumsAsBytes(ColorSums(core->Credits(), core->Palette())), error))

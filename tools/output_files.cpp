@@ -22,8 +22,10 @@ bool RequestedOutputs::Check(const RenderOptions& options, std::string& refusal)
     for (const auto& [option, path] : requested) {
         if (!*path)
             continue;
+        // A poster's picture is written row by row, too large to be produced whole.
         const bool named = option == std::string_view("--wav") || option == std::string_view("--movie") ||
-                           option == std::string_view("--picture-wav");
+                           option == std::string_view("--picture-wav") ||
+                           (option == std::string_view("--png") && options.Poster);
         OutputTarget target = CheckOutputTarget(**path, named ? Staging::NamedFile : Staging::Bytes);
         if (target.Kind == OutputKind::Refused) {
             refusal = std::string(option) + ": " + target.Reason;
@@ -52,6 +54,12 @@ bool RequestedOutputs::UseStandardOutput() const
             return true;
     }
     return false;
+}
+
+bool RequestedOutputs::WritesToFile(std::string_view option) const
+{
+    const AtomicOutput* output = Find(option);
+    return output != nullptr && output->Target().Kind == OutputKind::File;
 }
 
 AtomicOutput* RequestedOutputs::Find(std::string_view option) const

@@ -18,6 +18,8 @@ public:
     bool Check(const RenderOptions& options, std::string& refusal);
 
     bool Has(std::string_view option) const { return Find(option) != nullptr; }
+    // True when the output goes to a regular file, false when it is kept in memory until Commit.
+    bool WritesToFile(std::string_view option) const;
     // True when an output goes to standard output, which then carries nothing else.
     bool UseStandardOutput() const;
 

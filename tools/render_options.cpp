@@ -10,6 +10,8 @@
 #include "exploration_file.h"
 #include "movie_format.h"
 #include "picture_painter.h"
+#include "poster_grid.h"
+#include "poster_plan.h"
 #include "printable_text.h"
 #include "slider_scales.h"
 #include "sweep_movie.h"
@@ -176,7 +178,7 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
     std::vector<std::string> vertices;
     std::string from, to, step, runs = "1", multiplier, row, delay, instrument, scheme, open, png, grid, save, midi,
                                 wav, low, high, scaleName, keyName, preset, rule, movie, movieMode, fps, repeats,
-                                vertexColors, colorSums, preview, previewPng, trace;
+                                vertexColors, colorSums, preview, previewPng, trace, poster, quality, memoryLimit;
     std::string pictureMidi, bands, pictureWav, seconds;
     bool sustain = false, noSustain = false, soundtrack = false;
     RenderOptions options;
@@ -288,6 +290,25 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
                    "at 55 x 2^(6 x (499 - Y) / 499) Hz, as loud as log(1 + hits), the peak at -1 dBFS")
         ->type_name("FILE");
     app.add_option("--seconds", seconds, "length of --picture-wav, 1 to 600 (default 20)")->type_name("S");
+    app.add_option("--poster", poster,
+                   "count the runs' hits also on a (500 K) x (500 K) grid, K = 2, 4, 8 or 16: a point (x, y) of the "
+                   "picture counts in cell (trunc(x K), trunc(y K)), so each K x K block adds up to its picture "
+                   "cell; --png then writes the (500 K) x (500 K) poster (the eleven schemes by count, K and Q in "
+                   "its text chunks) and --grid its (500 K)^2 counts, little-endian int32, x-major. Needs --runs 1 "
+                   "or more and no hits in an --open exploration")
+        ->type_name("K");
+    app.add_option("--quality", quality,
+                   "iterations per pass in hundred thousands, 1 to 64 (default 1, the window's 100,000), for "
+                   "posters dense at their size; saved with the exploration")
+        ->type_name("Q");
+    app.add_flag("--png16", options.Png16,
+                 "write the poster's PNG with 16 bits per channel, for the schemes whose gray ramp has more "
+                 "levels than 8 bits hold: \"Black to White\", \"White to Black\", \"Log Black to White\", "
+                 "\"Log White to Black\" and \"Gray Neighbor Shadows\" (65,535 levels where 8 bits have 255)");
+    app.add_option("--memory-limit", memoryLimit,
+                   "the most memory a poster may take, as bytes or with K, M, G or T (512M, 2G, 1500000000; "
+                   "default half the machine's memory): a poster that needs more is refused before any work")
+        ->type_name("SIZE");
     app.footer("Each setting left out (distances, rule, scheme, colour multiplier, delay, instrument, sustain, the\n"
                "notes) keeps the value of the exploration --open names, or else the default shown. --delay,\n"
                "--instrument, --sustain, --low, --high, --scale and --key are saved with the exploration and used\n"
@@ -445,6 +466,37 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
             options.PictureSeconds = ParseWhole("--seconds", seconds, 1, 600);
         if (app.count("--seconds") > 0 && !options.PictureWavPath)
             throw BadArgument{"--seconds needs --picture-wav FILE"};
+        if (app.count("--poster") > 0) {
+            std::int32_t factor = 0;
+            const auto [end, error] = std::from_chars(poster.data(), poster.data() + poster.size(), factor);
+            if (error != std::errc() || end != poster.data() + poster.size() || !IsPosterFactor(factor))
+                throw BadArgument{"--poster takes 2, 4, 8 or 16, not '" + PrintableText(poster) + "'"};
+            options.Poster = factor;
+            if (!options.PngPath && !options.GridPath)
+                throw BadArgument{"--poster needs --png FILE or --grid FILE to write the poster to"};
+            if (options.Runs == 0)
+                throw BadArgument{"--poster counts the hits of the command's runs: it needs --runs 1 or more"};
+            if (options.MoviePath)
+                throw BadArgument{"--poster and --movie cannot go together: the movie records the picture's sweep"};
+        }
+        if (options.Png16 && !(options.Poster && options.PngPath))
+            throw BadArgument{"--png16 writes a poster's PNG in 16 bits: it needs --poster K and --png FILE"};
+        if (app.count("--quality") > 0) {
+            options.Quality = ParseWhole("--quality", quality, 1, MostQuality);
+            if (options.Runs == 0)
+                throw BadArgument{"--quality sets the iterations of the runs: it needs --runs 1 or more"};
+            if (options.MoviePath && options.Quality != 1)
+                throw BadArgument{"--quality cannot go with --movie, which records passes of 100,000 iterations"};
+        }
+        if (app.count("--memory-limit") > 0) {
+            options.MemoryLimit = ParseMemorySize(memoryLimit);
+            if (!options.MemoryLimit)
+                throw BadArgument{"--memory-limit takes a size such as 512M, 2G or 1500000000 (bytes, or K, M, G "
+                                  "or T for KiB to TiB), not '" +
+                                  PrintableText(memoryLimit) + "'"};
+            if (!options.Poster)
+                throw BadArgument{"--memory-limit limits a poster's memory: it needs --poster K"};
+        }
         bool playbackOutput = options.MidiPath || options.WavPath;
         if (options.Row && !playbackOutput)
             throw BadArgument{"--row needs --midi FILE or --wav FILE to write the playback to"};

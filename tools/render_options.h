@@ -63,6 +63,15 @@ struct RenderOptions {
     std::int32_t Bands = 8;
     std::optional<std::string> PictureWavPath;
     std::int32_t PictureSeconds = 20;
+    // A poster: the runs' hits counted on a grid K times finer (poster_grid.h), which --png and
+    // --grid then write instead of the picture's; with at most MemoryLimit bytes for it (else half
+    // the machine's memory).
+    std::optional<std::int32_t> Poster;
+    std::optional<std::uint64_t> MemoryLimit;
+    // The poster's PNG with 16 bits per channel (the gray schemes).
+    bool Png16 = false;
+    // Iterations per pass in hundred thousands, 1 to MostQuality.
+    std::int32_t Quality = 1;
 };
 
 inline constexpr std::int32_t MostTraceSteps = 1000000;

@@ -567,6 +567,33 @@ TEST(ExplorationFile, ThePitchGroupIsWrittenOnlyAwayFromTheDefaultAndItsKeyIsRea
     }
 }
 
+TEST(ExplorationFile, TheQualityIsWrittenOnlyAwayFromOneAndReadWithinItsRange)
+{
+    auto e = SweptExploration();
+    json doc = json::parse(WriteExploration(*e));
+    EXPECT_FALSE(doc.contains("quality"));
+    e->Quality = 16;
+    doc = json::parse(WriteExploration(*e));
+    EXPECT_EQ(doc["quality"], 16);
+    ExplorationReadResult read = ReadExploration(doc.dump());
+    ASSERT_TRUE(read.Value) << read.Problem;
+    EXPECT_EQ(read.Value->Quality, 16);
+    for (const int refused : {0, MostQuality + 1}) {
+        doc["quality"] = refused;
+        read = ReadExploration(doc.dump());
+        EXPECT_FALSE(read.Value) << refused;
+        EXPECT_NE(read.Problem.find("quality"), std::string::npos) << read.Problem;
+    }
+    // The iteration count leaves room for the longest run at the file's quality.
+    doc["quality"] = MostQuality;
+    doc["iterationCount"] = ExplorationMaxIterationCount;
+    EXPECT_FALSE(ReadExploration(doc.dump()).Value);
+    doc["iterationCount"] = ExplorationMaxIterationCountAt(MostQuality);
+    read = ReadExploration(doc.dump());
+    ASSERT_TRUE(read.Value) << read.Problem;
+    EXPECT_EQ(read.Value->Model.IterationCount, ExplorationMaxIterationCountAt(MostQuality));
+}
+
 TEST(ExplorationFile, NegativeCountsInTheGridAreRefused)
 {
     auto e = SweptExploration();
