@@ -13,3 +13,9 @@ double PosterGrid::MaxHits() const
         most = std::max(most, count);
     return double(most);
 }
+
+void PosterGrid::KeepColorSums(const PosterVertexColors& colors)
+{
+    colors_ = colors;
+    sums_.assign(cells_.size(), PosterColorSum{});
+}

@@ -4,10 +4,16 @@
 // (trunc(x K), trunc(y K)); K being a power of two, x K is exact, so the K x K block of poster cells
 // under picture cell (X, Y) holds exactly the hits of that cell. Cells saturate at the int32 limit,
 // as the picture's do (a block then sums to more than its saturated picture cell).
+//
+// For the schemes by vertex a poster can also keep, per cell, the sums over its hits of the red,
+// green and blue of the vertex that made each hit (24 bytes a cell, exact in 64 bits): the colour
+// sums the picture makes from its credits, which a poster would need a credit layer per vertex for.
+// A hit that finds its cell saturated adds to neither, so the sums are always those of Cell()'s hits.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "chaos_model.h"
@@ -29,6 +35,26 @@ constexpr std::uint64_t PosterGridBytes(std::int32_t factor)
     return side * side * sizeof(std::int32_t);
 }
 
+// The channel sums of one poster cell.
+struct PosterColorSum {
+    std::uint64_t R = 0;
+    std::uint64_t G = 0;
+    std::uint64_t B = 0;
+};
+
+// The bytes a poster's colour sums take beyond its counts.
+constexpr std::uint64_t PosterColorSumBytes(std::int32_t factor)
+{
+    return PosterGridBytes(factor) / sizeof(std::int32_t) * sizeof(PosterColorSum);
+}
+
+// Red, green and blue (0 to 255) of each vertex slot, for the colour sums.
+struct PosterVertexColors {
+    std::array<std::uint8_t, VertexSlots> R{};
+    std::array<std::uint8_t, VertexSlots> G{};
+    std::array<std::uint8_t, VertexSlots> B{};
+};
+
 class PosterGrid {
 public:
     // Every cell 0. `factor` must be one of PosterFactors; throws std::bad_alloc when the memory
@@ -45,8 +71,36 @@ public:
     // The largest count, never below 1 (as the picture's MaxHits).
     double MaxHits() const;
 
+    // From now on each hit also adds its vertex's colour to its cell's sums. Throws std::bad_alloc
+    // when the memory cannot be had.
+    void KeepColorSums(const PosterVertexColors& colors);
+    bool KeepsColorSums() const { return !sums_.empty(); }
+    // Cell (x, y)'s sums; only while KeepsColorSums().
+    const PosterColorSum& ColorSumAt(std::int32_t x, std::int32_t y) const
+    {
+        return sums_[std::size_t(x) * std::size_t(side_) + y];
+    }
+
+    // One hit of vertex `vertex` at poster cell (x, y): the count saturates at the int32 limit.
+    void AddHit(std::int32_t x, std::int32_t y, std::int32_t vertex)
+    {
+        const std::size_t at = std::size_t(x) * std::size_t(side_) + y;
+        std::int32_t& cell = cells_[at];
+        if (cell == std::numeric_limits<std::int32_t>::max())
+            return;
+        ++cell;
+        if (!sums_.empty()) {
+            PosterColorSum& sum = sums_[at];
+            sum.R += colors_.R[std::size_t(vertex)];
+            sum.G += colors_.G[std::size_t(vertex)];
+            sum.B += colors_.B[std::size_t(vertex)];
+        }
+    }
+
 private:
     std::int32_t factor_;
     std::int32_t side_;
     std::vector<std::int32_t> cells_;
+    std::vector<PosterColorSum> sums_;
+    PosterVertexColors colors_;
 };

@@ -37,8 +37,8 @@ void Sweep(TChaosModel& model, std::uint64_t& randomState, SweepListener& listen
                 std::int32_t py = static_cast<std::int32_t>(model.WalkY);
                 // x K is exact for K a power of two, and below 500 K for x below 500.
                 if (poster)
-                    AddHit(poster->Cell(static_cast<std::int32_t>(model.WalkX * posterFactor),
-                                        static_cast<std::int32_t>(model.WalkY * posterFactor)));
+                    poster->AddHit(static_cast<std::int32_t>(model.WalkX * posterFactor),
+                                   static_cast<std::int32_t>(model.WalkY * posterFactor), k);
                 if (credits && model.Cell(px, py) != CellLimit)
                     credits->Add(k, px * PictureSize + py);
                 std::int32_t count = AddHit(model.Cell(px, py));

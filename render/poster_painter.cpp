@@ -25,12 +25,21 @@ bool HasSixteenBits(const std::string& scheme)
 
 }  // namespace
 
+PosterVertexColors PosterColorsOf(const VertexPalette& palette)
+{
+    PosterVertexColors colors;
+    for (std::size_t slot = 0; slot < palette.size(); ++slot) {
+        colors.R[slot] = RedOf(palette[slot]);
+        colors.G[slot] = GreenOf(palette[slot]);
+        colors.B[slot] = BlueOf(palette[slot]);
+    }
+    return colors;
+}
+
 std::string PosterPainter::Refusal(const std::string& scheme, bool sixteenBits)
 {
-    if (FindColorScheme(scheme) == nullptr)
-        return "the scheme \"" + scheme +
-               "\" colours each hit by its vertex, and a poster does not keep which vertex made its hits; "
-               "the eleven schemes by count paint posters";
+    if (FindColorScheme(scheme) == nullptr && FindVertexScheme(scheme) == nullptr)
+        return "there is no scheme \"" + scheme + "\"";
     if (sixteenBits && !HasSixteenBits(scheme))
         return "the scheme \"" + scheme +
                "\" has no more than 8 bits per channel; 16 bits are for the gray ramps: \"Black to White\", "
@@ -60,6 +69,15 @@ PosterPainter::PosterPainter(const PosterGrid& poster, const std::string& scheme
         {Family::Neighbour, GrayColor},             // Gray Neighbor Shadows
         {Family::Neighbour, HueColor},              // Color Neighbor Shadows
     }};
+    countSamples_.assign(CountColorSlots, Unset);
+    if (const VertexSchemeEntry* byVertex = FindVertexScheme(scheme)) {
+        family_ = Family::ByVertex;
+        brightness_ = byVertex->Brightness;
+        brightnesses_.assign(CountColorSlots, -1.0);
+        sample_ = HueColor;
+        white_ = ColorWhite;
+        return;
+    }
     const ColorSchemeEntry* entry = FindColorScheme(scheme);
     const SchemeRule rule = Rules[std::size_t(entry != nullptr ? entry - ColorSchemes.data() : 0)];
     family_ = rule.Rule;
@@ -69,7 +87,6 @@ PosterPainter::PosterPainter(const PosterGrid& poster, const std::string& scheme
         sample_ = [](std::int32_t value, std::int32_t range) { return std::uint32_t(GrayLevel16(value, range)); };
         white_ = 0xFFFF;
     }
-    countSamples_.assign(CountColorSlots, Unset);
 }
 
 std::uint32_t PosterPainter::CountSample(std::int32_t h)
@@ -115,6 +132,27 @@ std::uint32_t PosterPainter::NeighbourSample(std::int32_t x, std::int32_t y, std
     return sample_(Trunc32((static_cast<double>(mean) - h) / h), multiplier_);
 }
 
+// The cell's mean vertex colour at its brightness; grey where the poster kept no colour sums.
+std::uint32_t PosterPainter::VertexSample(std::int32_t x, std::int32_t y, std::int32_t h)
+{
+    if (h <= 0)
+        return ColorBlack;
+    double brightness;
+    if (std::uint32_t(h) < CountColorSlots && brightnesses_[std::size_t(h)] >= 0.0) {
+        brightness = brightnesses_[std::size_t(h)];
+    } else {
+        brightness = VertexSchemeBrightness(brightness_, h, maxHits_, multiplier_);
+        if (std::uint32_t(h) < CountColorSlots)
+            brightnesses_[std::size_t(h)] = brightness;
+    }
+    ColorSum sum;
+    if (poster_.KeepsColorSums()) {
+        const PosterColorSum& kept = poster_.ColorSumAt(x, y);
+        sum = ColorSum{kept.R, kept.G, kept.B, std::uint64_t(h)};
+    }
+    return VertexCellColor(h, sum, brightness);
+}
+
 void PosterPainter::PaintRow(std::int32_t y, std::uint32_t* row)
 {
     const std::int32_t last = poster_.Side() - 1;
@@ -132,6 +170,9 @@ void PosterPainter::PaintRow(std::int32_t y, std::uint32_t* row)
             break;
         case Family::Neighbour:
             row[x] = NeighbourSample(x, y, h);
+            break;
+        case Family::ByVertex:
+            row[x] = VertexSample(x, y, h);
             break;
         default:
             row[x] = CountSample(h);

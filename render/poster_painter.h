@@ -3,7 +3,9 @@
 // pixel by the rule its scheme has in the picture, read on the poster's cells: the count schemes by
 // the cell's count against the poster's largest count, the shadow schemes by the poster's
 // neighbouring cells. The one-pixel black frame goes around the poster as around the picture.
-// The schemes by vertex need credits at poster size, which a poster does not keep.
+// The schemes by vertex paint from the poster's colour sums (PosterGrid::KeepColorSums), by their
+// rule against the poster's largest count; a poster without them paints those schemes grey, as a
+// picture without credits does.
 //
 // The gray schemes by count and "Gray Neighbor Shadows" also paint in 16 bits: the same rule with
 // GrayLevel16 in place of GrayColor, so that a gray ramp over more than 255 values keeps them apart.
@@ -14,6 +16,11 @@
 
 #include "color.h"
 #include "poster_grid.h"
+#include "vertex_palette.h"
+#include "vertex_schemes.h"
+
+// The palette's colours as the poster's colour sums take them.
+PosterVertexColors PosterColorsOf(const VertexPalette& palette);
 
 class PosterPainter {
 public:
@@ -30,10 +37,11 @@ public:
     void PaintRow(std::int32_t y, std::uint32_t* row);
 
 private:
-    enum class Family { CountTimesMultiplier, DistanceFromMax, LogOfCount, LogFromMax, FauxShadows, Neighbour };
+    enum class Family { CountTimesMultiplier, DistanceFromMax, LogOfCount, LogFromMax, FauxShadows, Neighbour, ByVertex };
     using Sample = std::uint32_t (*)(std::int32_t value, std::int32_t range);
     std::uint32_t CountSample(std::int32_t h);
     std::uint32_t NeighbourSample(std::int32_t x, std::int32_t y, std::int32_t h) const;
+    std::uint32_t VertexSample(std::int32_t x, std::int32_t y, std::int32_t h);
 
     const PosterGrid& poster_;
     Family family_;
@@ -43,4 +51,7 @@ private:
     double maxHits_;
     // The samples of small counts, worked out as they are met (count schemes only).
     std::vector<std::uint32_t> countSamples_;
+    // The schemes by vertex: their brightness rule, and the brightness of small counts as met.
+    VertexBrightness brightness_ = VertexBrightness::Log;
+    std::vector<double> brightnesses_;
 };

@@ -37,9 +37,50 @@ private:
     std::vector<double> values_;
 };
 
-// The pixel of a cell of `count` hits with colour sums `sum`: each channel's mean times the
-// brightness, worked out as the channel's sum times brightness / hits, one division per pixel.
-TColor CellColor(std::int32_t count, const ColorSum& sum, double brightness)
+// Column by column: the column's colour sums (fillColumn(x, sums), PictureSize of them), then its
+// pixels. One rule for every source of sums.
+template <class Rule, class FillColumn>
+void PaintBySums(const TChaosModel& model, PixelSink& sink, Rule rule, FillColumn fillColumn)
+{
+    BrightnessByCount<Rule> brightness(rule);
+    std::vector<ColorSum> column(PictureSize);
+    paint_detail::PaintSquare(sink, 0, Last, [&](TColor* pixels) {
+        for (std::int32_t x = 0; x < PictureSize; ++x) {
+            fillColumn(x, column.data());
+            for (std::int32_t y = 0; y < PictureSize; ++y) {
+                const std::int32_t count = model.Cell(x, y);
+                pixels[At(x, y)] =
+                    count > 0 ? VertexCellColor(count, column[static_cast<std::size_t>(y)], brightness(count)) : ColorBlack;
+            }
+        }
+    });
+}
+
+// The scheme's brightness rule, then PaintBySums.
+template <class FillColumn>
+void PaintWithBrightness(const TChaosModel& model, VertexBrightness kind, PixelSink& sink, FillColumn fillColumn)
+{
+    PaintBySums(
+        model, sink,
+        [kind, &model](std::int32_t count) {
+            return VertexSchemeBrightness(kind, count, model.MaxHits, model.ColorMultiplier);
+        },
+        fillColumn);
+}
+
+}  // namespace
+
+double VertexSchemeBrightness(VertexBrightness kind, std::int32_t count, double maxHits, std::int32_t colorMultiplier)
+{
+    auto clamped = [](double brightness) {
+        return brightness >= 0.0 ? std::min(brightness, 1.0) : 0.0;  // NaN gives 0
+    };
+    if (kind == VertexBrightness::Log)
+        return clamped(std::pow(std::log1p(static_cast<double>(count)) / std::log1p(maxHits), 1.0 / VertexSchemeGamma));
+    return clamped(static_cast<double>(count) * (static_cast<double>(colorMultiplier) / maxHits));
+}
+
+TColor VertexCellColor(std::int32_t count, const ColorSum& sum, double brightness)
 {
     if (count <= 0)
         return ColorBlack;
@@ -55,52 +96,6 @@ TColor CellColor(std::int32_t count, const ColorSum& sum, double brightness)
     return RgbColor(channel(sum.R, RedOf(UncreditedGray)), channel(sum.G, GreenOf(UncreditedGray)),
                     channel(sum.B, BlueOf(UncreditedGray)));
 }
-
-// Column by column: the column's colour sums (fillColumn(x, sums), PictureSize of them), then its
-// pixels. One rule for every source of sums.
-template <class Rule, class FillColumn>
-void PaintBySums(const TChaosModel& model, PixelSink& sink, Rule rule, FillColumn fillColumn)
-{
-    BrightnessByCount<Rule> brightness(rule);
-    std::vector<ColorSum> column(PictureSize);
-    paint_detail::PaintSquare(sink, 0, Last, [&](TColor* pixels) {
-        for (std::int32_t x = 0; x < PictureSize; ++x) {
-            fillColumn(x, column.data());
-            for (std::int32_t y = 0; y < PictureSize; ++y) {
-                const std::int32_t count = model.Cell(x, y);
-                pixels[At(x, y)] =
-                    count > 0 ? CellColor(count, column[static_cast<std::size_t>(y)], brightness(count)) : ColorBlack;
-            }
-        }
-    });
-}
-
-double Clamped(double brightness)
-{
-    return brightness >= 0.0 ? std::min(brightness, 1.0) : 0.0;  // NaN gives 0
-}
-
-// The scheme's brightness rule, then PaintBySums.
-template <class FillColumn>
-void PaintWithBrightness(const TChaosModel& model, VertexBrightness kind, PixelSink& sink, FillColumn fillColumn)
-{
-    if (kind == VertexBrightness::Log) {
-        const double logMax = std::log1p(model.MaxHits);
-        PaintBySums(
-            model, sink,
-            [logMax](std::int32_t count) {
-                return Clamped(std::pow(std::log1p(static_cast<double>(count)) / logMax, 1.0 / VertexSchemeGamma));
-            },
-            fillColumn);
-    } else {
-        const double scale = static_cast<double>(model.ColorMultiplier) / model.MaxHits;
-        PaintBySums(
-            model, sink, [scale](std::int32_t count) { return Clamped(static_cast<double>(count) * scale); },
-            fillColumn);
-    }
-}
-
-}  // namespace
 
 void PaintVertexScheme(const TChaosModel& model, const VertexCredits& credits, const VertexPalette& palette,
                        const std::string& scheme, PixelSink& sink)

@@ -53,6 +53,13 @@ constexpr const VertexSchemeEntry* FindVertexScheme(std::string_view key)
     return nullptr;
 }
 
+// The brightness the scheme `kind` gives a cell of `count` hits, against `maxHits` (the picture's or
+// a poster's largest count) and `colorMultiplier`: 0 to 1.
+double VertexSchemeBrightness(VertexBrightness kind, std::int32_t count, double maxHits, std::int32_t colorMultiplier);
+
+// The pixel of a cell of `count` hits whose colour sums are `sum`, at `brightness`: black for no hits.
+TColor VertexCellColor(std::int32_t count, const ColorSum& sum, double brightness);
+
 // As PaintGrid for these schemes: every pixel in the named scheme (a name that matches none paints
 // nothing), then the frame.
 void PaintVertexScheme(const TChaosModel& model, const VertexCredits& credits, const VertexPalette& palette,

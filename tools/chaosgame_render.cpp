@@ -35,6 +35,7 @@
 #include "synth_port.h"
 #include "trace_output.h"
 #include "vertex_presets.h"
+#include "vertex_schemes.h"
 #include "wav_render.h"
 
 namespace {
@@ -209,7 +210,9 @@ int Render(int argc, char** argv)
                       " iterations, too many for a run of this quality to count in 64 bits");
     // A poster is planned before anything else is done: its memory, its scheme, its start.
     if (options.Poster) {
-        if (std::string refusal = PosterMemoryRefusal(options, !outputs.WritesToFile("--grid")); !refusal.empty())
+        const bool byVertex = FindVertexScheme(options.Scheme.value_or(state.Model.ColorScheme)) != nullptr;
+        if (std::string refusal = PosterMemoryRefusal(options, !outputs.WritesToFile("--grid"), byVertex);
+            !refusal.empty())
             return Refuse(refusal);
         const auto& cells = state.Model.HitGrid;
         if (std::any_of(cells.begin(), cells.end(), [](std::int32_t count) { return count != 0; }))
@@ -253,6 +256,15 @@ int Render(int argc, char** argv)
             return Fail("--poster " + std::to_string(*options.Poster) + ": the " +
                         MemorySizeText(PosterGridBytes(*options.Poster)) +
                         " of the poster's counts could not be had (out of memory)");
+        }
+        if (options.PngPath && FindVertexScheme(model.ColorScheme) != nullptr) {
+            try {
+                poster->KeepColorSums(PosterColorsOf(core->Palette()));
+            } catch (const std::bad_alloc&) {
+                return Fail("--poster " + std::to_string(*options.Poster) + ": the " +
+                            MemorySizeText(PosterColorSumBytes(*options.Poster)) +
+                            " of the poster's colour sums could not be had (out of memory)");
+            }
         }
     }
     const bool longSweep = std::lround(model.DistanceTo * 100) - std::lround(model.DistanceFrom * 100) >= 10;

@@ -61,7 +61,7 @@ std::string MemorySizeText(std::uint64_t bytes)
     return text;
 }
 
-std::uint64_t PosterBytesNeeded(const RenderOptions& options, bool gridToStream)
+std::uint64_t PosterBytesNeeded(const RenderOptions& options, bool gridToStream, bool colorSums)
 {
     if (!options.Poster)
         return 0;
@@ -72,12 +72,14 @@ std::uint64_t PosterBytesNeeded(const RenderOptions& options, bool gridToStream)
         bytes += std::uint64_t(side) * sizeof(TColor) + StreamedPngWorkingBytes(side, options.Png16 ? 16 : 8);
     if (options.GridPath && gridToStream)
         bytes += PosterGridBytes(factor);
+    if (options.PngPath && colorSums)
+        bytes += PosterColorSumBytes(factor);
     return bytes;
 }
 
-std::string PosterMemoryRefusal(const RenderOptions& options, bool gridToStream)
+std::string PosterMemoryRefusal(const RenderOptions& options, bool gridToStream, bool colorSums)
 {
-    const std::uint64_t needed = PosterBytesNeeded(options, gridToStream);
+    const std::uint64_t needed = PosterBytesNeeded(options, gridToStream, colorSums);
     const std::uint64_t limit = options.MemoryLimit.value_or(DefaultMemoryLimit());
     if (needed <= limit)
         return {};

@@ -293,7 +293,7 @@ RenderCommandLine ParseRenderCommandLine(int argc, const char* const* argv)
     app.add_option("--poster", poster,
                    "count the runs' hits also on a (500 K) x (500 K) grid, K = 2, 4, 8 or 16: a point (x, y) of the "
                    "picture counts in cell (trunc(x K), trunc(y K)), so each K x K block adds up to its picture "
-                   "cell; --png then writes the (500 K) x (500 K) poster (the eleven schemes by count, K and Q in "
+                   "cell; --png then writes the (500 K) x (500 K) poster (every scheme, K and Q in "
                    "its text chunks) and --grid its (500 K)^2 counts, little-endian int32, x-major. Needs --runs 1 "
                    "or more and no hits in an --open exploration")
         ->type_name("K");

@@ -67,6 +67,47 @@ std::int64_t BlocksThatDiffer(const PosterGrid& poster, const TChaosModel& model
     return differ;
 }
 
+// Colours with every channel different for each of the five vertices, so that a hit credited to the
+// wrong vertex changes a sum.
+PosterVertexColors DistinctColors()
+{
+    PosterVertexColors colors;
+    for (std::size_t v = 0; v < colors.R.size(); ++v) {
+        colors.R[v] = std::uint8_t(1 + v);
+        colors.G[v] = std::uint8_t(10 + 7 * v);
+        colors.B[v] = std::uint8_t(250 - 13 * v);
+    }
+    return colors;
+}
+
+// The number of picture cells whose K x K block of colour sums is not the sum over the vertices of
+// the cell's credits times the vertex's colour.
+std::int64_t ColorBlocksThatDiffer(const PosterGrid& poster, const VertexCredits& credits,
+                                   const PosterVertexColors& colors)
+{
+    const std::int32_t k = poster.Factor();
+    std::int64_t differ = 0;
+    for (std::int32_t x = 0; x < PictureSize; ++x)
+        for (std::int32_t y = 0; y < PictureSize; ++y) {
+            PosterColorSum block, expected;
+            for (std::int32_t i = 0; i < k; ++i)
+                for (std::int32_t j = 0; j < k; ++j) {
+                    const PosterColorSum& sum = poster.ColorSumAt(x * k + i, y * k + j);
+                    block.R += sum.R;
+                    block.G += sum.G;
+                    block.B += sum.B;
+                }
+            for (std::int32_t v = 0; v < credits.Vertices(); ++v) {
+                const std::uint64_t credit = credits.Credit(v, x * PictureSize + y);
+                expected.R += credit * colors.R[std::size_t(v)];
+                expected.G += credit * colors.G[std::size_t(v)];
+                expected.B += credit * colors.B[std::size_t(v)];
+            }
+            differ += block.R != expected.R || block.G != expected.G || block.B != expected.B ? 1 : 0;
+        }
+    return differ;
+}
+
 struct RuleCase {
     VertexRule Rule;
     std::vector<std::int32_t> Factors;
@@ -86,9 +127,15 @@ TEST_P(PosterForEveryRule, LeavesThePlainSweepAsItIsAndItsBlocksAddUpToThePictur
         SCOPED_TRACE("K = " + std::to_string(k));
         auto swept = Prepared(c.Rule, 40, 55, 50);
         PosterGrid poster(k);
+        // Colour sums for the schemes by vertex where they take little memory.
+        if (k <= 4)
+            poster.KeepColorSums(DistinctColors());
         RunChaosGameAtQuality(*swept->Model, swept->Generator, *swept->Reports, 1, swept->Credits, &poster);
         ExpectSameResult(*swept, *plain);
         EXPECT_EQ(BlocksThatDiffer(poster, *plain->Model), 0);
+        if (poster.KeepsColorSums()) {
+            EXPECT_EQ(ColorBlocksThatDiffer(poster, plain->Credits, DistinctColors()), 0);
+        }
     }
 }
 

@@ -19,6 +19,8 @@
 #include "poster_painter.h"
 #include "sweep.h"
 #include "vertex_credits.h"
+#include "vertex_palette.h"
+#include "vertex_schemes.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ const PosterGrid& TrianglePoster()
         Quiet quiet;
         VertexCredits credits;
         auto grid = std::make_unique<PosterGrid>(2);
+        grid->KeepColorSums(PosterColorsOf(DefaultVertexPalette()));
         RunChaosGameAtQuality(*model, generator, quiet, 1, credits, grid.get());
         return grid;
     }();
@@ -83,6 +86,49 @@ TEST(PosterPainter, PaintsEachSchemeByCountAsThePictureDoesItsCells)
                     differ += row[std::size_t(w.Left + x)] != picture->Pixel(x, y) ? 1 : 0;
             }
             EXPECT_EQ(differ, 0);
+        }
+    }
+}
+
+// The schemes by vertex: each pixel of the poster is the picture's pixel of a cell holding the poster
+// cell's count and colour sums, against the poster's largest count.
+TEST(PosterPainter, PaintsTheSchemesByVertexAsThePictureDoesItsCells)
+{
+    const PosterGrid& poster = TrianglePoster();
+    ASSERT_TRUE(poster.KeepsColorSums());
+    const WindowCase windows[] = {{250, 250, 1}, {480, 10, 7}, {1, 1, 300}};
+    auto model = std::make_unique<TChaosModel>();
+    auto picture = std::make_unique<ImageSink>();
+    std::vector<ColorSum> sums(static_cast<std::size_t>(CellCount));
+    std::vector<std::uint32_t> row(std::size_t(poster.Side()));
+    for (const VertexSchemeEntry& scheme : VertexSchemes) {
+        for (const WindowCase& w : windows) {
+            SCOPED_TRACE(std::string(scheme.Key) + ", window at " + std::to_string(w.Left) + ", " +
+                         std::to_string(w.Top) + ", multiplier " + std::to_string(w.Multiplier));
+            ASSERT_EQ(PosterPainter::Refusal(std::string(scheme.Key)), "");
+            EXPECT_NE(PosterPainter::Refusal(std::string(scheme.Key), true), "");
+            for (std::int32_t x = 0; x < PictureSize; ++x)
+                for (std::int32_t y = 0; y < PictureSize; ++y) {
+                    const std::int32_t count = poster.Cell(w.Left + x, w.Top + y);
+                    const PosterColorSum& sum = poster.ColorSumAt(w.Left + x, w.Top + y);
+                    model->Cell(x, y) = count;
+                    sums[std::size_t(x * PictureSize + y)] = ColorSum{sum.R, sum.G, sum.B, std::uint64_t(count)};
+                }
+            model->MaxHits = poster.MaxHits();
+            model->ColorMultiplier = w.Multiplier;
+            PaintVertexScheme(*model, sums, std::string(scheme.Key), *picture);
+            PosterPainter painter(poster, std::string(scheme.Key), w.Multiplier);
+            std::int64_t differ = 0, colored = 0;
+            for (std::int32_t y = 1; y < PictureSize - 1; ++y) {
+                painter.PaintRow(w.Top + y, row.data());
+                for (std::int32_t x = 1; x < PictureSize - 1; ++x) {
+                    const TColor pixel = row[std::size_t(w.Left + x)];
+                    differ += pixel != picture->Pixel(x, y) ? 1 : 0;
+                    colored += RedOf(pixel) != GreenOf(pixel) || GreenOf(pixel) != BlueOf(pixel) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differ, 0);
+            EXPECT_GT(colored, 0) << "no pixel has a vertex's colour";
         }
     }
 }
@@ -161,12 +207,11 @@ TEST(PosterPainter, FramesThePosterInBlack)
     EXPECT_NE(std::count(row.begin(), row.end(), ColorBlack), poster.Side());
 }
 
-TEST(PosterPainter, RefusesTheSchemesByVertexOnly)
+TEST(PosterPainter, PaintsEveryColourItemAndNothingElse)
 {
-    for (std::int32_t item = 0; item < ColorItemCount; ++item) {
-        const std::string key(ColorItemScheme(item));
-        EXPECT_EQ(PosterPainter::Refusal(key).empty(), !IsVertexScheme(key)) << key;
-    }
+    for (std::int32_t item = 0; item < ColorItemCount; ++item)
+        EXPECT_EQ(PosterPainter::Refusal(std::string(ColorItemScheme(item))), "") << ColorItemScheme(item);
+    EXPECT_EQ(PosterPainter::Refusal("Plaid"), "there is no scheme \"Plaid\"");
 }
 
 }  // namespace

@@ -165,6 +165,41 @@ TEST_F(RenderPoster, ItsSixteenBitPngHoldsTheGrayLevels)
     EXPECT_GT(fine, 0) << "every level is an 8-bit one";
 }
 
+// Painted by vertex with pure red, green and blue vertices: from 0.40 on, the cells within 150 of a
+// corner are reached only by moves towards that corner, so every lit pixel there has only its
+// vertex's channel, on the poster the file shows.
+TEST_F(RenderPoster, ByVertexEachCornerHasItsVertexsColourAlone)
+{
+    const ProcessResult result = Run(Sweep + std::vector<std::string>{"--poster", "2", "--png", "p.png", "--scheme",
+                                                                      "By Vertex", "--vertex-colors",
+                                                                      "FF0000,00FF00,0000FF"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    const QImage image =
+        QImage(QString::fromStdString((dir_ / "p.png").string())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.width(), 1000);
+    struct Corner {
+        const char* Name;
+        std::int32_t Left, Top, Right, Bottom;  // poster cells, inside the frame
+        QRgb Channel;
+    } const corners[] = {
+        {"red at (0, 0)", 1, 1, 300, 300, qRgb(255, 0, 0)},
+        {"green at (499, 0)", 700, 1, 999, 300, qRgb(0, 255, 0)},
+        {"blue at (250, 499)", 1, 700, 999, 999, qRgb(0, 0, 255)},
+    };
+    for (const Corner& c : corners) {
+        SCOPED_TRACE(c.Name);
+        std::int64_t lit = 0, mixed = 0;
+        for (std::int32_t y = c.Top; y < c.Bottom; ++y)
+            for (std::int32_t x = c.Left; x < c.Right; ++x) {
+                const QRgb pixel = image.pixel(x, y) & 0xFFFFFF;
+                lit += pixel != 0 ? 1 : 0;
+                mixed += (pixel & ~c.Channel & 0xFFFFFF) != 0 ? 1 : 0;
+            }
+        EXPECT_GT(lit, 1000);
+        EXPECT_EQ(mixed, 0);
+    }
+}
+
 // Quality 2 at one multiplier is two ordinary runs there, and is saved with the exploration.
 TEST_F(RenderPoster, QualityTwoAtOneMultiplierEqualsTwoRuns)
 {
@@ -199,7 +234,11 @@ TEST_F(RenderPoster, WhatCannotBeDoneIsRefusedBeforeAnyWork)
         {{"--png", "out.png", "--memory-limit", "2G"}, "--memory-limit limits a poster's memory: it needs --poster K"},
         {{"--poster", "2"}, "--poster needs --png FILE or --grid FILE"},
         {{"--poster", "2", "--png", "out.png", "--runs", "0"}, "it needs --runs 1 or more"},
-        {{"--poster", "2", "--png", "out.png", "--scheme", "By Vertex"}, "does not keep which vertex"},
+        {{"--poster", "2", "--png", "out.png", "--png16", "--scheme", "By Vertex"},
+         "--png16: the scheme \"By Vertex\" has no more than 8 bits per channel"},
+        // The colour sums of the schemes by vertex take six times the counts' memory.
+        {{"--poster", "8", "--png", "out.png", "--scheme", "By Vertex", "--memory-limit", "400M"},
+         "--poster 8 needs 428 MiB of memory, more than the limit of 400 MiB (--memory-limit)"},
         {{"--poster", "2", "--png", "out.png", "--movie", "out.mkv"}, "--poster and --movie cannot go together"},
         {{"--poster", "2", "--png", "out.png", "--png16", "--scheme", "Log Blue to Red"},
          "--png16: the scheme \"Log Blue to Red\" has no more than 8 bits per channel"},
