@@ -37,7 +37,15 @@ public:
     void PaintRow(std::int32_t y, std::uint32_t* row);
 
 private:
-    enum class Family { CountTimesMultiplier, DistanceFromMax, LogOfCount, LogFromMax, FauxShadows, Neighbour, ByVertex };
+    enum class Family {
+        CountTimesMultiplier,
+        DistanceFromMax,
+        LogOfCount,
+        LogFromMax,
+        FauxShadows,
+        Neighbour,
+        ByVertex
+    };
     using Sample = std::uint32_t (*)(std::int32_t value, std::int32_t range);
     std::uint32_t CountSample(std::int32_t h);
     std::uint32_t NeighbourSample(std::int32_t x, std::int32_t y, std::int32_t h) const;

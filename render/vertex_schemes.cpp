@@ -49,8 +49,9 @@ void PaintBySums(const TChaosModel& model, PixelSink& sink, Rule rule, FillColum
             fillColumn(x, column.data());
             for (std::int32_t y = 0; y < PictureSize; ++y) {
                 const std::int32_t count = model.Cell(x, y);
-                pixels[At(x, y)] =
-                    count > 0 ? VertexCellColor(count, column[static_cast<std::size_t>(y)], brightness(count)) : ColorBlack;
+                pixels[At(x, y)] = count > 0
+                                       ? VertexCellColor(count, column[static_cast<std::size_t>(y)], brightness(count))
+                                       : ColorBlack;
             }
         }
     });

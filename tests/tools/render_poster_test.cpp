@@ -170,9 +170,9 @@ TEST_F(RenderPoster, ItsSixteenBitPngHoldsTheGrayLevels)
 // vertex's channel, on the poster the file shows.
 TEST_F(RenderPoster, ByVertexEachCornerHasItsVertexsColourAlone)
 {
-    const ProcessResult result = Run(Sweep + std::vector<std::string>{"--poster", "2", "--png", "p.png", "--scheme",
-                                                                      "By Vertex", "--vertex-colors",
-                                                                      "FF0000,00FF00,0000FF"});
+    const ProcessResult result =
+        Run(Sweep + std::vector<std::string>{"--poster", "2", "--png", "p.png", "--scheme", "By Vertex",
+                                             "--vertex-colors", "FF0000,00FF00,0000FF"});
     ASSERT_EQ(result.Status, 0) << result.Err;
     const QImage image =
         QImage(QString::fromStdString((dir_ / "p.png").string())).convertToFormat(QImage::Format_RGB32);
