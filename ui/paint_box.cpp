@@ -60,6 +60,8 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent)
     canvas_.Changed = [this](int x, int y, int width, int height) {
         EndPreview();
         update(x, y, width, height);
+        if (OnDrawn)
+            OnDrawn();
     };
 }
 

@@ -34,6 +34,9 @@ public:
     // After every move of the keyboard cursor, with its position.
     std::function<void(int x, int y)> OnCursorMoved;
 
+    // Called after anything is drawn on the picture (a Run, a Reset, a vertex placed, a file opened).
+    std::function<void()> OnDrawn;
+
     // Where the vertex rings go; asked at each repaint while they are shown.
     std::function<std::vector<QPoint>()> Vertices;
     void ShowVertexRings(bool shown);

@@ -106,10 +106,15 @@ int StepThroughOverlay::Pace() const
 
 void StepThroughOverlay::Leave()
 {
-    timer_->stop();
-    hide();
+    Close();
     if (hooks_.Left)
         hooks_.Left();
+}
+
+void StepThroughOverlay::Close()
+{
+    timer_->stop();
+    hide();
     deleteLater();
 }
 

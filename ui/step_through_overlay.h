@@ -48,6 +48,9 @@ public:
     int Pace() const;
     // Ends the overlay: Left is told, and the widget deletes itself.
     void Leave();
+    // Ends the overlay without giving the keyboard back: the picture has changed under it, so its
+    // walk from the old state is no longer the picture's.
+    void Close();
 
     // The steps taken so far, and the newest ones still on the screen (the newest last).
     std::int64_t Jumps() const { return jumps_; }

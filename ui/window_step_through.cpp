@@ -49,6 +49,14 @@ void TMainWindow::StartStepThrough()
     };
     hooks.Left = [this] { form_->PaintBox1->setFocus(Qt::OtherFocusReason); };
     stepThrough_ = new StepThroughOverlay(form_->PaintBox1, core.Model(), core.Generator(), std::move(hooks));
+    // The overlay walks a copy of the state it started from: a Run, a Reset or a new vertex would
+    // leave it walking a picture that is no longer there.
+    form_->PaintBox1->OnDrawn = [this] {
+        if (stepThrough_ && stepThrough_->isVisible()) {
+            stepThrough_->Close();
+            form_->Announce(tr("Step through ended: the picture has changed"));
+        }
+    };
     stepThrough_->show();
     stepThrough_->setFocus(Qt::ShortcutFocusReason);
     form_->Announce(tr("Step through: Right or Space for a step, Shift for ten, P to play, Escape to leave"));

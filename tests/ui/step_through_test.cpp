@@ -153,4 +153,23 @@ TEST_F(StepThroughTest, PlayStepsAtItsPaceAndAClickPlacesNoVertexWhileTheOverlay
     EXPECT_TRUE(CanvasPixels() == picture);
 }
 
+// A Run or a Reset while the overlay is up ends it: its walk was a copy of the state before.
+TEST_F(StepThroughTest, ARunOrAResetEndsIt)
+{
+    using Change = void (TForm1::*)(QObject*);
+    const struct {
+        const char* Name;
+        Change Press;
+    } changes[] = {{"Run", &TForm1::ButtonRunClick}, {"Reset", &TForm1::ButtonResetClick}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.Name);
+        window->StepThroughAction->trigger();
+        ASSERT_NE(window->StepThrough(), nullptr);
+        Key(Qt::Key_Right);
+        (form->*change.Press)(form->ButtonRun);
+        ASSERT_TRUE(WaitUntilLeft());
+        EXPECT_EQ(OnScreen(), AsImage(form->PaintBox1->Canvas())) << "the overlay is still on the screen";
+    }
+}
+
 }  // namespace
