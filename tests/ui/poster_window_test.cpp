@@ -267,4 +267,21 @@ TEST_F(PosterWindowTest, ARefusedPosterStartsNothingAndChangesNothing)
     }
 }
 
+TEST_F(PosterWindowTest, AFileThatCannotBeWrittenEndsWithABoxSayingSo)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    MakeSomethingThenRange(48, 48, 20);
+    const WindowState before = Now();
+    ModalBoxWatcher box;
+    box.Arm();
+    ASSERT_TRUE(window->RenderPoster(Order(2, 1, "Blue to Red", QStringLiteral("/dev/full"))));
+    ASSERT_TRUE(WaitForPosterToEnd());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.Shown == 1; }, 20'000));
+    EXPECT_EQ(box.Icon, QMessageBox::Critical);
+    EXPECT_TRUE(box.Text.contains(QStringLiteral("/dev/full"))) << box.Text.toStdString();
+    EXPECT_TRUE(Now() == before);
+    EXPECT_TRUE(window->RenderPosterAction->isEnabled());
+}
+
 }  // namespace
