@@ -284,4 +284,14 @@ TEST_F(PosterWindowTest, AFileThatCannotBeWrittenEndsWithABoxSayingSo)
     EXPECT_TRUE(window->RenderPosterAction->isEnabled());
 }
 
+TEST_F(PosterWindowTest, ClosingTheWindowAbandonsThePosterLeavingNoFile)
+{
+    MakeSomethingThenRange(10, 100, 5);
+    ASSERT_TRUE(window->RenderPoster(Order(2, 64, "Blue to Red", Path("poster.png"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->PosterRun() && window->PosterRun()->PassesDone() >= 1; }, 60'000));
+    window->close();
+    EXPECT_EQ(window->PosterRun(), nullptr);
+    EXPECT_TRUE(FilesInFolder().empty());
+}
+
 }  // namespace
