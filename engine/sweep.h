@@ -30,6 +30,9 @@ public:
     // Then, after each pass and before its progress report: `model` holds the grid, MaxHits, point
     // and counters exactly as the plain sweep has them at that point.
     virtual void PassFinished(const TChaosModel& model) { (void)model; }
+    // Asked after each pass: true ends the sweep there (SweepFinished still comes), as a Cancel
+    // of a long render does. The model then holds the passes run so far.
+    virtual bool StopRequested() const { return false; }
 };
 
 // The sweep on `model` with the generator state `randomState`.

@@ -59,7 +59,7 @@ void SweepPasses(TChaosModel& model, SweepListener& listener, RunPass&& runPass)
         runPass();
         if (reportProgress)
             listener.SweepProgress(ProgressPercent(model, model.DistanceMultiplier));
-        running = NextMultiplier(model);
+        running = NextMultiplier(model) && !listener.StopRequested();
     }
 }
 

@@ -71,7 +71,8 @@ std::uint64_t StreamedPngWorkingBytes(std::int32_t width, std::int32_t bits)
 }
 
 bool WriteStreamedPng(std::FILE* out, std::int32_t width, std::int32_t height, std::int32_t bits,
-                      const std::vector<PngText>& texts, const PngRowSource& rowOf, std::string& error)
+                      const std::vector<PngText>& texts, const PngRowSource& rowOf, std::string& error,
+                      const std::function<bool()>& stopRequested)
 {
     ChunkWriter chunks(out);
     const auto failedWrite = [&] {
@@ -125,6 +126,11 @@ bool WriteStreamedPng(std::FILE* out, std::int32_t width, std::int32_t height, s
         return true;
     };
     for (std::int32_t y = 0; ok && y < height; ++y) {
+        if (stopRequested && stopRequested()) {
+            deflateEnd(&stream);
+            error = "stopped before the end";
+            return false;
+        }
         row[0] = 0;  // filter "none"
         rowOf(y, row.data() + 1);
         stream.next_in = row.data();

@@ -22,6 +22,7 @@ using PngRowSource = std::function<void(std::int32_t y, std::uint8_t* samples)>;
 std::uint64_t StreamedPngWorkingBytes(std::int32_t width, std::int32_t bits);
 
 // Writes the PNG to `out`, the text chunks ahead of the image data. False, with `error`, when a
-// write fails or zlib refuses.
+// write fails or zlib refuses, or when `stopRequested` (asked before each row) says so.
 bool WriteStreamedPng(std::FILE* out, std::int32_t width, std::int32_t height, std::int32_t bits,
-                      const std::vector<PngText>& texts, const PngRowSource& rowOf, std::string& error);
+                      const std::vector<PngText>& texts, const PngRowSource& rowOf, std::string& error,
+                      const std::function<bool()>& stopRequested = {});

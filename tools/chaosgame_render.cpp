@@ -28,6 +28,7 @@
 #include "poster_output.h"
 #include "poster_painter.h"
 #include "poster_plan.h"
+#include "poster_png.h"
 #include "printable_text.h"
 #include "render_options.h"
 #include "slider_scales.h"

@@ -16,7 +16,9 @@
 #include <QKeySequence>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "error_box.h"
@@ -28,6 +30,9 @@
 #include "movie_export_run.h"
 #include "picture_export_run.h"
 #include "picture_sound.h"
+#include "poster_dialog.h"
+#include "poster_memory.h"
+#include "poster_render_run.h"
 #include "row_export_run.h"
 #include "sound_system.h"
 #include "vertex_presets.h"
@@ -67,7 +72,8 @@ bool Guarded(Operation&& operation)
 
 }  // namespace
 
-TMainWindow::TMainWindow(SoundSystem& sound, QWidget* owner) : QMainWindow(owner), form_(new TForm1(sound, this))
+TMainWindow::TMainWindow(SoundSystem& sound, QWidget* owner)
+    : QMainWindow(owner), PosterMemoryLimit(DefaultMemoryLimit()), form_(new TForm1(sound, this))
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(form_->windowTitle());
@@ -88,6 +94,10 @@ TMainWindow::TMainWindow(SoundSystem& sound, QWidget* owner) : QMainWindow(owner
     CreateHelpMenu();
     AskForFile = [this](FileQuestion question) { return AskFor(question); };
     AskForMovie = [this] { return AskForMovieRequest(this, document_->Recent().LastFolder()); };
+    AskForPoster = [this] {
+        return AskForPosterOrder(this, document_->Recent().LastFolder(), form_->Core().Model().ColorScheme,
+                                 PosterMemoryLimit);
+    };
     AskForRow = [this](int lastPlayed) {
         const FocusReturn back;
         bool ok = false;
@@ -164,6 +174,10 @@ void TMainWindow::CreateFileMenu()
             return;
         if (const QString path = AskForFile(FileQuestion::ExportPictureSound); !path.isEmpty())
             ExportPictureSound(seconds, path);
+    });
+    RenderPosterAction = file->addAction(tr("Render Pos&ter…"), this, [this] {
+        if (const std::optional<PosterOrder> order = AskForPoster())
+            RenderPoster(*order);
     });
     file->addSeparator();
     QuitAction = file->addAction(tr("&Quit"), this, &QWidget::close);
@@ -397,8 +411,59 @@ bool TMainWindow::ExportPictureSound(int seconds, const QString& path)
     return true;
 }
 
+bool TMainWindow::RenderPoster(const PosterOrder& order)
+{
+    if (posterRun_) {
+        ShowException(tr("A poster is being rendered already"));
+        return false;
+    }
+    return Guarded([&] {
+        if (const QString problem = PosterOrderProblem(order, PosterMemoryLimit); !problem.isEmpty()) {
+            ShowException(problem);
+            return false;
+        }
+        const OutputTarget target = CheckOutputTarget(QFile::encodeName(order.Path).toStdString(), Staging::NamedFile);
+        auto output = std::make_unique<AtomicOutput>(target);
+        std::string staged, why;
+        if (!output->StageFile(staged, why)) {
+            ShowException(QString::fromStdString(why));
+            return false;
+        }
+        const QString path = order.Path;
+        RenderPosterAction->setEnabled(false);
+        posterRun_ = std::make_unique<PosterRender>(this, form_->CurrentExploration(), order, std::move(output), staged,
+                                                    [this, path](PosterRender::Outcome outcome, const QString& error) {
+                                                        // Said once the run is gone, as a message box waits for the user.
+                                                        QTimer::singleShot(0, this, [this, path, outcome, error] {
+                                                            PosterFinished(int(outcome), error, path);
+                                                        });
+                                                    });
+        return true;
+    });
+}
+
+void TMainWindow::PosterFinished(int outcome, const QString& error, const QString& path)
+{
+    posterRun_.reset();
+    RenderPosterAction->setEnabled(true);
+    if (outcome == int(PosterRender::Outcome::Written)) {
+        const QString message = tr("Poster written to %1").arg(path);
+        form_->Announce(message);
+        // Not modal: the window goes on while the note is up.
+        auto* note = new QMessageBox(QMessageBox::Information, tr("Render Poster"), message, QMessageBox::Ok, this);
+        note->setAttribute(Qt::WA_DeleteOnClose);
+        note->setModal(false);
+        note->show();
+    } else if (outcome == int(PosterRender::Outcome::Failed)) {
+        ShowException(error);
+    }
+}
+
 void TMainWindow::closeEvent(QCloseEvent* event)
 {
+    // A poster being rendered is abandoned, leaving no file.
+    posterRun_.reset();
+    RenderPosterAction->setEnabled(true);
     // Rows playing end at once, their notes switched off.
     form_->StopPlaybacks();
     // The close asks nothing; what has not been saved is kept for File > Recover.

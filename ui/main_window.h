@@ -4,6 +4,7 @@
 // (Vertices), control the sound (Sound) and explain the program (Help); nothing in them changes
 // what a control of the form does.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,6 +78,17 @@ public:
     // Records the next sweep of the current state as a movie; false after an error box.
     bool ExportSweepMovie(const struct MovieRequest& request);
 
+    // What File > Render Poster asks for; a test puts its own answer here. Nothing cancels.
+    std::function<std::optional<struct PosterOrder>()> AskForPoster;
+    // Starts rendering the poster on its own thread, with a progress dialog and Cancel; false,
+    // after an error box, when it cannot be made (nothing is started then). How it ends is shown
+    // when it ends: a status message naming the file, an error box, or nothing after a Cancel.
+    bool RenderPoster(const struct PosterOrder& order);
+    // The poster being rendered, or null.
+    class PosterRender* PosterRun() const { return posterRun_.get(); }
+    // The most memory a poster may take: half the machine's.
+    std::uint64_t PosterMemoryLimit;
+
     // The Sound menu's choices; false after an error box, changing nothing.
     bool ChooseOutput(const struct MidiOutputChoice& choice);
     // Starts loading a SoundFont in the background; the end is told to SoundFontSettled (and an
@@ -102,6 +114,7 @@ public:
     QAction* ExportMovieAction;
     QAction* ExportPictureMidiAction;
     QAction* ExportPictureSoundAction;
+    QAction* RenderPosterAction;
     QMenu* BandsMenu;
     QAction* QuitAction;
     QAction* StopAction;
@@ -146,4 +159,7 @@ private:
     TForm1* form_;
     std::unique_ptr<ExplorationDocument> document_;
     QPointer<class StepThroughOverlay> stepThrough_;
+    std::unique_ptr<class PosterRender> posterRun_;
+    // A poster's render has ended: written (a note names the file), failed (a box) or cancelled.
+    void PosterFinished(int outcome, const QString& error, const QString& path);
 };
