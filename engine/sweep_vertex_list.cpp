@@ -93,17 +93,14 @@ inline void Draw(std::uint64_t& state, std::uint32_t& last, std::uint32_t& befor
     last = allowed != 0 ? twiceK : last;
 }
 
-// The rule's scan of the proposals, in two forms. Each keeps the last two choices as it likes
-// (Encode, Decode) and takes a proposal as Draw takes a draw: written to out[at] in any case,
-// counted when allowed.
+// The rule's scan of the proposals, in two forms. Each takes a proposal as Draw takes a draw:
+// written to out[at] in any case, counted when allowed. The last two choices are doubled indices,
+// held in the width (Choice) that suits the form.
 //
-// Worked out by Forbidden, the choices kept as doubled indices.
+// Worked out by Forbidden.
 struct WorkedOut {
     using Choice = std::uint32_t;
     std::uint32_t TwiceN;
-
-    Choice Encode(std::uint32_t twiceIndex) const { return twiceIndex; }
-    std::uint32_t Decode(Choice choice) const { return choice; }
 
     template <VertexRule Rule>
     void Accept(std::uint32_t twiceK, Choice& last, Choice& before, std::uint8_t* out, std::ptrdiff_t& at) const
@@ -121,11 +118,8 @@ struct WorkedOut {
 // where k is a neighbour of l), so that between a proposal and the next there is one bit test and
 // a conditional move, where the working out takes a chain of compares.
 struct LookedUp {
-    using Choice = std::uint64_t;
+    using Choice = std::uint64_t;  // the bit number of the bit test
     const std::uint64_t* Table;
-
-    Choice Encode(std::uint32_t twiceIndex) const { return twiceIndex; }
-    std::uint32_t Decode(Choice choice) const { return static_cast<std::uint32_t>(choice); }
 
     template <VertexRule Rule>
     void Accept(std::uint32_t twiceK, Choice& last, Choice& before, std::uint8_t* out, std::ptrdiff_t& at) const
@@ -186,10 +180,8 @@ void DrawSideBySide(Chooser* choosers, std::ptrdiff_t* counts, std::uint8_t* out
     static_assert(ChainCount == 4, "the choosers go all four together");
     const Test test = rule;
     using Choice = typename Test::Choice;
-    Choice l0 = test.Encode(choosers[0].Last), l1 = test.Encode(choosers[1].Last), l2 = test.Encode(choosers[2].Last),
-           l3 = test.Encode(choosers[3].Last);
-    Choice b0 = test.Encode(choosers[0].Before), b1 = test.Encode(choosers[1].Before),
-           b2 = test.Encode(choosers[2].Before), b3 = test.Encode(choosers[3].Before);
+    Choice l0 = choosers[0].Last, l1 = choosers[1].Last, l2 = choosers[2].Last, l3 = choosers[3].Last;
+    Choice b0 = choosers[0].Before, b1 = choosers[1].Before, b2 = choosers[2].Before, b3 = choosers[3].Before;
     std::ptrdiff_t a0 = 0, a1 = draws, a2 = 2 * draws, a3 = 3 * draws;
     for (std::int64_t done = 0; done < draws; done += ProposalBlock) {
         const std::int64_t block = std::min(ProposalBlock, draws - done);
@@ -203,10 +195,12 @@ void DrawSideBySide(Chooser* choosers, std::ptrdiff_t* counts, std::uint8_t* out
             test.template Accept<Rule>(p[3 * ProposalBlock + i], l3, b3, out, a3);
         }
     }
-    choosers[0].Last = test.Decode(l0), choosers[1].Last = test.Decode(l1), choosers[2].Last = test.Decode(l2),
-    choosers[3].Last = test.Decode(l3);
-    choosers[0].Before = test.Decode(b0), choosers[1].Before = test.Decode(b1), choosers[2].Before = test.Decode(b2),
-    choosers[3].Before = test.Decode(b3);
+    const Choice lasts[ChainCount] = {l0, l1, l2, l3};
+    const Choice befores[ChainCount] = {b0, b1, b2, b3};
+    for (int c = 0; c < ChainCount; ++c) {
+        choosers[c].Last = static_cast<std::uint32_t>(lasts[c]);
+        choosers[c].Before = static_cast<std::uint32_t>(befores[c]);
+    }
     counts[0] = a0;
     counts[1] = a1 - draws;
     counts[2] = a2 - 2 * draws;

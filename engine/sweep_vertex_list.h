@@ -5,7 +5,9 @@
 // read it (VertexSource::Listed). The list is made the same way the walk is: several stretches of
 // draws side by side, each from a guess of the last two vertices where it starts, joined afterwards.
 // A stretch whose guess was wrong is redrawn from the true state only until the two meet: from the
-// same draw on, with the same last two vertices, both make the same choices.
+// same draw on, with the same last two vertices, both make the same choices. Within a stretch the
+// generator's proposals are drawn first, many lanes wide (candidate_stream.h), and the rule then
+// scans them.
 
 #include <array>
 #include <cstdint>
