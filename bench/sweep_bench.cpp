@@ -10,7 +10,8 @@
 // take after the full range with 3, 16 and 100 vertices.
 // Then the restricted chaos game over the same range: a square under "not the same vertex twice"
 // and a pentagon under "not a neighbour of the last one", the production sweep against the
-// plain one and against the unrestricted triangle's production figure.
+// plain one and against the unrestricted triangle's production figure; then the pentagon on one
+// thread with its proposed vertices drawn by each path this machine runs (candidate_stream.h).
 
 #include <algorithm>
 #include <chrono>
@@ -18,12 +19,15 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "candidate_stream.h"
 #include "chaos_model.h"
 #include "full_range_triangle.h"
 #include "random.h"
@@ -289,10 +293,12 @@ int RunSweepComparison(int repetitions)
     std::printf("Restricted rules over the same range; t = the triangle's (a) on as many threads\n");
     std::printf(
         "                                  wall ns/iteration  /t     a/b    | processor ns/iteration  /t     a/b\n");
-    for (const RuleCase& rule : ruleCases) {
+    SweepRun rulePlains[std::size(ruleCases)];
+    for (std::size_t c = 0; c < std::size(ruleCases); ++c) {
+        const RuleCase& rule = ruleCases[c];
         Times ruleBest[3];
         SweepRun ruleFast[2];
-        SweepRun rulePlain;
+        SweepRun& rulePlain = rulePlains[c];
         for (int r = 0; r < repetitions; ++r) {
             ruleBest[0].KeepBest(TimeSweep(ruleFast[0], ProductionOneThread, &rule));
             ruleBest[1].KeepBest(TimeSweep(ruleFast[1], ProductionTwoThreads, &rule));
@@ -316,5 +322,22 @@ int RunSweepComparison(int repetitions)
         }
         std::printf("  %-24s plain     %7.3f                        | %7.3f\n", rule.Name, rb, rbCpu);
     }
+
+    const std::vector<fast_sweep::CandidatePath> paths = fast_sweep::CandidatePaths();
+    std::printf("The pentagon on 1 thread by the path of its proposals: processor ns/iteration\n ");
+    for (fast_sweep::CandidatePath path : paths) {
+        fast_sweep::UseCandidatePath(path);
+        Times pathBest;
+        SweepRun run;
+        for (int r = 0; r < repetitions; ++r)
+            pathBest.KeepBest(TimeSweep(run, ProductionOneThread, &ruleCases[1]));
+        std::printf(" %s %.3f", std::string(fast_sweep::CandidatePathName(path)).c_str(), perIteration(pathBest.Cpu));
+        if (!SameResult(run, rulePlains[1])) {
+            std::printf(" MISMATCH with the straightforward sweep");
+            same = false;
+        }
+    }
+    std::printf("\n");
+    fast_sweep::UseCandidatePath(paths.front());
     return same ? 0 : 1;
 }

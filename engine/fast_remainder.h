@@ -37,6 +37,9 @@ public:
     }
 
     constexpr std::uint32_t Divisor() const { return divisor_; }
+    // The multiply-shift itself, for code that does it many lanes wide: quotient = r * Magic() >> Shift().
+    constexpr std::uint64_t Magic() const { return magic_; }
+    constexpr std::uint32_t Shift() const { return shift_; }
 
 private:
     std::uint64_t magic_ = 0;

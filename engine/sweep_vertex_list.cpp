@@ -40,18 +40,7 @@ bool SameChoices(const Chooser& a, const Chooser& b)
 constexpr std::int64_t ShortestStretch = 1024;
 constexpr int MaxStretches = 2 * ChainCount;
 
-// The vertex count as the draws use it: known when compiling for the counts presets and hands
-// mostly give, so that the remainder is a multiply and shifts by constants (a mask for powers of
-// two) instead of three multiplies and a variable shift; any other count at run time.
-template <std::uint32_t N>
-struct FixedCount {
-    static constexpr std::uint32_t TwiceRemainder(std::uint64_t twiceR)
-    {
-        return static_cast<std::uint32_t>(twiceR) % (2 * N);
-    }
-    static constexpr std::uint32_t TwiceN() { return 2 * N; }
-};
-
+// The vertex count as the one-at-a-time draws use it: the joins' and the short passes'.
 struct RuntimeCount {
     FastRemainder Remainder;
     std::uint32_t Twice;
@@ -104,6 +93,65 @@ inline void Draw(std::uint64_t& state, std::uint32_t& last, std::uint32_t& befor
     last = allowed != 0 ? twiceK : last;
 }
 
+// The rule's scan of the proposals, in two forms. Each takes a proposal as Draw takes a draw:
+// written to out[at] in any case, counted when allowed. The last two choices are doubled indices,
+// held in the width (Choice) that suits the form.
+//
+// Worked out by Forbidden.
+struct WorkedOut {
+    using Choice = std::uint32_t;
+    std::uint32_t TwiceN;
+
+    template <VertexRule Rule>
+    void Accept(std::uint32_t twiceK, Choice& last, Choice& before, std::uint8_t* out, std::ptrdiff_t& at) const
+    {
+        const std::uint32_t allowed = Forbidden<Rule>(twiceK, last, before, TwiceN) ^ 1u;
+        out[at] = static_cast<std::uint8_t>(twiceK);
+        at += allowed;
+        if constexpr (UsesBefore<Rule>)
+            before = allowed != 0 ? last : before;
+        last = allowed != 0 ? twiceK : last;
+    }
+};
+
+// Looked up, up to 32 vertices: Table[2k] has bit 2l set where k may follow l (for the last rule,
+// where k is a neighbour of l), so that between a proposal and the next there is one bit test and
+// a conditional move, where the working out takes a chain of compares.
+struct LookedUp {
+    using Choice = std::uint64_t;  // the bit number of the bit test
+    const std::uint64_t* Table;
+
+    template <VertexRule Rule>
+    void Accept(std::uint32_t twiceK, Choice& last, Choice& before, std::uint8_t* out, std::ptrdiff_t& at) const
+    {
+        const std::uint64_t row = Table[twiceK];
+        out[at] = static_cast<std::uint8_t>(twiceK);
+        if constexpr (UsesBefore<Rule>) {
+            const bool allowed = ((row >> last) & 1u) == 0 || last != before;
+            at += allowed;
+            before = allowed ? last : before;
+            last = allowed ? twiceK : last;
+        } else {
+#if defined(__x86_64__) && defined(__GNUC__)
+            // The bit test leaves the answer in the carry flag, which moves the choice and counts it:
+            // three instructions. Compilers shift instead, by a count that must sit in the one
+            // count register, and test the result twice.
+            const std::uint64_t k = twiceK;
+            asm("btq %[last], %[row]\n\t"
+                "cmovcq %[k], %[last]\n\t"
+                "adcq $0, %[at]"
+                : [last] "+r"(last), [at] "+r"(at)
+                : [row] "r"(row), [k] "r"(k)
+                : "cc");
+#else
+            const bool allowed = ((row >> last) & 1u) != 0;
+            at += allowed;
+            last = allowed ? twiceK : last;
+#endif
+        }
+    }
+};
+
 // Exactly `wanted` choices from `chooser` on, one draw after the other.
 template <VertexRule Rule>
 void DrawChoices(Chooser& chooser, std::uint8_t* out, std::ptrdiff_t wanted, const RuntimeCount& n)
@@ -116,51 +164,47 @@ void DrawChoices(Chooser& chooser, std::uint8_t* out, std::ptrdiff_t wanted, con
     chooser = Chooser{state, last, before};
 }
 
-// `draws` draws of each of the ChainCount choosers from `choosers` on: all four side by side where
-// the rule ignores the before-last choice, else two at a time (four would not fit the registers).
-// Chooser c writes from out + c * draws. One pointer for all, each chooser's position counting from
-// it, keeps every value of the loop in a register.
-template <VertexRule Rule, class Count>
-void DrawSideBySide(Chooser* choosers, std::ptrdiff_t* counts, std::uint8_t* out, std::int64_t draws,
-                    const Count& count)
+// Proposals are drawn for this many draws of each chooser at a time, so that they are still in
+// the first-level cache when the rule scans them.
+constexpr std::int64_t ProposalBlock = 2048;
+
+// `draws` draws of each of the ChainCount choosers from `choosers` on, side by side: block by
+// block, each chooser's proposals many lanes wide, then the rule's scans of the four, interleaved
+// so that four independent chains of choices hide each other's latency. Chooser c writes from
+// out + c * draws. One pointer for all, each chooser's position counting from it, keeps every value
+// of the loop in a register. `proposals` has room for ChainCount blocks.
+template <VertexRule Rule, class Test>
+void DrawSideBySide(Chooser* choosers, std::ptrdiff_t* counts, std::uint8_t* out, std::int64_t draws, const Test& rule,
+                    const CandidateStream& stream, std::uint8_t* proposals)
 {
-    static_assert(ChainCount == 4, "the choosers go in pairs, or all four together");
-    const Count r = count;
-    if constexpr (!UsesBefore<Rule>) {
-        std::uint64_t s0 = choosers[0].State, s1 = choosers[1].State, s2 = choosers[2].State, s3 = choosers[3].State;
-        std::uint32_t l0 = choosers[0].Last, l1 = choosers[1].Last, l2 = choosers[2].Last, l3 = choosers[3].Last;
-        std::uint32_t unused = 0;
-        std::ptrdiff_t a0 = 0, a1 = draws, a2 = 2 * draws, a3 = 3 * draws;
-        for (std::int64_t i = 0; i < draws; ++i) {
-            Draw<Rule>(s0, l0, unused, out, a0, r);
-            Draw<Rule>(s1, l1, unused, out, a1, r);
-            Draw<Rule>(s2, l2, unused, out, a2, r);
-            Draw<Rule>(s3, l3, unused, out, a3, r);
+    static_assert(ChainCount == 4, "the choosers go all four together");
+    const Test test = rule;
+    using Choice = typename Test::Choice;
+    Choice l0 = choosers[0].Last, l1 = choosers[1].Last, l2 = choosers[2].Last, l3 = choosers[3].Last;
+    Choice b0 = choosers[0].Before, b1 = choosers[1].Before, b2 = choosers[2].Before, b3 = choosers[3].Before;
+    std::ptrdiff_t a0 = 0, a1 = draws, a2 = 2 * draws, a3 = 3 * draws;
+    for (std::int64_t done = 0; done < draws; done += ProposalBlock) {
+        const std::int64_t block = std::min(ProposalBlock, draws - done);
+        for (int c = 0; c < ChainCount; ++c)
+            stream.Draw(choosers[c].State, proposals + c * ProposalBlock, block);
+        const std::uint8_t* p = proposals;
+        for (std::int64_t i = 0; i < block; ++i) {
+            test.template Accept<Rule>(p[i], l0, b0, out, a0);
+            test.template Accept<Rule>(p[ProposalBlock + i], l1, b1, out, a1);
+            test.template Accept<Rule>(p[2 * ProposalBlock + i], l2, b2, out, a2);
+            test.template Accept<Rule>(p[3 * ProposalBlock + i], l3, b3, out, a3);
         }
-        choosers[0] = Chooser{s0, l0, choosers[0].Before};
-        choosers[1] = Chooser{s1, l1, choosers[1].Before};
-        choosers[2] = Chooser{s2, l2, choosers[2].Before};
-        choosers[3] = Chooser{s3, l3, choosers[3].Before};
-        counts[0] = a0;
-        counts[1] = a1 - draws;
-        counts[2] = a2 - 2 * draws;
-        counts[3] = a3 - 3 * draws;
-        return;
     }
-    for (int c = 0; c < ChainCount; c += 2) {
-        std::uint64_t s0 = choosers[c].State, s1 = choosers[c + 1].State;
-        std::uint32_t l0 = choosers[c].Last, l1 = choosers[c + 1].Last;
-        std::uint32_t b0 = choosers[c].Before, b1 = choosers[c + 1].Before;
-        std::ptrdiff_t a0 = c * draws, a1 = (c + 1) * draws;
-        for (std::int64_t i = 0; i < draws; ++i) {
-            Draw<Rule>(s0, l0, b0, out, a0, r);
-            Draw<Rule>(s1, l1, b1, out, a1, r);
-        }
-        choosers[c] = Chooser{s0, l0, b0};
-        choosers[c + 1] = Chooser{s1, l1, b1};
-        counts[c] = a0 - c * draws;
-        counts[c + 1] = a1 - (c + 1) * draws;
+    const Choice lasts[ChainCount] = {l0, l1, l2, l3};
+    const Choice befores[ChainCount] = {b0, b1, b2, b3};
+    for (int c = 0; c < ChainCount; ++c) {
+        choosers[c].Last = static_cast<std::uint32_t>(lasts[c]);
+        choosers[c].Before = static_cast<std::uint32_t>(befores[c]);
     }
+    counts[0] = a0;
+    counts[1] = a1 - draws;
+    counts[2] = a2 - 2 * draws;
+    counts[3] = a3 - 3 * draws;
 }
 
 // The true chooser and a guessed one from the same draw on, until they hold the same last two
@@ -190,36 +234,30 @@ std::uint32_t TwiceChoiceAt(std::uint64_t state, const RuntimeCount& n)
     return n.TwiceRemainder((state >> 31) & 0xFFFFFFFEu);
 }
 
-// ChainCount stretches' draws, with the vertex count known when compiling where it is a usual one.
-template <VertexRule Rule>
-void DrawStretches(Chooser* choosers, std::ptrdiff_t* counts, std::uint8_t* out, std::int64_t draws,
-                   const RuntimeCount& n)
-{
-    switch (n.TwiceN() / 2) {
-    case 3:
-        return DrawSideBySide<Rule>(choosers, counts, out, draws, FixedCount<3>{});
-    case 4:
-        return DrawSideBySide<Rule>(choosers, counts, out, draws, FixedCount<4>{});
-    case 5:
-        return DrawSideBySide<Rule>(choosers, counts, out, draws, FixedCount<5>{});
-    case 6:
-        return DrawSideBySide<Rule>(choosers, counts, out, draws, FixedCount<6>{});
-    case 8:
-        return DrawSideBySide<Rule>(choosers, counts, out, draws, FixedCount<8>{});
-    default:
-        return DrawSideBySide<Rule>(choosers, counts, out, draws, n);
-    }
-}
-
 // What a pass's list needs beyond the choices made one at a time.
 struct ListMaking {
     RuntimeCount Count;
+    const CandidateStream& Stream;
+    std::uint8_t* Proposals;     // ChainCount blocks for each thread
+    const std::uint64_t* Table;  // LookedUp's, or nullptr where the rule is worked out
     std::uint8_t* Scratch;
     std::int64_t& Draws;  // draws and choices of every stretch so far
     std::int64_t& Choices;
     double Expected;       // draws per choice until some were counted
     HelperThread* Helper;  // draws half of the stretches on the second core; nullptr on one thread
 };
+
+// ChainCount stretches' draws on one thread, `group` 0 the calling thread's and 1 the helper's.
+template <VertexRule Rule>
+void DrawStretches(Chooser* choosers, std::ptrdiff_t* counts, std::uint8_t* out, std::int64_t draws,
+                   const ListMaking& making, int group)
+{
+    std::uint8_t* proposals = making.Proposals + group * ChainCount * ProposalBlock;
+    if (making.Table)
+        DrawSideBySide<Rule>(choosers, counts, out, draws, LookedUp{making.Table}, making.Stream, proposals);
+    else
+        DrawSideBySide<Rule>(choosers, counts, out, draws, WorkedOut{making.Count.TwiceN()}, making.Stream, proposals);
+}
 
 // `wanted` choices from `truth` on, to `out`; `truth` advances past them.
 template <VertexRule Rule>
@@ -260,13 +298,13 @@ void MakeRest(std::uint8_t* out, std::int64_t wanted, Chooser& truth, const List
     std::ptrdiff_t counts[MaxStretches];
     if (making.Helper) {
         auto secondGroup = [&] {
-            DrawStretches<Rule>(ends + ChainCount, counts + ChainCount, out + ChainCount * stretch, stretch, n);
+            DrawStretches<Rule>(ends + ChainCount, counts + ChainCount, out + ChainCount * stretch, stretch, making, 1);
         };
         making.Helper->Offer(secondGroup);
-        DrawStretches<Rule>(ends, counts, out, stretch, n);
+        DrawStretches<Rule>(ends, counts, out, stretch, making, 0);
         making.Helper->Finish();
     } else {
-        DrawStretches<Rule>(ends, counts, out, stretch, n);
+        DrawStretches<Rule>(ends, counts, out, stretch, making, 0);
     }
     making.Draws += stretches * stretch;
     for (int c = 0; c < stretches; ++c)
@@ -309,8 +347,24 @@ VertexList::VertexList(VertexRule rule, std::int32_t vertices, double expectedDr
     : rule_(rule),
       vertices_(vertices),
       remainder_(static_cast<std::uint32_t>(std::max(vertices, 1))),
+      stream_(static_cast<std::uint32_t>(std::max(vertices, 1))),
+      proposals_(static_cast<std::size_t>(2 * ChainCount * ProposalBlock)),
       expectedDrawsPerChoice_(expectedDrawsPerChoice)
-{}
+{
+    if (vertices > MaxLookedUpVertices)
+        return;
+    lookedUp_ = true;
+    for (std::int32_t k = 0; k < vertices; ++k) {
+        std::uint64_t follows = 0;
+        for (std::int32_t l = 0; l < vertices; ++l) {
+            // The last rule's table holds the neighbours, forbidden after a repeat of l.
+            const bool bit = rule == VertexRule::NotNeighbourAfterRepeat ? VertexForbidden(rule, k, l, l, vertices)
+                                                                         : !VertexForbidden(rule, k, l, l, vertices);
+            follows |= std::uint64_t{bit} << (2 * l);
+        }
+        table_[static_cast<std::size_t>(2 * k)] = follows;
+    }
+}
 
 double VertexList::DrawsPerChoice(VertexRule rule, std::int32_t vertices)
 {
@@ -360,6 +414,9 @@ const std::uint8_t* VertexList::Make(std::int32_t counted, std::uint64_t& state,
     std::uint8_t* out = list_.data() + made;
     const std::int64_t wanted = counted - made;
     const ListMaking making{RuntimeCount{remainder_, static_cast<std::uint32_t>(2 * n)},
+                            stream_,
+                            proposals_.data(),
+                            lookedUp_ ? table_.data() : nullptr,
                             scratch_.data(),
                             draws_,
                             choices_,

@@ -5,11 +5,15 @@
 // read it (VertexSource::Listed). The list is made the same way the walk is: several stretches of
 // draws side by side, each from a guess of the last two vertices where it starts, joined afterwards.
 // A stretch whose guess was wrong is redrawn from the true state only until the two meet: from the
-// same draw on, with the same last two vertices, both make the same choices.
+// same draw on, with the same last two vertices, both make the same choices. Within a stretch the
+// generator's proposals are drawn first, many lanes wide (candidate_stream.h), and the rule then
+// scans them.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "candidate_stream.h"
 #include "fast_remainder.h"
 #include "vertex_rules.h"
 
@@ -40,6 +44,13 @@ private:
     FastRemainder remainder_;
     std::vector<std::uint8_t> list_;
     std::vector<std::uint8_t> scratch_;
+    // The stretches' proposals, drawn many lanes wide before the rule scans them.
+    CandidateStream stream_;
+    std::vector<std::uint8_t> proposals_;
+    // Up to this many vertices the rule is looked up in a table (LookedUp in sweep_vertex_list.cpp).
+    static constexpr std::int32_t MaxLookedUpVertices = 32;
+    bool lookedUp_ = false;
+    std::array<std::uint64_t, 2 * MaxLookedUpVertices> table_{};
     // Draws and choices so far among the stretches: their ratio plans the next pass's draws.
     std::int64_t draws_ = 0;
     std::int64_t choices_ = 0;
