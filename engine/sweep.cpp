@@ -109,6 +109,8 @@ public:
 
         const std::int32_t warmUp = WarmUpSteps(model_.DistanceMultiplier, vertices_);
         const int groups = GroupsWorthRunning(counted, warmUp, maxGroups_);
+        if (groups < 2)
+            hits_.AddHelperPending();
         Walker end = start;
         if (groups == 0)
             RunExact(end, pass, counted);
@@ -185,7 +187,7 @@ private:
         const SegmentPlan plan = PlanSegments(counted, warmUp, groupCount, callerShare_);
         groups[0].Prepare(plan, 0, pass, start, hits_.CallerBuffers(), hits_.Pending());
         if (groupCount > 1)
-            groups[1].Prepare(plan, 1, pass, start, hits_.HelperBuffers(), nullptr);
+            groups[1].Prepare(plan, 1, pass, start, hits_.HelperBuffers(), hits_.HelperPending());
         return plan;
     }
 
@@ -200,8 +202,9 @@ private:
             return;
         }
         Clock::time_point helperDone;
-        auto helperShare = [&groups, &helperDone] {
+        auto helperShare = [this, &groups, &helperDone] {
             groups[1].Run();
+            hits_.AddHelperPending();
             helperDone = Clock::now();
         };
         helper_->Offer(helperShare);

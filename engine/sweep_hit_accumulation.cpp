@@ -1,5 +1,7 @@
 #include "sweep_hit_accumulation.h"
 
+#include <utility>
+
 namespace fast_sweep {
 
 namespace {
@@ -72,7 +74,8 @@ HitAccumulation::HitAccumulation(TChaosModel& model, VertexCredits* credits, boo
       tally_(!credits          ? Tally::Grid
              : settlesEachPass ? Tally::Both
                                : Tally::Credits),
-      buffers_(AreaCount * ChainCount * ChainCapacity)
+      buffers_(AreaCount * ChainCount * ChainCapacity),
+      helperGridded_(tally_ == Tally::Grid && !settlesEachPass)
 {
     if (tally_ == Tally::Credits) {
         uncredited_.assign(CellCount, 0);
@@ -98,6 +101,7 @@ void HitAccumulation::BeginPass(std::int32_t counted)
         // A saturating addition must see every earlier hit, in the grid itself; no later pass
         // adds bare increments.
         pending_.AddRest();
+        MergeHelperGrid();
         WorkOutGrid();
         if (tally_ == Tally::Credits)
             tally_ = Tally::Both;
@@ -144,7 +148,14 @@ void HitAccumulation::Apply(const std::int32_t* hits, const Walker (&walkers)[Ch
     if (ownBuffers) {
         pending_.AddRest();
         pending_ = group;
-        callerArea_ = AreaCount - 1 - callerArea_;
+        callerArea_ = 2 - callerArea_;
+    } else if (helperGridded_) {
+        if (helperGrid_.empty())
+            helperGrid_.assign(CellCount, 0);
+        helperPending_.AddRest();  // already done by the helper's walk where it had a share
+        group.Grid = helperGrid_.data();
+        helperPending_ = group;
+        helperArea_ = 4 - helperArea_;
     } else {
         group.AddRest();
     }
@@ -155,6 +166,7 @@ void HitAccumulation::Apply(const std::int32_t* hits, const Walker (&walkers)[Ch
 void HitAccumulation::Settle()
 {
     pending_.AddRest();
+    MergeHelperGrid();
     WorkOutGrid();
     if (scanAtFinish_)
         RaiseMaxHits(LargestCell());
@@ -163,11 +175,21 @@ void HitAccumulation::Settle()
 void HitAccumulation::Finish()
 {
     pending_.AddRest();
+    MergeHelperGrid();
     WorkOutGrid();
     if (scanAtFinish_) {
         scanAtFinish_ = false;
         RaiseMaxHits(LargestCell());
     }
+}
+
+void HitAccumulation::MergeHelperGrid()
+{
+    helperPending_.AddRest();
+    if (helperGrid_.empty())
+        return;
+    for (std::int32_t cell = 0; cell < CellCount; ++cell)
+        model_.HitGrid[cell] += std::exchange(helperGrid_[cell], 0);
 }
 
 void HitAccumulation::WorkOutGrid()

@@ -478,30 +478,43 @@ TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
             return model;
         };
         const auto before = prepare();
-        auto fastModel = prepare();
         auto plainModel = prepare();
-        std::uint64_t fastState = RandomStateAtLoad;
         std::uint64_t plainState = RandomStateAtLoad;
-        RecordingListener fastListener(*fastModel);
         RecordingListener plainListener(*plainModel);
-        VertexCredits fastCredits;
         VertexCredits plainCredits;
-        RunChaosGame(*fastModel, fastState, fastListener, 1, fastCredits);
         RunChaosGameStraightforward(*plainModel, plainState, plainListener, plainCredits);
-        EXPECT_EQ(fastModel->HitGrid, plainModel->HitGrid);
-        EXPECT_EQ(fastModel->MaxHits, plainModel->MaxHits);
-        EXPECT_EQ(fastListener.FinishedMaxHits, plainListener.FinishedMaxHits);
         EXPECT_EQ(plainModel->Cell(c.PresetCells[0].X, c.PresetCells[0].Y) == limit, c.ReachesLimit);
-        // Every hit that raised a cell is credited once, and a hit on a full cell not at all.
-        EXPECT_TRUE(fastCredits == plainCredits);
-        std::int32_t wrongCells = 0;
-        for (std::int32_t cell = 0; cell < CellCount; ++cell) {
-            std::int64_t credited = 0;
-            for (std::int32_t v = 0; v < fastCredits.Vertices(); ++v)
-                credited += fastCredits.Credit(v, cell);
-            wrongCells += credited != std::int64_t{fastModel->HitGrid[cell]} - before->HitGrid[cell];
+        // On two threads without credits the helper's hits wait in a grid of their own, which must be
+        // added in before the first saturating pass.
+        for (int threads : {1, 2}) {
+            for (bool credited : {true, false}) {
+                SCOPED_TRACE(testing::Message()
+                             << threads << " thread(s), credits " << (credited ? "kept" : "not kept"));
+                auto fastModel = prepare();
+                std::uint64_t fastState = RandomStateAtLoad;
+                RecordingListener fastListener(*fastModel);
+                VertexCredits fastCredits;
+                if (credited)
+                    RunChaosGame(*fastModel, fastState, fastListener, threads, fastCredits);
+                else
+                    RunChaosGame(*fastModel, fastState, fastListener, threads);
+                EXPECT_EQ(fastModel->HitGrid, plainModel->HitGrid);
+                EXPECT_EQ(fastModel->MaxHits, plainModel->MaxHits);
+                EXPECT_EQ(fastListener.FinishedMaxHits, plainListener.FinishedMaxHits);
+                if (!credited)
+                    continue;
+                // Every hit that raised a cell is credited once, and a hit on a full cell not at all.
+                EXPECT_TRUE(fastCredits == plainCredits);
+                std::int32_t wrongCells = 0;
+                for (std::int32_t cell = 0; cell < CellCount; ++cell) {
+                    std::int64_t credits = 0;
+                    for (std::int32_t v = 0; v < fastCredits.Vertices(); ++v)
+                        credits += fastCredits.Credit(v, cell);
+                    wrongCells += credits != std::int64_t{fastModel->HitGrid[cell]} - before->HitGrid[cell];
+                }
+                EXPECT_EQ(wrongCells, 0);
+            }
         }
-        EXPECT_EQ(wrongCells, 0);
     }
 }
 
