@@ -154,7 +154,7 @@ private:
     int callerArea_ = 0;
     int helperArea_ = 1;
     PendingHits pending_;
-    bool helperGridded_;                   // the helper's hits go to helperGrid_
+    bool helperGridded_;                    // the helper's hits go to helperGrid_
     std::vector<std::int32_t> helperGrid_;  // made on first use
     PendingHits helperPending_;
     std::int64_t headroom_ = 0;  // hits any one cell can still take without reaching the limit
