@@ -37,6 +37,9 @@ public:
     }
 
     constexpr std::uint32_t Divisor() const { return divisor_; }
+    // Remainder's quotient is (r * Magic()) >> Shift(), for code that does it lane by lane.
+    constexpr std::uint64_t Magic() const { return magic_; }
+    constexpr std::uint32_t Shift() const { return shift_; }
 
 private:
     std::uint64_t magic_ = 0;

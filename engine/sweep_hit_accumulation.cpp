@@ -101,7 +101,7 @@ void HitAccumulation::BeginPass(std::int32_t counted)
         // A saturating addition must see every earlier hit, in the grid itself; no later pass
         // adds bare increments.
         pending_.AddRest();
-        MergeHelperGrid();
+        MergeOwnGrids();
         WorkOutGrid();
         if (tally_ == Tally::Credits)
             tally_ = Tally::Both;
@@ -150,10 +150,8 @@ void HitAccumulation::Apply(const std::int32_t* hits, const Walker (&walkers)[Ch
         pending_ = group;
         callerArea_ = 2 - callerArea_;
     } else if (helperGridded_) {
-        if (helperGrid_.empty())
-            helperGrid_.assign(CellCount, 0);
         helperPending_.AddRest();  // already done by the helper's walk where it had a share
-        group.Grid = helperGrid_.data();
+        group.Grid = OwnGrid(true);
         helperPending_ = group;
         helperArea_ = 4 - helperArea_;
     } else {
@@ -166,7 +164,7 @@ void HitAccumulation::Apply(const std::int32_t* hits, const Walker (&walkers)[Ch
 void HitAccumulation::Settle()
 {
     pending_.AddRest();
-    MergeHelperGrid();
+    MergeOwnGrids();
     WorkOutGrid();
     if (scanAtFinish_)
         RaiseMaxHits(LargestCell());
@@ -175,7 +173,7 @@ void HitAccumulation::Settle()
 void HitAccumulation::Finish()
 {
     pending_.AddRest();
-    MergeHelperGrid();
+    MergeOwnGrids();
     WorkOutGrid();
     if (scanAtFinish_) {
         scanAtFinish_ = false;
@@ -183,13 +181,41 @@ void HitAccumulation::Finish()
     }
 }
 
-void HitAccumulation::MergeHelperGrid()
+std::int32_t* HitAccumulation::OwnGrid(bool helper)
+{
+    std::vector<std::int32_t>& grid = helper ? helperGrid_ : callerGrid_;
+    if (grid.empty())
+        grid.assign(WideGridCells, 0);
+    return grid.data();
+}
+
+std::uint8_t* HitAccumulation::OwnLowBytes(bool helper)
+{
+    std::vector<std::uint8_t>& low = helper ? helperLow_ : callerLow_;
+    if (low.empty())
+        low.assign(WideGridCells, 0);
+    return low.data();
+}
+
+void HitAccumulation::MergeOwnGrids()
 {
     helperPending_.AddRest();
-    if (helperGrid_.empty())
-        return;
-    for (std::int32_t cell = 0; cell < CellCount; ++cell)
-        model_.HitGrid[cell] += std::exchange(helperGrid_[cell], 0);
+    for (WidePending& pending : ownPending_)
+        pending.AddRest();
+    for (std::vector<std::int32_t>* own : {&callerGrid_, &helperGrid_}) {
+        if (own->empty())
+            continue;
+        for (std::int32_t cell = 0; cell < CellCount; ++cell)
+            model_.HitGrid[cell] += (*own)[cell];
+        std::fill(own->begin(), own->end(), 0);
+    }
+    for (std::vector<std::uint8_t>* own : {&callerLow_, &helperLow_}) {
+        if (own->empty())
+            continue;
+        for (std::int32_t cell = 0; cell < CellCount; ++cell)
+            model_.HitGrid[cell] += (*own)[cell];
+        std::fill(own->begin(), own->end(), std::uint8_t{0});
+    }
 }
 
 void HitAccumulation::WorkOutGrid()

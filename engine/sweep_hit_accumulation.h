@@ -21,6 +21,7 @@
 
 #include "chaos_model.h"
 #include "sweep_walker.h"
+#include "sweep_wide_walkers.h"
 #include "vertex_credits.h"
 
 namespace fast_sweep {
@@ -113,6 +114,19 @@ public:
     // after its walk, or by the calling thread while the helper has no share.
     void AddHelperPending() { helperPending_.AddRest(); }
 
+    // Whether this pass adds bare increments.
+    bool Bare() const { return bare_; }
+    // The calling thread's (or the helper's) own grid of WideGridCells cells for bare increments
+    // (sweep_wide_walkers.h), summed into the model's where the grid must be exact. Made on first
+    // use, by the calling thread.
+    std::int32_t* OwnGrid(bool helper);
+    // Its low bytes for the wide walkers: a cell's count in the own grid is the grid's value plus
+    // its low byte; the grid itself only moves when a byte wraps, so that the bytes the increments
+    // touch stay in the core's cache.
+    std::uint8_t* OwnLowBytes(bool helper);
+    // The calling thread's (or the helper's) rows of its last wide walk.
+    WidePending& OwnPending(bool helper) { return ownPending_[helper ? 1 : 0]; }
+
     // One walk's `count` hits.
     void Apply(const std::int32_t* hits, std::ptrdiff_t count);
 
@@ -140,8 +154,8 @@ private:
     PendingHits Target();
     // Where only the credits have been counted, the grid from them.
     void WorkOutGrid();
-    // The helper's grid added into the model's, and emptied.
-    void MergeHelperGrid();
+    // The threads' own grids added into the model's, and emptied.
+    void MergeOwnGrids();
     std::int32_t LargestCell() const;
     void RaiseMaxHits(std::int32_t largest);
 
@@ -155,7 +169,11 @@ private:
     int helperArea_ = 1;
     PendingHits pending_;
     bool helperGridded_;                    // the helper's hits go to helperGrid_
-    std::vector<std::int32_t> helperGrid_;  // made on first use
+    std::vector<std::int32_t> callerGrid_;  // the threads' own grids, made on first use
+    std::vector<std::int32_t> helperGrid_;
+    std::vector<std::uint8_t> callerLow_;
+    std::vector<std::uint8_t> helperLow_;
+    WidePending ownPending_[2];
     PendingHits helperPending_;
     std::int64_t headroom_ = 0;  // hits any one cell can still take without reaching the limit
     bool bare_ = false;          // this pass adds bare increments

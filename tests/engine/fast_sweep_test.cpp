@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine_test_support.h"
+#include "sweep_wide_walkers.h"
 #include "vertex_credits.h"
 
 namespace {
@@ -356,9 +357,25 @@ void CreditingStraightforward(TChaosModel& model, std::uint64_t& randomState, Sw
     RunChaosGameStraightforward(model, randomState, listener, credits);
 }
 
+// The production sweep with the wide walkers forbidden: on a processor that has AVX-512 the sweep
+// would otherwise take them for every pass they suit, and the pair walkers would go untested there.
+template <int Threads>
+void PairWalkersOnly(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
+{
+    struct Forbidden {
+        Forbidden() { fast_sweep::AllowWideWalkers(false); }
+        ~Forbidden() { fast_sweep::AllowWideWalkers(true); }
+    } forbidden;
+    RunChaosGame(model, randomState, listener, Threads);
+}
+
 const SweepForms ProductionOneThread = {"one thread", Production<1>, CreditingProduction<1>};
 const SweepForms ProductionTwoThreads = {"two threads", Production<2>, CreditingProduction<2>};
 const SweepForms ProductionSweeps[] = {ProductionOneThread, ProductionTwoThreads};
+// The wide walkers take only uncredited sweeps that need no pass whole: the pair walkers' forms
+// for the same.
+const SweepForms PairWalkerSweeps[] = {{"one thread, pair walkers", PairWalkersOnly<1>, nullptr},
+                                       {"two threads, pair walkers", PairWalkersOnly<2>, nullptr}};
 const SweepForms PlainSweep = {"plain", RunChaosGameStraightforward, CreditingStraightforward};
 
 // One test per group of cases, so that the cases spread over the cores and each test stays far
@@ -413,6 +430,14 @@ void CompareWithThePlainSweep(const SweepCase& c)
             usual.Passes = plain.Passes;
             ExpectSame(usual, plain, c);
         }
+    }
+    if (!fast_sweep::WideWalkersAvailable())
+        return;  // the forms above were the pair walkers' already
+    for (const SweepForms& production : PairWalkerSweeps) {
+        SCOPED_TRACE(production.Name);
+        Outcome usual = RunCase(c, production, EachPass::NotAsked, Credits::NotKept);
+        usual.Passes = plain.Passes;
+        ExpectSame(usual, plain, c);
     }
 }
 
