@@ -193,18 +193,19 @@ private:
         if (groupCount > 1 && !StartHelper())
             groupCount = 1;
         const WidePlan plan = PlanWide(counted, warmUp, groupCount, callerShare_);
-        if (wideLead_.empty())
-            wideLead_.resize(IterationsPerPass);
+        // Written before they are read: no need to clear them.
+        if (!wideLead_)
+            wideLead_ = std::make_unique_for_overwrite<std::int32_t[]>(IterationsPerPass);
         // Each thread's rows in two buffers, one filling while the other's wait to be added.
         auto rows = [this](int g) {
-            std::vector<std::int32_t>& buffer = wideRows_[g][wideTurns_[g]];
-            if (buffer.empty())
-                buffer.resize(std::size_t{WideRowCapacity} * WideLanes);
+            std::unique_ptr<std::int32_t[]>& buffer = wideRows_[g][wideTurns_[g]];
+            if (!buffer)
+                buffer = std::make_unique_for_overwrite<std::int32_t[]>(std::size_t{WideRowCapacity} * WideLanes);
             wideTurns_[g] = 1 - wideTurns_[g];
-            return buffer.data();
+            return buffer.get();
         };
         WideGroup(&groups)[MaxGroups] = wideGroups_;
-        groups[0].Prepare(plan, 0, pass, start, rows(0), wideLead_.data(), hits_.OwnGrid(false),
+        groups[0].Prepare(plan, 0, pass, start, rows(0), wideLead_.get(), hits_.OwnGrid(false),
                           hits_.OwnLowBytes(false), &hits_.OwnPending(false));
         simd::DoublePair truth = start.Point;
         if (plan.Groups == 1) {
@@ -329,9 +330,9 @@ private:
     std::unique_ptr<VertexList> list_;  // under a rule that restricts the choice
     bool wide_ = false;                 // the wide walkers take the passes they suit
     WideGroup wideGroups_[MaxGroups];
-    std::vector<std::int32_t> wideRows_[MaxGroups][2];
+    std::unique_ptr<std::int32_t[]> wideRows_[MaxGroups][2];
     int wideTurns_[MaxGroups] = {};
-    std::vector<std::int32_t> wideLead_;
+    std::unique_ptr<std::int32_t[]> wideLead_;
 };
 
 }  // namespace

@@ -101,7 +101,7 @@ void HitAccumulation::BeginPass(std::int32_t counted)
         // A saturating addition must see every earlier hit, in the grid itself; no later pass
         // adds bare increments.
         pending_.AddRest();
-        MergeOwnGrids();
+        MergeOwnGrids(true);
         WorkOutGrid();
         if (tally_ == Tally::Credits)
             tally_ = Tally::Both;
@@ -164,7 +164,7 @@ void HitAccumulation::Apply(const std::int32_t* hits, const Walker (&walkers)[Ch
 void HitAccumulation::Settle()
 {
     pending_.AddRest();
-    MergeOwnGrids();
+    MergeOwnGrids(true);
     WorkOutGrid();
     if (scanAtFinish_)
         RaiseMaxHits(LargestCell());
@@ -173,7 +173,7 @@ void HitAccumulation::Settle()
 void HitAccumulation::Finish()
 {
     pending_.AddRest();
-    MergeOwnGrids();
+    MergeOwnGrids(false);
     WorkOutGrid();
     if (scanAtFinish_) {
         scanAtFinish_ = false;
@@ -197,7 +197,7 @@ std::uint8_t* HitAccumulation::OwnLowBytes(bool helper)
     return low.data();
 }
 
-void HitAccumulation::MergeOwnGrids()
+void HitAccumulation::MergeOwnGrids(bool again)
 {
     helperPending_.AddRest();
     for (WidePending& pending : ownPending_)
@@ -207,14 +207,16 @@ void HitAccumulation::MergeOwnGrids()
             continue;
         for (std::int32_t cell = 0; cell < CellCount; ++cell)
             model_.HitGrid[cell] += (*own)[cell];
-        std::fill(own->begin(), own->end(), 0);
+        if (again)
+            std::fill(own->begin(), own->end(), 0);
     }
     for (std::vector<std::uint8_t>* own : {&callerLow_, &helperLow_}) {
         if (own->empty())
             continue;
         for (std::int32_t cell = 0; cell < CellCount; ++cell)
             model_.HitGrid[cell] += (*own)[cell];
-        std::fill(own->begin(), own->end(), std::uint8_t{0});
+        if (again)
+            std::fill(own->begin(), own->end(), std::uint8_t{0});
     }
 }
 

@@ -154,8 +154,8 @@ private:
     PendingHits Target();
     // Where only the credits have been counted, the grid from them.
     void WorkOutGrid();
-    // The threads' own grids added into the model's, and emptied.
-    void MergeOwnGrids();
+    // The threads' own grids added into the model's, and emptied if they are used `again`.
+    void MergeOwnGrids(bool again);
     std::int32_t LargestCell() const;
     void RaiseMaxHits(std::int32_t largest);
 
