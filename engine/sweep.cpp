@@ -41,13 +41,18 @@
 //
 // 4. The helper thread (sweep_helper_thread.h): a second core walks one group of segments; the
 //    calling thread takes it back when the helper has not started it, so the result never depends
-//    on timing.
+//    on timing. Where the grid need not be whole after each pass, each thread adds its own hits,
+//    into a grid of its own.
 //
 // 5. Restricting rules (sweep_vertex_list.h): with redraws a segment's place in the generator's
 //    sequence depends on every earlier choice, so the pass's choices are made first, several
 //    stretches side by side (on both threads where there are two), and the walkers read them
 //    instead of drawing. Rule Any keeps the drawing walkers; only the last two choices are worked
 //    out after the pass.
+//
+// 6. Wide walkers (sweep_wide_walkers.h): on a processor with AVX-512, sixteen walkers per group in
+//    vector registers, eight to an instruction, for the passes that draw, credit nothing and choose
+//    from at most eight vertices.
 //
 // This file puts them together: per pass, the plan of its segments, the walk, the verification.
 
