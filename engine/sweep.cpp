@@ -52,7 +52,7 @@
 //
 // 6. Wide walkers (sweep_wide_walkers.h): on a processor with AVX-512, sixteen walkers per group in
 //    vector registers, eight to an instruction, for the passes that draw, credit nothing and choose
-//    from at most eight vertices.
+//    from at most sixteen vertices.
 //
 // This file puts them together: per pass, the plan of its segments, the walk, the verification.
 

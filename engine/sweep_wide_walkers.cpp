@@ -44,8 +44,10 @@ struct WideContext {
     __m512i Magic;
     __m512i Divisor;
     __m128i Shift;
-    __m512d VertexX;
+    __m512d VertexX;  // vertices 0 to 7
     __m512d VertexY;
+    __m512d MoreVertexX;  // vertices 8 to 15
+    __m512d MoreVertexY;
     __m512d D;
     __m512d Edge;
     __m512d Zero;
@@ -61,8 +63,8 @@ CGE_WIDE_TARGET inline __m256i StepLanes(Lanes& lanes, __m256i miss, const WideC
     const __m512i result = _mm512_and_si512(_mm512_srli_epi64(lanes.State, 32), w.ResultMask);
     const __m512i quotient = _mm512_srl_epi64(_mm512_mul_epu32(result, w.Magic), w.Shift);
     const __m512i vertex = _mm512_sub_epi64(result, _mm512_mul_epu32(quotient, w.Divisor));
-    const __m512d vx = _mm512_permutexvar_pd(vertex, w.VertexX);
-    const __m512d vy = _mm512_permutexvar_pd(vertex, w.VertexY);
+    const __m512d vx = _mm512_permutex2var_pd(w.VertexX, vertex, w.MoreVertexX);
+    const __m512d vy = _mm512_permutex2var_pd(w.VertexY, vertex, w.MoreVertexY);
     lanes.X = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(vx, lanes.X), w.D), lanes.X);
     lanes.Y = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(vy, lanes.Y), w.D), lanes.Y);
     const __m256i index =
@@ -96,6 +98,8 @@ CGE_WIDE_TARGET void WalkLanes(WideGroup& group)
     w.Shift = _mm_cvtsi32_si128(static_cast<int>(pass.Remainder.Shift()));
     w.VertexX = _mm512_load_pd(xs);
     w.VertexY = _mm512_load_pd(ys);
+    w.MoreVertexX = _mm512_load_pd(xs + 8);
+    w.MoreVertexY = _mm512_load_pd(ys + 8);
     w.D = _mm512_set1_pd(simd::Low(pass.Multiplier));
     w.Edge = _mm512_set1_pd(PictureEdge);
     w.Zero = _mm512_setzero_pd();

@@ -4,7 +4,7 @@
 // eight walkers where the pair walkers (sweep_segments.h) step one. Chosen at run time on a
 // processor that has AVX-512 (the program itself is built for plain x86-64), for the common case:
 // the generator draws (no restricting rule), nothing is credited, the pass adds bare increments,
-// and there are at most eight vertices, whose coordinates then fit in one register each. The
+// and there are at most sixteen vertices, whose coordinates then fit in two registers each. The
 // arithmetic is the pair walkers', lane by lane, so the results are bit for bit the same.
 //
 // Each step stores its sixteen cell indices as one row, a point outside the picture as a cell past
@@ -21,7 +21,7 @@
 namespace fast_sweep {
 
 inline constexpr int WideLanes = 16;
-inline constexpr std::int32_t WideVertexLimit = 8;
+inline constexpr std::int32_t WideVertexLimit = 16;
 // Where lane c's step outside the picture counts its hit: a cell past the picture's, a cache line
 // apart for each lane, so that runs of misses do not wait for each other's increments.
 constexpr std::int32_t WideMissCell(int lane)

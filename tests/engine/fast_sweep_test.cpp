@@ -88,6 +88,10 @@ std::vector<SweepCase> Cases()
     add({"two vertices on the same corner", {{0, 0}, {0, 0}}, Slider(1, h), Slider(200, h), Slider(100, t)});
     group = "many-vertices";
     add({"seven vertices with a repeat", Seven, Slider(1, h), Slider(200, h), Slider(20, t)});
+    // The wide walkers (sweep_wide_walkers.h) take up to sixteen vertices, the last of them from a
+    // second register.
+    add({"sixteen vertices", ManyVertices(16), Slider(1, h), Slider(200, h), Slider(20, t)});
+    add({"seventeen vertices", ManyVertices(17), Slider(1, h), Slider(200, h), Slider(40, t)});
     add({"a hundred vertices", ManyVertices(100), Slider(1, h), Slider(200, h), Slider(20, t)});
     add({"a hundred vertices near 2.00", ManyVertices(100), Slider(195, h), Slider(200, h), Slider(1, t)});
     group = "runs";
