@@ -1,6 +1,7 @@
 // The sweep's speed over the whole slider range (0.01 to 2.00 by 0.001: 1,991 passes, 199,100,000
 // iterations) with a triangle of vertices, from the state at load:
-//   (a) the production sweep RunChaosGame, on one thread and on two;
+//   (a) the production sweep RunChaosGame, on one thread and on two, and on a processor with
+//       AVX-512 also as it runs without (the pair walkers alone);
 //   (b) the plain sweep RunChaosGameStraightforward, the baseline;
 //   (c) the floor of any one-walk-at-a-time sweep: the two dependent updates w = (v - w) * d + w
 //       alone, over a precomputed vertex sequence.
@@ -32,6 +33,7 @@
 #include "full_range_triangle.h"
 #include "random.h"
 #include "sweep.h"
+#include "sweep_wide_walkers.h"
 #include "vertex_credits.h"
 #include "vertex_presets.h"
 
@@ -75,6 +77,15 @@ void ProductionOneThread(TChaosModel& model, std::uint64_t& randomState, SweepLi
 void ProductionTwoThreads(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
 {
     RunChaosGame(model, randomState, listener, 2);
+}
+
+// The production sweep as it runs on a processor without AVX-512: the wide walkers forbidden.
+template <int Threads>
+void PairWalkersOnly(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
+{
+    fast_sweep::AllowWideWalkers(false);
+    RunChaosGame(model, randomState, listener, Threads);
+    fast_sweep::AllowWideWalkers(true);
 }
 
 // Wall-clock and processor time in seconds. On a machine shared with other work the processor
@@ -219,11 +230,18 @@ int RunSweepComparison(int repetitions)
     SweepRun plain;
     SweepRun creditingOne;
     SweepRun creditingTwo;
+    SweepRun pairRuns[2];
+    const bool wide = fast_sweep::WideWalkersAvailable();
     Times best[4];
     Times crediting[2];
+    Times pairBest[2];
     for (int r = 0; r < repetitions; ++r) {
         best[0].KeepBest(TimeSweep(fastOne, ProductionOneThread));
         best[1].KeepBest(TimeSweep(fastTwo, ProductionTwoThreads));
+        if (wide) {
+            pairBest[0].KeepBest(TimeSweep(pairRuns[0], PairWalkersOnly<1>));
+            pairBest[1].KeepBest(TimeSweep(pairRuns[1], PairWalkersOnly<2>));
+        }
         crediting[0].KeepBest(TimeCreditingSweep(creditingOne, 1));
         crediting[1].KeepBest(TimeCreditingSweep(creditingTwo, 2));
         best[2].KeepBest(TimeSweep(plain, RunChaosGameStraightforward));
@@ -247,6 +265,13 @@ int RunSweepComparison(int repetitions)
             "  (a) production, %d thread%s      %7.3f          %6.3f %6.3f | %7.3f                %6.3f %6.3f\n",
             threads, threads == 1 ? " " : "s", a, a / b, a / c, aCpu, aCpu / bCpu, aCpu / cCpu);
     }
+    for (int threads = 1; wide && threads <= 2; ++threads) {
+        const double a = perIteration(pairBest[threads - 1].Wall);
+        const double aCpu = perIteration(pairBest[threads - 1].Cpu);
+        std::printf(
+            "  (a) pair walkers, %d thread%s    %7.3f          %6.3f %6.3f | %7.3f                %6.3f %6.3f\n",
+            threads, threads == 1 ? " " : "s", a, a / b, a / c, aCpu, aCpu / bCpu, aCpu / cCpu);
+    }
     for (int threads = 1; threads <= 2; ++threads) {
         const double a = perIteration(crediting[threads - 1].Wall);
         const double aCpu = perIteration(crediting[threads - 1].Cpu);
@@ -258,6 +283,12 @@ int RunSweepComparison(int repetitions)
     std::printf("  (c) single-chain floor          %7.3f                        | %7.3f\n", c, cCpu);
 
     bool same = true;
+    for (int threads = 1; wide && threads <= 2; ++threads) {
+        if (!SameResult(pairRuns[threads - 1], plain)) {
+            std::printf("MISMATCH: the pair walkers on %d thread(s) differ from the straightforward sweep\n", threads);
+            same = false;
+        }
+    }
     for (const SweepRun* fast : {&fastOne, &fastTwo}) {
         if (!SameResult(*fast, plain)) {
             std::printf("MISMATCH: the production sweep on %d thread(s) differs from the straightforward sweep\n",

@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "random.h"
 #include "simd.h"
@@ -15,6 +16,7 @@
 #include "sweep_segments.h"
 #include "sweep_vertex_list.h"
 #include "sweep_walker.h"
+#include "sweep_wide_walkers.h"
 #include "vertex_credits.h"
 
 // The fast sweep gives bit for bit the result of RunChaosGameStraightforward. The ideas, one file
@@ -39,13 +41,18 @@
 //
 // 4. The helper thread (sweep_helper_thread.h): a second core walks one group of segments; the
 //    calling thread takes it back when the helper has not started it, so the result never depends
-//    on timing.
+//    on timing. Where the grid need not be whole after each pass, each thread adds its own hits,
+//    into a grid of its own.
 //
 // 5. Restricting rules (sweep_vertex_list.h): with redraws a segment's place in the generator's
 //    sequence depends on every earlier choice, so the pass's choices are made first, several
 //    stretches side by side (on both threads where there are two), and the walkers read them
 //    instead of drawing. Rule Any keeps the drawing walkers; only the last two choices are worked
 //    out after the pass.
+//
+// 6. Wide walkers (sweep_wide_walkers.h): on a processor with AVX-512, sixteen walkers per group in
+//    vector registers, eight to an instruction, for the passes that draw, credit nothing and choose
+//    from at most sixteen vertices.
 //
 // This file puts them together: per pass, the plan of its segments, the walk, the verification.
 
@@ -78,6 +85,8 @@ public:
                               model.VertexY[k] >= 0 && model.VertexY[k] < PictureSize;
         }
         maxGroups_ = std::clamp(threads, 1, MaxGroups);
+        wide_ = WideWalkersAvailable() && !credits && !settlesEachPass && std::max(vertices_, 1) <= WideVertexLimit &&
+                !VertexRuleRestricts(model.Rule, vertices_);
         if (VertexRuleRestricts(model.Rule, vertices_))
             list_ =
                 std::make_unique<VertexList>(model.Rule, vertices_, VertexList::DrawsPerChoice(model.Rule, vertices_));
@@ -109,8 +118,14 @@ public:
 
         const std::int32_t warmUp = WarmUpSteps(model_.DistanceMultiplier, vertices_);
         const int groups = GroupsWorthRunning(counted, warmUp, maxGroups_);
+        const int wideGroups = wide_ && hits_.Bare() ? WideGroupsWorthRunning(counted, warmUp, maxGroups_) : 0;
+        const bool wide = wideGroups > 0 && wideGroups >= groups;
+        if (wide || groups < 2)
+            hits_.AddHelperPending();
         Walker end = start;
-        if (groups == 0)
+        if (wide)
+            end = RunWide(pass, start, counted, warmUp, wideGroups);
+        else if (groups == 0)
             RunExact(end, pass, counted);
         else
             end = RunSegmented(pass, start, counted, warmUp, groups);
@@ -176,6 +191,53 @@ private:
         return tail;
     }
 
+    // The same with the wide walkers (sweep_wide_walkers.h).
+    Walker RunWide(const PassContext& pass, const Walker& start, std::int32_t counted, std::int32_t warmUp,
+                   int groupCount)
+    {
+        if (groupCount > 1 && !StartHelper())
+            groupCount = 1;
+        const WidePlan plan = PlanWide(counted, warmUp, groupCount, callerShare_);
+        // Written before they are read: no need to clear them.
+        if (!wideLead_)
+            wideLead_ = std::make_unique_for_overwrite<std::int32_t[]>(IterationsPerPass);
+        // Each thread's rows in two buffers, one filling while the other's wait to be added.
+        auto rows = [this](int g) {
+            std::unique_ptr<std::int32_t[]>& buffer = wideRows_[g][wideTurns_[g]];
+            if (!buffer)
+                buffer = std::make_unique_for_overwrite<std::int32_t[]>(std::size_t{WideRowCapacity} * WideLanes);
+            wideTurns_[g] = 1 - wideTurns_[g];
+            return buffer.get();
+        };
+        WideGroup(&groups)[MaxGroups] = wideGroups_;
+        groups[0].Prepare(plan, 0, pass, start, rows(0), wideLead_.get(), hits_.OwnGrid(false),
+                          hits_.OwnLowBytes(false), &hits_.OwnPending(false));
+        simd::DoublePair truth = start.Point;
+        if (plan.Groups == 1) {
+            groups[0].Run();
+            groups[0].Verify(truth);
+        } else {
+            groups[1].Prepare(plan, 1, pass, start, rows(1), nullptr, hits_.OwnGrid(true), hits_.OwnLowBytes(true),
+                              &hits_.OwnPending(true));
+            Clock::time_point helperDone;
+            auto helperShare = [&groups, &helperDone] {
+                groups[1].Run();
+                helperDone = Clock::now();
+            };
+            helper_->Offer(helperShare);
+            const Clock::time_point begin = Clock::now();
+            groups[0].Run();
+            groups[0].Verify(truth);
+            const Clock::time_point ownDone = Clock::now();
+            helper_->Finish();
+            Rebalance(plan.Strides, ownDone - begin, helperDone - begin);
+            groups[1].Verify(truth);
+        }
+        Walker tail{StateAfter(pass, start.State, static_cast<std::uint64_t>(plan.Covered())), truth, 0};
+        RunExact(tail, pass, static_cast<std::int32_t>(counted - plan.Covered()));
+        return tail;
+    }
+
     // Where the segments lie, and their groups ready to walk.
     SegmentPlan Plan(SegmentGroup (&groups)[MaxGroups], const PassContext& pass, const Walker& start,
                      std::int32_t counted, std::int32_t warmUp, int groupCount)
@@ -185,7 +247,7 @@ private:
         const SegmentPlan plan = PlanSegments(counted, warmUp, groupCount, callerShare_);
         groups[0].Prepare(plan, 0, pass, start, hits_.CallerBuffers(), hits_.Pending());
         if (groupCount > 1)
-            groups[1].Prepare(plan, 1, pass, start, hits_.HelperBuffers(), nullptr);
+            groups[1].Prepare(plan, 1, pass, start, hits_.HelperBuffers(), hits_.HelperPending());
         return plan;
     }
 
@@ -200,8 +262,9 @@ private:
             return;
         }
         Clock::time_point helperDone;
-        auto helperShare = [&groups, &helperDone] {
+        auto helperShare = [this, &groups, &helperDone] {
             groups[1].Run();
+            hits_.AddHelperPending();
             helperDone = Clock::now();
         };
         helper_->Offer(helperShare);
@@ -270,6 +333,11 @@ private:
     int slowHelperPasses_ = 0;
     std::unique_ptr<HelperThread> helper_;
     std::unique_ptr<VertexList> list_;  // under a rule that restricts the choice
+    bool wide_ = false;                 // the wide walkers take the passes they suit
+    WideGroup wideGroups_[MaxGroups];
+    std::unique_ptr<std::int32_t[]> wideRows_[MaxGroups][2];
+    int wideTurns_[MaxGroups] = {};
+    std::unique_ptr<std::int32_t[]> wideLead_;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "sweep_hit_accumulation.h"
 
+#include <utility>
+
 namespace fast_sweep {
 
 namespace {
@@ -72,7 +74,8 @@ HitAccumulation::HitAccumulation(TChaosModel& model, VertexCredits* credits, boo
       tally_(!credits          ? Tally::Grid
              : settlesEachPass ? Tally::Both
                                : Tally::Credits),
-      buffers_(AreaCount * ChainCount * ChainCapacity)
+      buffers_(AreaCount * ChainCount * ChainCapacity),
+      helperGridded_(tally_ == Tally::Grid && !settlesEachPass)
 {
     if (tally_ == Tally::Credits) {
         uncredited_.assign(CellCount, 0);
@@ -98,6 +101,7 @@ void HitAccumulation::BeginPass(std::int32_t counted)
         // A saturating addition must see every earlier hit, in the grid itself; no later pass
         // adds bare increments.
         pending_.AddRest();
+        MergeOwnGrids(true);
         WorkOutGrid();
         if (tally_ == Tally::Credits)
             tally_ = Tally::Both;
@@ -144,7 +148,12 @@ void HitAccumulation::Apply(const std::int32_t* hits, const Walker (&walkers)[Ch
     if (ownBuffers) {
         pending_.AddRest();
         pending_ = group;
-        callerArea_ = AreaCount - 1 - callerArea_;
+        callerArea_ = 2 - callerArea_;
+    } else if (helperGridded_) {
+        helperPending_.AddRest();  // already done by the helper's walk where it had a share
+        group.Grid = OwnGrid(true);
+        helperPending_ = group;
+        helperArea_ = 4 - helperArea_;
     } else {
         group.AddRest();
     }
@@ -155,6 +164,7 @@ void HitAccumulation::Apply(const std::int32_t* hits, const Walker (&walkers)[Ch
 void HitAccumulation::Settle()
 {
     pending_.AddRest();
+    MergeOwnGrids(true);
     WorkOutGrid();
     if (scanAtFinish_)
         RaiseMaxHits(LargestCell());
@@ -163,10 +173,50 @@ void HitAccumulation::Settle()
 void HitAccumulation::Finish()
 {
     pending_.AddRest();
+    MergeOwnGrids(false);
     WorkOutGrid();
     if (scanAtFinish_) {
         scanAtFinish_ = false;
         RaiseMaxHits(LargestCell());
+    }
+}
+
+std::int32_t* HitAccumulation::OwnGrid(bool helper)
+{
+    std::vector<std::int32_t>& grid = helper ? helperGrid_ : callerGrid_;
+    if (grid.empty())
+        grid.assign(WideGridCells, 0);
+    return grid.data();
+}
+
+std::uint8_t* HitAccumulation::OwnLowBytes(bool helper)
+{
+    std::vector<std::uint8_t>& low = helper ? helperLow_ : callerLow_;
+    if (low.empty())
+        low.assign(WideGridCells, 0);
+    return low.data();
+}
+
+void HitAccumulation::MergeOwnGrids(bool again)
+{
+    helperPending_.AddRest();
+    for (WidePending& pending : ownPending_)
+        pending.AddRest();
+    for (std::vector<std::int32_t>* own : {&callerGrid_, &helperGrid_}) {
+        if (own->empty())
+            continue;
+        for (std::int32_t cell = 0; cell < CellCount; ++cell)
+            model_.HitGrid[cell] += (*own)[cell];
+        if (again)
+            std::fill(own->begin(), own->end(), 0);
+    }
+    for (std::vector<std::uint8_t>* own : {&callerLow_, &helperLow_}) {
+        if (own->empty())
+            continue;
+        for (std::int32_t cell = 0; cell < CellCount; ++cell)
+            model_.HitGrid[cell] += (*own)[cell];
+        if (again)
+            std::fill(own->begin(), own->end(), std::uint8_t{0});
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include "chaos_model.h"
 #include "sweep_walker.h"
+#include "sweep_wide_walkers.h"
 #include "vertex_credits.h"
 
 namespace fast_sweep {
@@ -80,6 +81,11 @@ struct PendingHits {
 
 // The hit buffers and the grid's side of a sweep: per pass, whether hits go in as bare increments
 // or with saturation; at the end, MaxHits.
+//
+// Where nothing credits and no pass needs the grid whole, the helper thread's hits go to a grid of
+// its own, added by the helper itself during its next walk as the calling thread adds its own;
+// the two grids are summed where the grid must be exact. Bare increments commute, so the sum is
+// the grid that one thread would have made.
 class HitAccumulation {
 public:
     // `credits` may be null: then the hits are bare cell indices and nothing is credited.
@@ -96,18 +102,38 @@ public:
     // hold the previous pass's pending hits in its other area; the helper's are free whenever a walk
     // starts, and serve the whole-pass walk too.
     std::int32_t* CallerBuffers() { return Area(callerArea_); }
-    std::int32_t* HelperBuffers() { return Area(HelperArea); }
+    std::int32_t* HelperBuffers() { return Area(helperArea_); }
 
     // The pending hits for the calling thread's walk to add on the side, or nullptr where this
     // pass adds with saturation (which must see every earlier hit first).
     PendingHits* Pending() { return bare_ ? &pending_ : nullptr; }
+    // The same for the helper's walk, into the helper's own grid; nullptr where the calling thread
+    // adds the helper's hits.
+    PendingHits* HelperPending() { return bare_ && helperGridded_ ? &helperPending_ : nullptr; }
+    // Adds the helper's pending hits to its grid: by whichever thread runs the helper's share,
+    // after its walk, or by the calling thread while the helper has no share.
+    void AddHelperPending() { helperPending_.AddRest(); }
+
+    // Whether this pass adds bare increments.
+    bool Bare() const { return bare_; }
+    // The calling thread's (or the helper's) own grid of WideGridCells cells for bare increments
+    // (sweep_wide_walkers.h), summed into the model's where the grid must be exact. Made on first
+    // use, by the calling thread.
+    std::int32_t* OwnGrid(bool helper);
+    // Its low bytes for the wide walkers: a cell's count in the own grid is the grid's value plus
+    // its low byte; the grid itself only moves when a byte wraps, so that the bytes the increments
+    // touch stay in the core's cache.
+    std::uint8_t* OwnLowBytes(bool helper);
+    // The calling thread's (or the helper's) rows of its last wide walk.
+    WidePending& OwnPending(bool helper) { return ownPending_[helper ? 1 : 0]; }
 
     // One walk's `count` hits.
     void Apply(const std::int32_t* hits, std::ptrdiff_t count);
 
-    // A verified group's buffers, `walkers` saying how many hits each holds. Bare increments of the
-    // calling thread's buffers (`ownBuffers`) wait for the next pass's walk; its next walk then
-    // writes to the other area.
+    // A verified group's buffers, `walkers` saying how many hits each holds. Bare increments wait
+    // for the next pass's walk of the thread that made them (the calling thread's, `ownBuffers`,
+    // and the helper's where it has its own grid); that thread's next walk then writes to its
+    // other area.
     void Apply(const std::int32_t* hits, const Walker (&walkers)[ChainCount], bool ownBuffers);
 
     // Adds whatever still waits and settles MaxHits: the grid and MaxHits are then the plain
@@ -116,10 +142,9 @@ public:
     void Finish();
 
 private:
-    // Three areas of ChainCount buffers: 0 and 2 take turns for the calling thread's group, so that
-    // one can fill while the other's hits wait; 1 is the helper's.
-    static constexpr int AreaCount = 3;
-    static constexpr int HelperArea = 1;
+    // Four areas of ChainCount buffers: 0 and 2 take turns for the calling thread's group, so that
+    // one can fill while the other's hits wait, and 1 and 3 for the helper's.
+    static constexpr int AreaCount = 4;
 
     std::int32_t* Area(int area)
     {
@@ -129,6 +154,8 @@ private:
     PendingHits Target();
     // Where only the credits have been counted, the grid from them.
     void WorkOutGrid();
+    // The threads' own grids added into the model's, and emptied if they are used `again`.
+    void MergeOwnGrids(bool again);
     std::int32_t LargestCell() const;
     void RaiseMaxHits(std::int32_t largest);
 
@@ -139,7 +166,15 @@ private:
     std::vector<std::uint32_t> uncredited_;
     std::vector<std::int32_t> buffers_;
     int callerArea_ = 0;
+    int helperArea_ = 1;
     PendingHits pending_;
+    bool helperGridded_;                    // the helper's hits go to helperGrid_
+    std::vector<std::int32_t> callerGrid_;  // the threads' own grids, made on first use
+    std::vector<std::int32_t> helperGrid_;
+    std::vector<std::uint8_t> callerLow_;
+    std::vector<std::uint8_t> helperLow_;
+    WidePending ownPending_[2];
+    PendingHits helperPending_;
     std::int64_t headroom_ = 0;  // hits any one cell can still take without reaching the limit
     bool bare_ = false;          // this pass adds bare increments
     bool scanAtFinish_ = false;  // some pass did, so MaxHits is found by a scan of the grid

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine_test_support.h"
+#include "sweep_wide_walkers.h"
 #include "vertex_credits.h"
 
 namespace {
@@ -87,6 +88,10 @@ std::vector<SweepCase> Cases()
     add({"two vertices on the same corner", {{0, 0}, {0, 0}}, Slider(1, h), Slider(200, h), Slider(100, t)});
     group = "many-vertices";
     add({"seven vertices with a repeat", Seven, Slider(1, h), Slider(200, h), Slider(20, t)});
+    // The wide walkers (sweep_wide_walkers.h) take up to sixteen vertices, the last of them from a
+    // second register.
+    add({"sixteen vertices", ManyVertices(16), Slider(1, h), Slider(200, h), Slider(20, t)});
+    add({"seventeen vertices", ManyVertices(17), Slider(1, h), Slider(200, h), Slider(40, t)});
     add({"a hundred vertices", ManyVertices(100), Slider(1, h), Slider(200, h), Slider(20, t)});
     add({"a hundred vertices near 2.00", ManyVertices(100), Slider(195, h), Slider(200, h), Slider(1, t)});
     group = "runs";
@@ -356,9 +361,25 @@ void CreditingStraightforward(TChaosModel& model, std::uint64_t& randomState, Sw
     RunChaosGameStraightforward(model, randomState, listener, credits);
 }
 
+// The production sweep with the wide walkers forbidden: on a processor that has AVX-512 the sweep
+// would otherwise take them for every pass they suit, and the pair walkers would go untested there.
+template <int Threads>
+void PairWalkersOnly(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)
+{
+    struct Forbidden {
+        Forbidden() { fast_sweep::AllowWideWalkers(false); }
+        ~Forbidden() { fast_sweep::AllowWideWalkers(true); }
+    } forbidden;
+    RunChaosGame(model, randomState, listener, Threads);
+}
+
 const SweepForms ProductionOneThread = {"one thread", Production<1>, CreditingProduction<1>};
 const SweepForms ProductionTwoThreads = {"two threads", Production<2>, CreditingProduction<2>};
 const SweepForms ProductionSweeps[] = {ProductionOneThread, ProductionTwoThreads};
+// The wide walkers take only uncredited sweeps that need no pass whole: the pair walkers' forms
+// for the same.
+const SweepForms PairWalkerSweeps[] = {{"one thread, pair walkers", PairWalkersOnly<1>, nullptr},
+                                       {"two threads, pair walkers", PairWalkersOnly<2>, nullptr}};
 const SweepForms PlainSweep = {"plain", RunChaosGameStraightforward, CreditingStraightforward};
 
 // One test per group of cases, so that the cases spread over the cores and each test stays far
@@ -413,6 +434,14 @@ void CompareWithThePlainSweep(const SweepCase& c)
             usual.Passes = plain.Passes;
             ExpectSame(usual, plain, c);
         }
+    }
+    if (!fast_sweep::WideWalkersAvailable())
+        return;  // the forms above were the pair walkers' already
+    for (const SweepForms& production : PairWalkerSweeps) {
+        SCOPED_TRACE(production.Name);
+        Outcome usual = RunCase(c, production, EachPass::NotAsked, Credits::NotKept);
+        usual.Passes = plain.Passes;
+        ExpectSame(usual, plain, c);
     }
 }
 
@@ -478,30 +507,43 @@ TEST(FastSweep, GridNearTheCellLimitSaturatesExactlyAsThePlainSweep)
             return model;
         };
         const auto before = prepare();
-        auto fastModel = prepare();
         auto plainModel = prepare();
-        std::uint64_t fastState = RandomStateAtLoad;
         std::uint64_t plainState = RandomStateAtLoad;
-        RecordingListener fastListener(*fastModel);
         RecordingListener plainListener(*plainModel);
-        VertexCredits fastCredits;
         VertexCredits plainCredits;
-        RunChaosGame(*fastModel, fastState, fastListener, 1, fastCredits);
         RunChaosGameStraightforward(*plainModel, plainState, plainListener, plainCredits);
-        EXPECT_EQ(fastModel->HitGrid, plainModel->HitGrid);
-        EXPECT_EQ(fastModel->MaxHits, plainModel->MaxHits);
-        EXPECT_EQ(fastListener.FinishedMaxHits, plainListener.FinishedMaxHits);
         EXPECT_EQ(plainModel->Cell(c.PresetCells[0].X, c.PresetCells[0].Y) == limit, c.ReachesLimit);
-        // Every hit that raised a cell is credited once, and a hit on a full cell not at all.
-        EXPECT_TRUE(fastCredits == plainCredits);
-        std::int32_t wrongCells = 0;
-        for (std::int32_t cell = 0; cell < CellCount; ++cell) {
-            std::int64_t credited = 0;
-            for (std::int32_t v = 0; v < fastCredits.Vertices(); ++v)
-                credited += fastCredits.Credit(v, cell);
-            wrongCells += credited != std::int64_t{fastModel->HitGrid[cell]} - before->HitGrid[cell];
+        // On two threads without credits the helper's hits wait in a grid of their own, which must be
+        // added in before the first saturating pass.
+        for (int threads : {1, 2}) {
+            for (bool credited : {true, false}) {
+                SCOPED_TRACE(testing::Message()
+                             << threads << " thread(s), credits " << (credited ? "kept" : "not kept"));
+                auto fastModel = prepare();
+                std::uint64_t fastState = RandomStateAtLoad;
+                RecordingListener fastListener(*fastModel);
+                VertexCredits fastCredits;
+                if (credited)
+                    RunChaosGame(*fastModel, fastState, fastListener, threads, fastCredits);
+                else
+                    RunChaosGame(*fastModel, fastState, fastListener, threads);
+                EXPECT_EQ(fastModel->HitGrid, plainModel->HitGrid);
+                EXPECT_EQ(fastModel->MaxHits, plainModel->MaxHits);
+                EXPECT_EQ(fastListener.FinishedMaxHits, plainListener.FinishedMaxHits);
+                if (!credited)
+                    continue;
+                // Every hit that raised a cell is credited once, and a hit on a full cell not at all.
+                EXPECT_TRUE(fastCredits == plainCredits);
+                std::int32_t wrongCells = 0;
+                for (std::int32_t cell = 0; cell < CellCount; ++cell) {
+                    std::int64_t credits = 0;
+                    for (std::int32_t v = 0; v < fastCredits.Vertices(); ++v)
+                        credits += fastCredits.Credit(v, cell);
+                    wrongCells += credits != std::int64_t{fastModel->HitGrid[cell]} - before->HitGrid[cell];
+                }
+                EXPECT_EQ(wrongCells, 0);
+            }
         }
-        EXPECT_EQ(wrongCells, 0);
     }
 }
 
