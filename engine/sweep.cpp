@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include "poster_accumulation.h"
+#include "poster_grid.h"
 #include "random.h"
 #include "simd.h"
 #include "sweep_helper_thread.h"
@@ -47,6 +49,9 @@
 //    instead of drawing. Rule Any keeps the drawing walkers; only the last two choices are worked
 //    out after the pass.
 //
+// 6. Posters (poster_accumulation.h): the walkers write poster cells, from which the picture's
+//    cells follow exactly; the poster's hits are counted tile by tile, in the cache.
+//
 // This file puts them together: per pass, the plan of its segments, the walk, the verification.
 
 namespace {
@@ -57,7 +62,9 @@ class FastSweep {
 public:
     // `credits` may be null: then nothing is credited. `settlesEachPass`: SettlePass follows
     // every pass.
-    FastSweep(TChaosModel& model, std::uint64_t& randomState, int threads, VertexCredits* credits, bool settlesEachPass)
+    // `poster` may be null; else its factor must fit (PosterAccumulation::Fits).
+    FastSweep(TChaosModel& model, std::uint64_t& randomState, int threads, VertexCredits* credits, bool settlesEachPass,
+              PosterGrid* poster = nullptr)
         : model_(model),
           randomState_(randomState),
           hits_(model, credits, settlesEachPass),
@@ -78,6 +85,10 @@ public:
                               model.VertexY[k] >= 0 && model.VertexY[k] < PictureSize;
         }
         maxGroups_ = std::clamp(threads, 1, MaxGroups);
+        if (poster) {
+            poster_ = std::make_unique<PosterAccumulation>(*poster, credited_);
+            posterScale_ = simd::Both(static_cast<double>(poster->Factor()));
+        }
         if (VertexRuleRestricts(model.Rule, vertices_))
             list_ =
                 std::make_unique<VertexList>(model.Rule, vertices_, VertexList::DrawsPerChoice(model.Rule, vertices_));
@@ -103,7 +114,9 @@ public:
                                simd::Both(model_.DistanceMultiplier),
                                PassStaysInside(model_.DistanceMultiplier, verticesInside_, model_.WalkX, model_.WalkY),
                                listed,
-                               credited_};
+                               credited_,
+                               poster_ != nullptr,
+                               posterScale_};
         const Walker start{listed ? 0 : startState, simd::Pair(model_.WalkX, model_.WalkY), 0};
         hits_.BeginPass(counted);
 
@@ -132,6 +145,8 @@ public:
     {
         helper_.reset();
         hits_.Finish();
+        if (poster_)
+            poster_->Finish();
     }
 
 private:
@@ -161,6 +176,8 @@ private:
         std::int32_t* hits = hits_.HelperBuffers();
         walker.HitCount = 0;
         RunSequential(walker, hits, pass, steps);
+        if (poster_)
+            poster_->Take(hits, walker.HitCount);
         hits_.Apply(hits, walker.HitCount);
     }
 
@@ -219,6 +236,10 @@ private:
     void Verify(SegmentGroup& group, simd::DoublePair& truth, bool ownBuffers)
     {
         group.Verify(truth);
+        if (poster_) {
+            for (int c = 0; c < ChainCount; ++c)
+                poster_->Take(group.Hits + c * ChainCapacity, group.Walkers[c].HitCount);
+        }
         hits_.Apply(group.Hits, group.Walkers, ownBuffers);
     }
 
@@ -270,24 +291,35 @@ private:
     int slowHelperPasses_ = 0;
     std::unique_ptr<HelperThread> helper_;
     std::unique_ptr<VertexList> list_;  // under a rule that restricts the choice
+    std::unique_ptr<PosterAccumulation> poster_;
+    simd::DoublePair posterScale_{};
 };
 
 }  // namespace
 
 namespace {
 
-void Sweep(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads, VertexCredits* credits)
+// A pass of quality Q runs as Q passes of IterationsPerPass at the same multiplier: the walk goes
+// on from one to the next exactly as through one long pass.
+void Sweep(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads, VertexCredits* credits,
+           std::int32_t quality = 1, PosterGrid* poster = nullptr)
 {
     const bool eachPass = listener.WantsEachPass();
-    FastSweep sweep(model, randomState, threads, credits, eachPass);
+    FastSweep sweep(model, randomState, threads, credits, eachPass, poster);
     if (eachPass) {
         SweepPasses(model, listener, [&] {
-            sweep.RunPass();
+            for (std::int32_t q = 0; q < quality; ++q)
+                sweep.RunPass();
             sweep.SettlePass();
             listener.PassFinished(model);
         });
-    } else {
+    } else if (quality == 1) {
         SweepPasses(model, listener, [&sweep] { sweep.RunPass(); });
+    } else {
+        SweepPasses(model, listener, [&sweep, quality] {
+            for (std::int32_t q = 0; q < quality; ++q)
+                sweep.RunPass();
+        });
     }
     sweep.Finish();
     listener.SweepFinished(model.MaxHits, model.IterationCount);
@@ -304,6 +336,23 @@ void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener&
                   VertexCredits& credits)
 {
     Sweep(model, randomState, listener, threads, &credits);
+}
+
+void RunChaosGameAtQuality(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads,
+                           std::int32_t quality, VertexCredits* credits, PosterGrid* poster)
+{
+    quality = std::clamp(quality, 1, MostQuality);
+    if (poster && !PosterAccumulation::Fits(poster->Factor())) {
+        RunChaosGameAtQualityStraightforward(model, randomState, listener, quality, credits, poster);
+        return;
+    }
+    Sweep(model, randomState, listener, threads, credits, quality, poster);
+}
+
+void RunChaosGameAtQuality(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener,
+                           std::int32_t quality, VertexCredits& credits, PosterGrid* poster)
+{
+    RunChaosGameAtQuality(model, randomState, listener, DefaultSweepThreads(), quality, &credits, poster);
 }
 
 void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)

@@ -1,0 +1,78 @@
+#include "poster_accumulation.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "sweep_rules.h"
+#include "sweep_walker.h"
+#include "vertex_credits.h"
+
+namespace fast_sweep {
+
+bool PosterAccumulation::Fits(std::int32_t factor)
+{
+    return factor <= MostFastPosterFactor;
+}
+
+PosterAccumulation::PosterAccumulation(PosterGrid& poster, bool credited)
+    : cells_(&poster.Cell(0, 0)),
+      side_(poster.Side()),
+      shift_(std::countr_zero(static_cast<std::uint32_t>(poster.Factor()))),
+      credited_(credited)
+{
+    const std::size_t tiles = (static_cast<std::size_t>(side_) >> TileRowBits) + 1;
+    buckets_.reset(new std::uint32_t[tiles * BucketCapacity]);
+    fill_.assign(tiles, 0);
+    headroom_ = std::int64_t{CellLimit} - static_cast<std::int64_t>(poster.MaxHits());
+}
+
+void PosterAccumulation::Take(std::int32_t* hits, std::ptrdiff_t count)
+{
+    const std::uint32_t side = static_cast<std::uint32_t>(side_);
+    const int shift = shift_;
+    std::uint32_t* buckets = buckets_.get();
+    std::uint32_t* fill = fill_.data();
+    auto take = [&]<bool Credited>(std::bool_constant<Credited>) {
+        for (std::ptrdiff_t i = 0; i < count; ++i) {
+            const std::uint32_t hit = static_cast<std::uint32_t>(hits[i]);
+            const std::uint32_t px = (hit >> PosterRowBits) & PosterRowMask;
+            const std::uint32_t py = hit & PosterRowMask;
+            std::uint32_t picture = (px >> shift) * PictureSize + (py >> shift);
+            if constexpr (Credited)
+                picture |= (hit >> PosterCellBits) << VertexCredits::CellBits;
+            hits[i] = static_cast<std::int32_t>(picture);
+            const std::uint32_t tile = px >> TileRowBits;
+            std::uint32_t& filled = fill[tile];
+            buckets[tile * BucketCapacity + filled] = px * side + py;
+            if (++filled == BucketCapacity) [[unlikely]]
+                Count(tile);
+        }
+    };
+    taken_ += count;
+    if (credited_)
+        take(std::true_type{});
+    else
+        take(std::false_type{});
+}
+
+void PosterAccumulation::Finish()
+{
+    for (std::size_t tile = 0; tile < fill_.size(); ++tile)
+        Count(tile);
+}
+
+void PosterAccumulation::Count(std::size_t tile)
+{
+    const std::uint32_t* bucket = buckets_.get() + tile * BucketCapacity;
+    const std::uint32_t filled = fill_[tile];
+    fill_[tile] = 0;
+    if (taken_ <= headroom_) {
+        for (std::uint32_t i = 0; i < filled; ++i)
+            ++cells_[bucket[i]];
+    } else {
+        for (std::uint32_t i = 0; i < filled; ++i)
+            sweep_rules::AddHit(cells_[bucket[i]]);
+    }
+}
+
+}  // namespace fast_sweep
