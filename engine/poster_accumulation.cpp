@@ -9,6 +9,15 @@
 
 namespace fast_sweep {
 
+namespace {
+
+std::size_t Tiles(std::int32_t side)
+{
+    return (static_cast<std::size_t>(side) >> PosterAccumulation::TileRowBits) + 1;
+}
+
+}  // namespace
+
 bool PosterAccumulation::Fits(std::int32_t factor)
 {
     return factor <= MostFastPosterFactor;
@@ -17,12 +26,14 @@ bool PosterAccumulation::Fits(std::int32_t factor)
 PosterAccumulation::PosterAccumulation(PosterGrid& poster, bool credited)
     : cells_(&poster.Cell(0, 0)),
       side_(poster.Side()),
+      tileCells_(static_cast<std::size_t>(side_) << TileRowBits),
       shift_(std::countr_zero(static_cast<std::uint32_t>(poster.Factor()))),
-      credited_(credited)
+      credited_(credited),
+      bucketPages_(Tiles(poster.Side()) * BucketCapacity * sizeof(std::uint16_t)),
+      buckets_(static_cast<std::uint16_t*>(bucketPages_.Data()))
 {
-    const std::size_t tiles = (static_cast<std::size_t>(side_) >> TileRowBits) + 1;
-    buckets_.reset(new std::uint32_t[tiles * BucketCapacity]);
-    fill_.assign(tiles, 0);
+    static_assert((PictureSize * MostFastPosterFactor) << TileRowBits <= 1 << 16);
+    fill_.assign(Tiles(side_), 0);
     headroom_ = std::int64_t{CellLimit} - static_cast<std::int64_t>(poster.MaxHits());
 }
 
@@ -30,7 +41,7 @@ void PosterAccumulation::Take(std::int32_t* hits, std::ptrdiff_t count)
 {
     const std::uint32_t side = static_cast<std::uint32_t>(side_);
     const int shift = shift_;
-    std::uint32_t* buckets = buckets_.get();
+    std::uint16_t* buckets = buckets_;
     std::uint32_t* fill = fill_.data();
     auto take = [&]<bool Credited>(std::bool_constant<Credited>) {
         for (std::ptrdiff_t i = 0; i < count; ++i) {
@@ -42,9 +53,11 @@ void PosterAccumulation::Take(std::int32_t* hits, std::ptrdiff_t count)
                 picture |= (hit >> PosterCellBits) << VertexCredits::CellBits;
             hits[i] = static_cast<std::int32_t>(picture);
             const std::uint32_t tile = px >> TileRowBits;
-            std::uint32_t& filled = fill[tile];
-            buckets[tile * BucketCapacity + filled] = px * side + py;
-            if (++filled == BucketCapacity) [[unlikely]]
+            const std::uint32_t filled = fill[tile];
+            buckets[tile * BucketCapacity + filled] =
+                static_cast<std::uint16_t>((px & ((1u << TileRowBits) - 1)) * side + py);
+            fill[tile] = filled + 1;
+            if (filled + 1 == BucketCapacity) [[unlikely]]
                 Count(tile);
         }
     };
@@ -63,15 +76,16 @@ void PosterAccumulation::Finish()
 
 void PosterAccumulation::Count(std::size_t tile)
 {
-    const std::uint32_t* bucket = buckets_.get() + tile * BucketCapacity;
+    const std::uint16_t* bucket = buckets_ + tile * BucketCapacity;
     const std::uint32_t filled = fill_[tile];
     fill_[tile] = 0;
+    std::int32_t* cells = cells_ + tile * tileCells_;
     if (taken_ <= headroom_) {
         for (std::uint32_t i = 0; i < filled; ++i)
-            ++cells_[bucket[i]];
+            ++cells[bucket[i]];
     } else {
         for (std::uint32_t i = 0; i < filled; ++i)
-            sweep_rules::AddHit(cells_[bucket[i]]);
+            sweep_rules::AddHit(cells[bucket[i]]);
     }
 }
 

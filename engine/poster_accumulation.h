@@ -13,14 +13,16 @@
 #include <vector>
 
 #include "poster_grid.h"
+#include "zeroed_pages.h"
 
 namespace fast_sweep {
 
 class PosterAccumulation {
 public:
-    // Rows of the poster per tile: 16 rows of 4000 cells at K = 8, 256 KB.
+    // Rows of the poster per tile: 16 rows of 4000 cells at K = 8, 256 KB. A bucket holds each
+    // hit's place in its tile, which fits in 16 bits.
     static constexpr int TileRowBits = 4;
-    static constexpr std::size_t BucketCapacity = std::size_t{1} << 15;
+    static constexpr std::size_t BucketCapacity = std::size_t{1} << 16;
 
     // Whether the fast sweep's hits can carry a poster cell of `factor` with a vertex (see
     // PosterRowBits in sweep_walker.h); larger posters take the plain sweep.
@@ -44,10 +46,12 @@ private:
 
     std::int32_t* cells_;
     std::int32_t side_;
+    std::size_t tileCells_;
     int shift_;  // log2 K
     bool credited_;
-    std::unique_ptr<std::uint32_t[]> buckets_;  // tile t's from t * BucketCapacity, left uncleared
-    std::vector<std::uint32_t> fill_;           // hits waiting in each bucket
+    ZeroedPages bucketPages_;
+    std::uint16_t* buckets_;           // tile t's from t * BucketCapacity
+    std::vector<std::uint32_t> fill_;  // hits waiting in each bucket
     // Hits any cell can still take without reaching the 32-bit limit; while the hits taken stay
     // within it, increments need no saturation.
     std::int64_t headroom_ = 0;

@@ -8,9 +8,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <span>
 
 #include "chaos_model.h"
+#include "zeroed_pages.h"
 
 inline constexpr std::array<std::int32_t, 4> PosterFactors = {2, 4, 8, 16};
 
@@ -41,12 +43,13 @@ public:
     // x-major, as the picture's grid: cell (x, y) is element x * Side() + y.
     std::int32_t& Cell(std::int32_t x, std::int32_t y) { return cells_[std::size_t(x) * std::size_t(side_) + y]; }
     std::int32_t Cell(std::int32_t x, std::int32_t y) const { return cells_[std::size_t(x) * std::size_t(side_) + y]; }
-    const std::vector<std::int32_t>& Cells() const { return cells_; }
+    std::span<const std::int32_t> Cells() const { return {cells_, std::size_t(side_) * std::size_t(side_)}; }
     // The largest count, never below 1 (as the picture's MaxHits).
     double MaxHits() const;
 
 private:
     std::int32_t factor_;
     std::int32_t side_;
-    std::vector<std::int32_t> cells_;
+    std::unique_ptr<ZeroedPages> pages_;  // zeroed by the system, touched only where counted
+    std::int32_t* cells_;
 };

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "exploration_file.h"
@@ -12,7 +13,7 @@ std::string_view PosterGridAsBytes(const PosterGrid& poster)
 {
     // Both processors the program is built for (x86-64 and ARM64) keep int32 little-endian.
     static_assert(std::endian::native == std::endian::little);
-    const std::vector<std::int32_t>& cells = poster.Cells();
+    const std::span<const std::int32_t> cells = poster.Cells();
     return {reinterpret_cast<const char*>(cells.data()), cells.size() * sizeof(std::int32_t)};
 }
 
