@@ -23,13 +23,18 @@ bool PosterAccumulation::Fits(std::int32_t factor)
     return factor <= MostFastPosterFactor;
 }
 
+std::size_t PosterAccumulation::BucketBytes(std::int32_t factor)
+{
+    return Tiles(PictureSize * factor) * BucketCapacity * sizeof(std::uint16_t);
+}
+
 PosterAccumulation::PosterAccumulation(PosterGrid& poster, bool credited)
     : cells_(&poster.Cell(0, 0)),
       side_(poster.Side()),
       tileCells_(static_cast<std::size_t>(side_) << TileRowBits),
       shift_(std::countr_zero(static_cast<std::uint32_t>(poster.Factor()))),
       credited_(credited),
-      bucketPages_(Tiles(poster.Side()) * BucketCapacity * sizeof(std::uint16_t)),
+      bucketPages_(BucketBytes(poster.Factor())),
       buckets_(static_cast<std::uint16_t*>(bucketPages_.Data()))
 {
     static_assert((PictureSize * MostFastPosterFactor) << TileRowBits <= 1 << 16);

@@ -27,6 +27,8 @@ public:
     // Whether the fast sweep's hits can carry a poster cell of `factor` with a vertex (see
     // PosterRowBits in sweep_walker.h); larger posters take the plain sweep.
     static bool Fits(std::int32_t factor);
+    // The buckets' memory at `factor`: 128 KiB per tile, 32 MiB at K = 8.
+    static std::size_t BucketBytes(std::int32_t factor);
 
     // `credited`: the hits carry their vertex, which stays with the picture's hit.
     PosterAccumulation(PosterGrid& poster, bool credited);

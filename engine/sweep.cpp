@@ -349,6 +349,11 @@ void RunChaosGameAtQuality(TChaosModel& model, std::uint64_t& randomState, Sweep
     Sweep(model, randomState, listener, threads, credits, quality, poster);
 }
 
+std::uint64_t PosterSweepBytes(std::int32_t factor)
+{
+    return PosterAccumulation::Fits(factor) ? PosterAccumulation::BucketBytes(factor) : 0;
+}
+
 void RunChaosGameAtQuality(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener,
                            std::int32_t quality, VertexCredits& credits, PosterGrid* poster)
 {

@@ -61,6 +61,8 @@ void RunChaosGameAtQuality(TChaosModel& model, std::uint64_t& randomState, Sweep
 // The same with at most `threads` threads; `credits` may be null, then nothing is credited.
 void RunChaosGameAtQuality(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads,
                            std::int32_t quality, VertexCredits* credits, PosterGrid* poster);
+// The memory RunChaosGameAtQuality takes, besides the poster itself, to count a poster of `factor`.
+std::uint64_t PosterSweepBytes(std::int32_t factor);
 // The same on the plain sweep, the reference that the fast one must match bit for bit.
 void RunChaosGameAtQualityStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener,
                                           std::int32_t quality, VertexCredits* credits, PosterGrid* poster);

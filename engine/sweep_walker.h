@@ -97,9 +97,11 @@ inline bool PassStaysInside(double multiplier, bool verticesInside, double x, do
 // One counted iteration. The arithmetic is the plain sweep's, lane by lane: vertex minus point,
 // times the multiplier, plus the point, each rounded to double (the pair operations have no
 // extended precision, and the build forbids contraction into fused multiply-adds).
+// Always inlined: the walker loops are nothing but steps, and with a template for every kind of
+// step the compiler's growth limits would otherwise leave some of them calls.
 template <HitMode Mode, VertexSource Source = VertexSource::Drawn, bool Credited = false, bool Poster = false>
-inline void Step(std::uint64_t& state, simd::DoublePair& point, std::ptrdiff_t& hitCount, std::int32_t* hits,
-                 const PassContext& pass)
+[[gnu::always_inline]] inline void Step(std::uint64_t& state, simd::DoublePair& point, std::ptrdiff_t& hitCount,
+                                        std::int32_t* hits, const PassContext& pass)
 {
     std::uint64_t twiceIndex;
     if constexpr (Source == VertexSource::Drawn) {

@@ -8,6 +8,7 @@
 #include "poster_grid.h"
 #include "render_options.h"
 #include "streamed_png.h"
+#include "sweep.h"
 
 std::optional<std::uint64_t> ParseMemorySize(const std::string& text)
 {
@@ -67,7 +68,7 @@ std::uint64_t PosterBytesNeeded(const RenderOptions& options, bool gridToStream)
         return 0;
     const std::int32_t factor = *options.Poster;
     const std::int32_t side = PictureSize * factor;
-    std::uint64_t bytes = PosterGridBytes(factor);
+    std::uint64_t bytes = PosterGridBytes(factor) + PosterSweepBytes(factor);
     if (options.PngPath)
         bytes += std::uint64_t(side) * sizeof(TColor) + StreamedPngWorkingBytes(side, options.Png16 ? 16 : 8);
     if (options.GridPath && gridToStream)
