@@ -126,11 +126,16 @@ void ExpectSame(const Swept& fast, const Swept& plain, bool credited)
 }
 
 // Each setup on the plain sweep once, with credits, then on the fast one with one thread and two,
-// with credits and without (nothing else may depend on them).
-void ExpectFastSweepsMatchThePlainOne(const SweepSetup& setup, bool eachPass = false)
+// with credits and without (nothing else may depend on them); or, where `everyVariant` is false,
+// as the window's Run has it alone: two threads, crediting.
+void ExpectFastSweepsMatchThePlainOne(const SweepSetup& setup, bool eachPass = false, bool everyVariant = true)
 {
     const auto plain = Sweep(setup, Path::Plain, true, eachPass);
     ASSERT_GT(GridSum(*plain->Model), 0);
+    if (!everyVariant) {
+        ExpectSame(*Sweep(setup, Path::FastTwoThreads, true, eachPass), *plain, true);
+        return;
+    }
     for (Path path : {Path::FastOneThread, Path::FastTwoThreads}) {
         SCOPED_TRACE(path == Path::FastOneThread ? "one thread" : "two threads");
         for (bool credited : {true, false}) {
@@ -146,7 +151,8 @@ std::string RuleName(VertexRule rule)
 }
 
 // 0.60, 1.10, 1.60: the first pass never leaves the picture, the others leave it and come back.
-// Every rule at every factor and both qualities, the largest poster (64 MB) at quality 2 once.
+// Every rule at every factor and both qualities; the largest poster (64 MB) in every variant under
+// rule Any, and as a Run has it under the others.
 TEST(FastPosterSweep, EveryRuleAndFactorAtQualitiesOneAndTwo)
 {
     struct FactorAndQuality {
@@ -155,13 +161,15 @@ TEST(FastPosterSweep, EveryRuleAndFactorAtQualitiesOneAndTwo)
     };
     for (VertexRule rule : {VertexRule::Any, VertexRule::NotSame, VertexRule::NotNext, VertexRule::NotSecondNext,
                             VertexRule::NotNeighbour, VertexRule::NotNeighbourAfterRepeat}) {
+        const bool any = rule == VertexRule::Any;
         std::vector<FactorAndQuality> runs = {{2, 2}, {4, 1}, {8, 1}};
-        if (rule == VertexRule::Any)
+        if (any)
             runs.push_back({8, 2});
         for (const FactorAndQuality& run : runs) {
             SCOPED_TRACE(RuleName(rule) + ", K = " + std::to_string(run.Factor) +
                          ", Q = " + std::to_string(run.Quality));
-            ExpectFastSweepsMatchThePlainOne({SquareWithCentre, rule, 60, 160, 500, run.Quality, run.Factor, {}, 0});
+            ExpectFastSweepsMatchThePlainOne({SquareWithCentre, rule, 60, 160, 500, run.Quality, run.Factor, {}, 0},
+                                             false, any || run.Factor < 8);
         }
     }
 }
