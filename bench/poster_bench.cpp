@@ -1,7 +1,7 @@
 // poster_bench: chaosgame-render over the whole slider range of the triangle (1,991 passes), as a
 // whole process each time, so that the figures include everything a user waits for: the picture's
-// grid alone (the production sweep), then posters at K = 8 (the plain sweep counting every hit a
-// second time, on a 4000 x 4000 grid) written as counts and as PNG, and at K = 16 as PNG.
+// grid alone, then posters at K = 8 (the production sweep counting every hit a second time, on a
+// 4000 x 4000 grid) written as counts and as PNG, and at K = 16 (the plain sweep) as PNG.
 //
 //   poster_bench [CASE ...]    CASE: plain poster8-grid poster8-png poster16-png
 

@@ -13,6 +13,10 @@
 // and a pentagon under "not a neighbour of the last one", the production sweep against the
 // plain one and against the unrestricted triangle's production figure; then the pentagon on one
 // thread with its proposed vertices drawn by each path this machine runs (candidate_stream.h).
+// Then a poster at K = 8 over the same range (a 4000 x 4000 grid, 64 MB), as the window's Run
+// gives it, crediting: (p) the sweep counting the poster, against (a'); (m) a plain loop that only
+// increments a poster grid with the same hits, pass by pass (the hits made beforehand, untimed):
+// the memory's floor for counting them where they fall. Both posters must be identical.
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +35,7 @@
 #include "candidate_stream.h"
 #include "chaos_model.h"
 #include "full_range_triangle.h"
+#include "poster_grid.h"
 #include "random.h"
 #include "sweep.h"
 #include "sweep_wide_walkers.h"
@@ -158,6 +163,54 @@ Times TimeSweep(SweepRun& run, SweepFunction sweep, const RuleCase* restricted =
     Times times = stopwatch.Elapsed();
     run.Passes = listener.Passes;
     return times;
+}
+
+Times TimePosterSweep(SweepRun& run, PosterGrid& poster, int threads)
+{
+    PrepareAtLoad(run);
+    run.Credits = std::make_unique<VertexCredits>();
+    SilentListener listener;
+    Stopwatch stopwatch;
+    RunChaosGameAtQuality(*run.Model, run.Generator, listener, threads, 1, run.Credits.get(), &poster);
+    Times times = stopwatch.Elapsed();
+    run.Passes = listener.Passes;
+    return times;
+}
+
+// The plain loop: each pass's poster cells of the triangle's walk (the plain sweep's, rule Any)
+// are made first, then counted into `poster` by the timed loop alone.
+Times TimePosterFloor(const std::vector<double>& multipliers, PosterGrid& poster)
+{
+    const double k = static_cast<double>(poster.Factor());
+    const std::size_t side = static_cast<std::size_t>(poster.Side());
+    std::int32_t* cells = &poster.Cell(0, 0);
+    std::vector<std::uint32_t> hits;
+    hits.reserve(IterationsPerPass);
+    std::uint64_t state = RandomStateAtLoad;
+    std::int64_t iterationCount = 0;
+    double x = 250.0;
+    double y = 250.0;
+    Times total{0.0, 0.0};
+    for (double d : multipliers) {
+        hits.clear();
+        for (std::int32_t i = 0; i < IterationsPerPass; ++i) {
+            if (++iterationCount < CountingThreshold)
+                continue;
+            const Vertex& v = Triangle[RandomBelow(state, 3)];
+            x = (static_cast<double>(v.X) - x) * d + x;
+            y = (static_cast<double>(v.Y) - y) * d + y;
+            if (x < PictureSize && y < PictureSize && x >= 0.0 && y >= 0.0)
+                hits.push_back(static_cast<std::uint32_t>(static_cast<std::size_t>(x * k) * side +
+                                                          static_cast<std::size_t>(y * k)));
+        }
+        Stopwatch stopwatch;
+        for (std::uint32_t hit : hits)
+            ++cells[hit];
+        const Times pass = stopwatch.Elapsed();
+        total.Wall += pass.Wall;
+        total.Cpu += pass.Cpu;
+    }
+    return total;
 }
 
 // The multipliers of the sweep, accumulated exactly as the sweep does.
@@ -315,6 +368,46 @@ int RunSweepComparison(int repetitions)
                 static_cast<double>(CreditsMemory(100)) / (1 << 20));
     std::printf("  grids, MaxHits %.0f, IterationCount %lld, point and generator identical\n", plain.Model->MaxHits,
                 static_cast<long long>(plain.Model->IterationCount));
+
+    // The poster at K = 8, each run on a fresh grid as a user's Run has it.
+    Times posterBest[2];
+    Times posterFloor;
+    SweepRun posterRuns[2];
+    std::unique_ptr<PosterGrid> posters[2];
+    std::unique_ptr<PosterGrid> floorPoster;
+    for (int r = 0; r < repetitions; ++r) {
+        for (int threads = 1; threads <= 2; ++threads) {
+            posters[threads - 1].reset();
+            posters[threads - 1] = std::make_unique<PosterGrid>(8);
+            posterBest[threads - 1].KeepBest(TimePosterSweep(posterRuns[threads - 1], *posters[threads - 1], threads));
+        }
+        floorPoster.reset();
+        floorPoster = std::make_unique<PosterGrid>(8);
+        posterFloor.KeepBest(TimePosterFloor(multipliers, *floorPoster));
+    }
+    std::printf("Poster K = 8 (4000 x 4000, 64 MB) over the same range, crediting; m = the plain loop\n");
+    std::printf(
+        "                                  wall ns/iteration  /a'    /m     | processor ns/iteration  /a'    /m\n");
+    const double m = perIteration(posterFloor.Wall);
+    const double mCpu = perIteration(posterFloor.Cpu);
+    for (int threads = 1; threads <= 2; ++threads) {
+        const double p = perIteration(posterBest[threads - 1].Wall);
+        const double pCpu = perIteration(posterBest[threads - 1].Cpu);
+        std::printf(
+            "  (p) poster sweep, %d thread%s     %7.3f          %6.3f %6.3f | %7.3f                %6.3f %6.3f\n",
+            threads, threads == 1 ? " " : "s", p, p / perIteration(crediting[threads - 1].Wall), p / m, pCpu,
+            pCpu / perIteration(crediting[threads - 1].Cpu), pCpu / mCpu);
+        if (!SameResult(posterRuns[threads - 1], plain) ||
+            !(*posterRuns[threads - 1].Credits == *creditingOne.Credits) ||
+            !std::ranges::equal(posters[threads - 1]->Cells(), floorPoster->Cells())) {
+            std::printf("MISMATCH: the poster sweep on %d thread(s) differs from the plain sweep or loop\n", threads);
+            same = false;
+        }
+    }
+    std::printf("  (m) plain loop, same hits       %7.3f                        | %7.3f\n", m, mCpu);
+    posters[0].reset();
+    posters[1].reset();
+    floorPoster.reset();
 
     // The restricted rules; t is the unrestricted triangle's production figure on as many threads.
     const RuleCase ruleCases[] = {

@@ -72,8 +72,8 @@ public:
     // "Run": the sweep, reported to `listener`; the read-outs take its result before
     // SweepFinished reaches the listener.
     void Run(SweepListener& listener);
-    // "Run" with `quality` x 100,000 iterations per pass (1 to MostQuality) through the plain sweep,
-    // every hit also counted in `poster` when one is given; the state records the quality.
+    // "Run" with `quality` x 100,000 iterations per pass (1 to MostQuality), every hit also counted
+    // in `poster` when one is given; the state records the quality.
     void RunAtQuality(SweepListener& listener, std::int32_t quality, PosterGrid* poster);
 
     // The colour item chosen (its scheme is used from now on; 0 to ColorItemCount - 1, others

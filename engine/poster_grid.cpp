@@ -3,13 +3,16 @@
 #include <algorithm>
 
 PosterGrid::PosterGrid(std::int32_t factor)
-    : factor_(factor), side_(PictureSize * factor), cells_(std::size_t(side_) * std::size_t(side_), 0)
+    : factor_(factor),
+      side_(PictureSize * factor),
+      pages_(std::make_unique<ZeroedPages>(PosterGridBytes(factor))),
+      cells_(static_cast<std::int32_t*>(pages_->Data()))
 {}
 
 double PosterGrid::MaxHits() const
 {
     std::int32_t most = 1;
-    for (std::int32_t count : cells_)
+    for (std::int32_t count : Cells())
         most = std::max(most, count);
     return double(most);
 }
@@ -17,5 +20,5 @@ double PosterGrid::MaxHits() const
 void PosterGrid::KeepColorSums(const PosterVertexColors& colors)
 {
     colors_ = colors;
-    sums_.assign(cells_.size(), PosterColorSum{});
+    sums_.assign(Cells().size(), PosterColorSum{});
 }

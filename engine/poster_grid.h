@@ -14,9 +14,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "chaos_model.h"
+#include "zeroed_pages.h"
 
 inline constexpr std::array<std::int32_t, 4> PosterFactors = {2, 4, 8, 16};
 
@@ -67,7 +70,7 @@ public:
     // x-major, as the picture's grid: cell (x, y) is element x * Side() + y.
     std::int32_t& Cell(std::int32_t x, std::int32_t y) { return cells_[std::size_t(x) * std::size_t(side_) + y]; }
     std::int32_t Cell(std::int32_t x, std::int32_t y) const { return cells_[std::size_t(x) * std::size_t(side_) + y]; }
-    const std::vector<std::int32_t>& Cells() const { return cells_; }
+    std::span<const std::int32_t> Cells() const { return {cells_, std::size_t(side_) * std::size_t(side_)}; }
     // The largest count, never below 1 (as the picture's MaxHits).
     double MaxHits() const;
 
@@ -100,7 +103,8 @@ public:
 private:
     std::int32_t factor_;
     std::int32_t side_;
-    std::vector<std::int32_t> cells_;
+    std::unique_ptr<ZeroedPages> pages_;  // zeroed by the system, touched only where counted
+    std::int32_t* cells_;
     std::vector<PosterColorSum> sums_;
     PosterVertexColors colors_;
 };

@@ -65,8 +65,8 @@ void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState,
     Sweep(model, randomState, listener, &credits);
 }
 
-void RunChaosGameAtQuality(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener,
-                           std::int32_t quality, VertexCredits& credits, PosterGrid* poster)
+void RunChaosGameAtQualityStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener,
+                                          std::int32_t quality, VertexCredits* credits, PosterGrid* poster)
 {
-    Sweep(model, randomState, listener, &credits, std::clamp(quality, 1, MostQuality) * IterationsPerPass, poster);
+    Sweep(model, randomState, listener, credits, std::clamp(quality, 1, MostQuality) * IterationsPerPass, poster);
 }

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "poster_accumulation.h"
+#include "poster_grid.h"
 #include "random.h"
 #include "simd.h"
 #include "sweep_helper_thread.h"
@@ -53,6 +55,8 @@
 // 6. Wide walkers (sweep_wide_walkers.h): on a processor with AVX-512, sixteen walkers per group in
 //    vector registers, eight to an instruction, for the passes that draw, credit nothing and choose
 //    from at most sixteen vertices.
+// 7. Posters (poster_accumulation.h): the walkers write poster cells, from which the picture's
+//    cells follow exactly; the poster's hits are counted tile by tile, in the cache.
 //
 // This file puts them together: per pass, the plan of its segments, the walk, the verification.
 
@@ -64,7 +68,9 @@ class FastSweep {
 public:
     // `credits` may be null: then nothing is credited. `settlesEachPass`: SettlePass follows
     // every pass.
-    FastSweep(TChaosModel& model, std::uint64_t& randomState, int threads, VertexCredits* credits, bool settlesEachPass)
+    // `poster` may be null; else its factor must fit (PosterAccumulation::Fits).
+    FastSweep(TChaosModel& model, std::uint64_t& randomState, int threads, VertexCredits* credits, bool settlesEachPass,
+              PosterGrid* poster = nullptr)
         : model_(model),
           randomState_(randomState),
           hits_(model, credits, settlesEachPass),
@@ -85,8 +91,12 @@ public:
                               model.VertexY[k] >= 0 && model.VertexY[k] < PictureSize;
         }
         maxGroups_ = std::clamp(threads, 1, MaxGroups);
-        wide_ = WideWalkersAvailable() && !credits && !settlesEachPass && std::max(vertices_, 1) <= WideVertexLimit &&
-                !VertexRuleRestricts(model.Rule, vertices_);
+        wide_ = WideWalkersAvailable() && !credits && !poster && !settlesEachPass &&
+                std::max(vertices_, 1) <= WideVertexLimit && !VertexRuleRestricts(model.Rule, vertices_);
+        if (poster) {
+            poster_ = std::make_unique<PosterAccumulation>(*poster, credited_);
+            posterScale_ = simd::Both(static_cast<double>(poster->Factor()));
+        }
         if (VertexRuleRestricts(model.Rule, vertices_))
             list_ =
                 std::make_unique<VertexList>(model.Rule, vertices_, VertexList::DrawsPerChoice(model.Rule, vertices_));
@@ -112,7 +122,9 @@ public:
                                simd::Both(model_.DistanceMultiplier),
                                PassStaysInside(model_.DistanceMultiplier, verticesInside_, model_.WalkX, model_.WalkY),
                                listed,
-                               credited_};
+                               credited_,
+                               poster_ != nullptr,
+                               posterScale_};
         const Walker start{listed ? 0 : startState, simd::Pair(model_.WalkX, model_.WalkY), 0};
         hits_.BeginPass(counted);
 
@@ -147,6 +159,8 @@ public:
     {
         helper_.reset();
         hits_.Finish();
+        if (poster_)
+            poster_->Finish();
     }
 
 private:
@@ -176,6 +190,8 @@ private:
         std::int32_t* hits = hits_.HelperBuffers();
         walker.HitCount = 0;
         RunSequential(walker, hits, pass, steps);
+        if (poster_)
+            poster_->Take(hits, walker.HitCount);
         hits_.Apply(hits, walker.HitCount);
     }
 
@@ -282,6 +298,10 @@ private:
     void Verify(SegmentGroup& group, simd::DoublePair& truth, bool ownBuffers)
     {
         group.Verify(truth);
+        if (poster_) {
+            for (int c = 0; c < ChainCount; ++c)
+                poster_->Take(group.Hits + c * ChainCapacity, group.Walkers[c].HitCount);
+        }
         hits_.Apply(group.Hits, group.Walkers, ownBuffers);
     }
 
@@ -338,24 +358,35 @@ private:
     std::unique_ptr<std::int32_t[]> wideRows_[MaxGroups][2];
     int wideTurns_[MaxGroups] = {};
     std::unique_ptr<std::int32_t[]> wideLead_;
+    std::unique_ptr<PosterAccumulation> poster_;
+    simd::DoublePair posterScale_{};
 };
 
 }  // namespace
 
 namespace {
 
-void Sweep(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads, VertexCredits* credits)
+// A pass of quality Q runs as Q passes of IterationsPerPass at the same multiplier: the walk goes
+// on from one to the next exactly as through one long pass.
+void Sweep(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads, VertexCredits* credits,
+           std::int32_t quality = 1, PosterGrid* poster = nullptr)
 {
     const bool eachPass = listener.WantsEachPass();
-    FastSweep sweep(model, randomState, threads, credits, eachPass);
+    FastSweep sweep(model, randomState, threads, credits, eachPass, poster);
     if (eachPass) {
         SweepPasses(model, listener, [&] {
-            sweep.RunPass();
+            for (std::int32_t q = 0; q < quality; ++q)
+                sweep.RunPass();
             sweep.SettlePass();
             listener.PassFinished(model);
         });
-    } else {
+    } else if (quality == 1) {
         SweepPasses(model, listener, [&sweep] { sweep.RunPass(); });
+    } else {
+        SweepPasses(model, listener, [&sweep, quality] {
+            for (std::int32_t q = 0; q < quality; ++q)
+                sweep.RunPass();
+        });
     }
     sweep.Finish();
     listener.SweepFinished(model.MaxHits, model.IterationCount);
@@ -372,6 +403,30 @@ void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener&
                   VertexCredits& credits)
 {
     Sweep(model, randomState, listener, threads, &credits);
+}
+
+void RunChaosGameAtQuality(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads,
+                           std::int32_t quality, VertexCredits* credits, PosterGrid* poster)
+{
+    quality = std::clamp(quality, 1, MostQuality);
+    // K = 16's cells do not fit the walkers' hits, and colour sums need each poster hit's vertex at
+    // the poster cell: both are counted one iteration at a time.
+    if (poster && (!PosterAccumulation::Fits(poster->Factor()) || poster->KeepsColorSums())) {
+        RunChaosGameAtQualityStraightforward(model, randomState, listener, quality, credits, poster);
+        return;
+    }
+    Sweep(model, randomState, listener, threads, credits, quality, poster);
+}
+
+std::uint64_t PosterSweepBytes(std::int32_t factor)
+{
+    return PosterAccumulation::Fits(factor) ? PosterAccumulation::BucketBytes(factor) : 0;
+}
+
+void RunChaosGameAtQuality(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener,
+                           std::int32_t quality, VertexCredits& credits, PosterGrid* poster)
+{
+    RunChaosGameAtQuality(model, randomState, listener, DefaultSweepThreads(), quality, &credits, poster);
 }
 
 void RunChaosGame(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener)

@@ -55,9 +55,17 @@ void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState,
 void RunChaosGameStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener,
                                  VertexCredits& credits);
 
-// The plain sweep with `quality` x IterationsPerPass iterations per pass (1 to MostQuality), every
+// The sweep with `quality` x IterationsPerPass iterations per pass (1 to MostQuality), every
 // counted hit credited in `credits` and, when `poster` is given, also counted in its finer grid
 // (poster_grid.h). With quality 1 the model, the generator, the credits and the reports are exactly
-// those of the sweep without a poster.
+// those of the sweep without a poster. On the fast sweep, with DefaultSweepThreads().
 void RunChaosGameAtQuality(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener,
                            std::int32_t quality, VertexCredits& credits, PosterGrid* poster);
+// The same with at most `threads` threads; `credits` may be null, then nothing is credited.
+void RunChaosGameAtQuality(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener, int threads,
+                           std::int32_t quality, VertexCredits* credits, PosterGrid* poster);
+// The memory RunChaosGameAtQuality takes, besides the poster itself, to count a poster of `factor`.
+std::uint64_t PosterSweepBytes(std::int32_t factor);
+// The same on the plain sweep, the reference that the fast one must match bit for bit.
+void RunChaosGameAtQualityStraightforward(TChaosModel& model, std::uint64_t& randomState, SweepListener& listener,
+                                          std::int32_t quality, VertexCredits* credits, PosterGrid* poster);

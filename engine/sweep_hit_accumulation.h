@@ -53,7 +53,7 @@ struct PendingHits {
 
     // One bare increment, where Kind says.
     template <Tally T>
-    void AddOne(std::int32_t hit)
+    [[gnu::always_inline]] void AddOne(std::int32_t hit)
     {
         if constexpr (T == Tally::Grid) {
             ++Grid[hit];
@@ -66,7 +66,7 @@ struct PendingHits {
     }
 
     template <Tally T>
-    void AddRound(std::ptrdiff_t i)
+    [[gnu::always_inline]] void AddRound(std::ptrdiff_t i)
     {
         static_assert(ChainCount == 4, "a round names its four buffers");
         AddOne<T>(Hits[i]);

@@ -15,7 +15,7 @@ namespace {
 // alias them. Walker c writes its hits at c * ChainCapacity from `hits`, an offset that the store
 // instruction carries, so no register holds a pointer per walker. The first walker may record
 // differently from the others (it alone is exact during the first group's warm-up).
-template <HitMode FirstMode, HitMode OtherMode, VertexSource Source, bool Credited>
+template <HitMode FirstMode, HitMode OtherMode, VertexSource Source, bool Credited, bool Poster>
 void RunInterleaved(Walker (&walkers)[ChainCount], std::int32_t* hits, const PassContext& pass, std::int32_t steps,
                     PendingHits* pending = nullptr)
 {
@@ -28,10 +28,10 @@ void RunInterleaved(Walker (&walkers)[ChainCount], std::int32_t* hits, const Pas
     std::ptrdiff_t count2 = walkers[2].HitCount, count3 = walkers[3].HitCount;
     const PassContext local = pass;
     auto stepAll = [&] {
-        Step<FirstMode, Source, Credited>(state0, point0, count0, hits, local);
-        Step<OtherMode, Source, Credited>(state1, point1, count1, hits + ChainCapacity, local);
-        Step<OtherMode, Source, Credited>(state2, point2, count2, hits + 2 * ChainCapacity, local);
-        Step<OtherMode, Source, Credited>(state3, point3, count3, hits + 3 * ChainCapacity, local);
+        Step<FirstMode, Source, Credited, Poster>(state0, point0, count0, hits, local);
+        Step<OtherMode, Source, Credited, Poster>(state1, point1, count1, hits + ChainCapacity, local);
+        Step<OtherMode, Source, Credited, Poster>(state2, point2, count2, hits + 2 * ChainCapacity, local);
+        Step<OtherMode, Source, Credited, Poster>(state3, point3, count3, hits + 3 * ChainCapacity, local);
     };
     std::int32_t i = 0;
     if (pending) {
@@ -59,17 +59,19 @@ void RunInterleaved(Walker (&walkers)[ChainCount], std::int32_t* hits, const Pas
     walkers[3] = Walker{state3, point3, count3};
 }
 
-template <HitMode Mode, VertexSource Source, bool Credited>
+template <HitMode Mode, VertexSource Source, bool Credited, bool Poster>
 void Walk(SegmentGroup& group)
 {
     if (group.StartsExact)
-        RunInterleaved<Mode, HitMode::None, Source, Credited>(group.Walkers, group.Hits, *group.Pass, group.WarmUp);
+        RunInterleaved<Mode, HitMode::None, Source, Credited, Poster>(group.Walkers, group.Hits, *group.Pass,
+                                                                      group.WarmUp);
     else
-        RunInterleaved<HitMode::None, HitMode::None, Source, Credited>(group.Walkers, group.Hits, *group.Pass,
-                                                                       group.WarmUp);
+        RunInterleaved<HitMode::None, HitMode::None, Source, Credited, Poster>(group.Walkers, group.Hits, *group.Pass,
+                                                                               group.WarmUp);
     for (int c = 0; c < ChainCount; ++c)
         group.Guesses[c] = group.Walkers[c].Point;
-    RunInterleaved<Mode, Mode, Source, Credited>(group.Walkers, group.Hits, *group.Pass, group.Stride, group.Pending);
+    RunInterleaved<Mode, Mode, Source, Credited, Poster>(group.Walkers, group.Hits, *group.Pass, group.Stride,
+                                                         group.Pending);
 }
 
 bool SameBits(simd::DoublePair a, simd::DoublePair b)
@@ -140,7 +142,8 @@ void SegmentGroup::Prepare(const SegmentPlan& plan, int g, const PassContext& pa
 
 void SegmentGroup::Run()
 {
-    ForStepKind(*Pass, [this]<class Kind>(Kind) { Walk<Kind::Mode, Kind::Source, Kind::Credited>(*this); });
+    ForStepKind(*Pass,
+                [this]<class Kind>(Kind) { Walk<Kind::Mode, Kind::Source, Kind::Credited, Kind::Poster>(*this); });
 }
 
 void SegmentGroup::Verify(simd::DoublePair& truth)

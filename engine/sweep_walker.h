@@ -46,7 +46,21 @@ struct PassContext {
     // this list instead of a generator state. nullptr when the walkers draw for themselves.
     const std::uint8_t* Listed = nullptr;
     bool Credited = false;  // hits carry their vertex
+    // In a sweep that counts a poster (poster_grid.h): hits are poster cells, packed as below,
+    // and Scale is the poster's factor K in both lanes.
+    bool Poster = false;
+    simd::DoublePair Scale{};
 };
+
+// A poster hit: poster cell (px, py) as px << PosterRowBits | py, and in a sweep that credits, the
+// vertex above PosterCellBits. The picture cell is (px >> log2 K, py >> log2 K): x K is exact, so
+// trunc(x K) >> log2 K is trunc(x). Factors up to MostFastPosterFactor fit with a vertex in 32 bits.
+inline constexpr int PosterRowBits = 12;
+inline constexpr int PosterCellBits = 2 * PosterRowBits;
+inline constexpr std::int32_t PosterRowMask = (1 << PosterRowBits) - 1;
+inline constexpr std::int32_t MostFastPosterFactor = 8;
+static_assert(PictureSize * MostFastPosterFactor <= (1 << PosterRowBits));
+static_assert(PosterCellBits + 7 <= 31 && VertexSlots <= (1 << 7));
 
 // Where a step takes its vertex from: the generator, or the list made beforehand.
 enum class VertexSource { Drawn, Listed };
@@ -83,9 +97,11 @@ inline bool PassStaysInside(double multiplier, bool verticesInside, double x, do
 // One counted iteration. The arithmetic is the plain sweep's, lane by lane: vertex minus point,
 // times the multiplier, plus the point, each rounded to double (the pair operations have no
 // extended precision, and the build forbids contraction into fused multiply-adds).
-template <HitMode Mode, VertexSource Source = VertexSource::Drawn, bool Credited = false>
-inline void Step(std::uint64_t& state, simd::DoublePair& point, std::ptrdiff_t& hitCount, std::int32_t* hits,
-                 const PassContext& pass)
+// Always inlined: the walker loops are nothing but steps, and with a template for every kind of
+// step the compiler's growth limits would otherwise leave some of them calls.
+template <HitMode Mode, VertexSource Source = VertexSource::Drawn, bool Credited = false, bool Poster = false>
+[[gnu::always_inline]] inline void Step(std::uint64_t& state, simd::DoublePair& point, std::ptrdiff_t& hitCount,
+                                        std::int32_t* hits, const PassContext& pass)
 {
     std::uint64_t twiceIndex;
     if constexpr (Source == VertexSource::Drawn) {
@@ -106,6 +122,15 @@ inline void Step(std::uint64_t& state, simd::DoublePair& point, std::ptrdiff_t& 
         // x < 500 and y < 500 and x >= 0 and y >= 0; NaN fails every comparison.
         inside = simd::BothWithin(point, PictureEdge);
     }
+    if constexpr (Poster) {
+        // trunc(x K) << PosterRowBits | trunc(y K), only used for a point inside the picture.
+        std::int32_t cell = simd::TruncatedIndex(simd::Mul(point, pass.Scale), 1 << PosterRowBits);
+        if constexpr (Credited)
+            cell |= static_cast<std::int32_t>(twiceIndex << (PosterCellBits - 1));
+        hits[hitCount] = cell;
+        hitCount += inside;
+        return;
+    }
     // x * 500 + y, only used for a point inside the picture, whose column and row are 0 to 499.
     std::int32_t index = simd::TruncatedIndex(point, PictureSize);
     if constexpr (Credited) {
@@ -118,7 +143,7 @@ inline void Step(std::uint64_t& state, simd::DoublePair& point, std::ptrdiff_t& 
 
 // `steps` steps of one walker. Its state, point and hit count are plain locals whose address is
 // never taken, so the compiler keeps them in registers: the stores of hits cannot alias them.
-template <HitMode Mode, VertexSource Source, bool Credited>
+template <HitMode Mode, VertexSource Source, bool Credited, bool Poster = false>
 inline void RunSequential(Walker& walker, std::int32_t* hits, const PassContext& pass, std::int32_t steps)
 {
     std::uint64_t state = walker.State;
@@ -126,16 +151,17 @@ inline void RunSequential(Walker& walker, std::int32_t* hits, const PassContext&
     std::ptrdiff_t count = walker.HitCount;
     const PassContext local = pass;
     for (std::int32_t i = 0; i < steps; ++i)
-        Step<Mode, Source, Credited>(state, point, count, hits, local);
+        Step<Mode, Source, Credited, Poster>(state, point, count, hits, local);
     walker = Walker{state, point, count};
 }
 
 // The kind of step a pass takes, as types for the templates above.
-template <HitMode M, VertexSource S, bool C>
+template <HitMode M, VertexSource S, bool C, bool P = false>
 struct StepKind {
     static constexpr HitMode Mode = M;
     static constexpr VertexSource Source = S;
     static constexpr bool Credited = C;
+    static constexpr bool Poster = P;
 };
 
 // Calls run(StepKind<...>{}) with the kind of step of `pass`.
@@ -143,10 +169,16 @@ template <class Run>
 inline void ForStepKind(const PassContext& pass, Run&& run)
 {
     auto credited = [&pass, &run]<HitMode Mode, VertexSource Source>(StepKind<Mode, Source, false>) {
-        if (pass.Credited)
+        if (pass.Poster) {
+            if (pass.Credited)
+                run(StepKind<Mode, Source, true, true>{});
+            else
+                run(StepKind<Mode, Source, false, true>{});
+        } else if (pass.Credited) {
             run(StepKind<Mode, Source, true>{});
-        else
+        } else {
             run(StepKind<Mode, Source, false>{});
+        }
     };
     if (pass.Listed) {
         if (pass.StaysInside)
@@ -164,7 +196,7 @@ inline void ForStepKind(const PassContext& pass, Run&& run)
 inline void RunSequential(Walker& walker, std::int32_t* hits, const PassContext& pass, std::int32_t steps)
 {
     ForStepKind(pass, [&]<class Kind>(Kind) {
-        RunSequential<Kind::Mode, Kind::Source, Kind::Credited>(walker, hits, pass, steps);
+        RunSequential<Kind::Mode, Kind::Source, Kind::Credited, Kind::Poster>(walker, hits, pass, steps);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "color.h"
 #include "poster_grid.h"
 #include "streamed_png.h"
+#include "sweep.h"
 
 std::optional<std::uint64_t> ParseMemorySize(const std::string& text)
 {
@@ -67,8 +68,11 @@ std::uint64_t PosterBytesNeeded(std::int32_t factor, std::int32_t pngBits, std::
     std::uint64_t bytes = PosterGridBytes(factor) * std::uint64_t(1 + gridCopies);
     if (pngBits != 0)
         bytes += std::uint64_t(side) * sizeof(TColor) + StreamedPngWorkingBytes(side, pngBits);
+    // Colour sums are counted one iteration at a time; the fast sweep bins its hits by tile.
     if (pngBits != 0 && colorSums)
         bytes += PosterColorSumBytes(factor);
+    else
+        bytes += PosterSweepBytes(factor);
     return bytes;
 }
 

@@ -104,7 +104,7 @@ TEST_F(PosterWindowTest, TheMenuItemOpensTheDialogWhichRefusesAPosterOverTheMemo
     form->RadioGroupColor->Button(0)->click();
     const std::string scheme = form->Core().Model().ColorScheme;
     const WindowState before = Now();
-    window->PosterMemoryLimit = 5'000'000;  // a poster of 1000 x 1000 fits, one of 2000 x 2000 does not
+    window->PosterMemoryLimit = 20'000'000;  // a poster of 1000 x 1000 fits, one of 2000 x 2000 does not
 
     bool checked = false;
     ModalBoxWatcher refusal;
@@ -135,9 +135,9 @@ TEST_F(PosterWindowTest, TheMenuItemOpensTheDialogWhichRefusesAPosterOverTheMemo
         schemes->setCurrentIndex(schemes->findData(QStringLiteral("By Vertex")));
         EXPECT_TRUE(memory->text().startsWith(QStringLiteral("27 MiB needed"))) << memory->text().toStdString();
         schemes->setCurrentIndex(schemes->findData(QString::fromStdString(scheme)));
-        EXPECT_TRUE(memory->text().startsWith(QStringLiteral("4 MiB needed"))) << memory->text().toStdString();
+        EXPECT_TRUE(memory->text().startsWith(QStringLiteral("12 MiB needed"))) << memory->text().toStdString();
         size->setCurrentIndex(1);
-        EXPECT_TRUE(memory->text().startsWith(QStringLiteral("16 MiB needed"))) << memory->text().toStdString();
+        EXPECT_TRUE(memory->text().startsWith(QStringLiteral("31 MiB needed"))) << memory->text().toStdString();
         if (!qEnvironmentVariableIsEmpty("CGE_POSTER_DIALOG_SHOT"))
             dialog->grab().save(qEnvironmentVariable("CGE_POSTER_DIALOG_SHOT"));
         // Render: refused with a box, and the dialog stays up.
@@ -152,7 +152,7 @@ TEST_F(PosterWindowTest, TheMenuItemOpensTheDialogWhichRefusesAPosterOverTheMemo
     QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
     QTest::keyClick(window->FileMenu, Qt::Key_T);
     EXPECT_TRUE(QTest::qWaitFor([&] { return checked; }, 20'000));
-    EXPECT_TRUE(refusal.Text.contains(QStringLiteral("A poster of 2000 x 2000 needs 16 MiB of memory")))
+    EXPECT_TRUE(refusal.Text.contains(QStringLiteral("A poster of 2000 x 2000 needs 31 MiB of memory")))
         << refusal.Text.toStdString();
     EXPECT_EQ(window->PosterRun(), nullptr);
     EXPECT_TRUE(FilesInFolder().empty());
@@ -255,7 +255,7 @@ TEST_F(PosterWindowTest, ARefusedPosterStartsNothingAndChangesNothing)
         const char* Says;
     };
     const Case cases[] = {
-        {"over the memory limit", 1'000'000, "poster.png", "needs 4 MiB of memory, more than the limit"},
+        {"over the memory limit", 1'000'000, "poster.png", "needs 12 MiB of memory, more than the limit"},
         {"a folder as target", std::uint64_t(1) << 40, "folder.png", "folder.png"},
     };
     MakeSomethingThenRange(48, 48, 20);
