@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,7 +22,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStatusBar>
 
 #include "exploration_file.h"
 #include "explorer.h"
@@ -142,7 +142,9 @@ TEST_F(PosterWindowTest, TheMenuItemOpensTheDialogWhichRefusesAPosterOverTheMemo
             dialog->grab().save(qEnvironmentVariable("CGE_POSTER_DIALOG_SHOT"));
         // Render: refused with a box, and the dialog stays up.
         refusal.Arm();
-        QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+        auto* render = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        EXPECT_EQ(render->text(), QStringLiteral("&Render"));
+        render->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return refusal.Shown == 1; }, 20'000));
         EXPECT_TRUE(dialog->isVisible());
         checked = true;

@@ -164,8 +164,10 @@ TEST_F(StepThroughTest, ARunOrAResetEndsIt)
     for (const auto& change : changes) {
         SCOPED_TRACE(change.Name);
         window->StepThroughAction->trigger();
-        ASSERT_NE(window->StepThrough(), nullptr);
-        Key(Qt::Key_Right);
+        StepThroughOverlay* overlay = window->StepThrough();
+        ASSERT_NE(overlay, nullptr);
+        QTest::keyClick(overlay, Qt::Key_Right);
+        ASSERT_EQ(overlay->Jumps(), 1);
         (form->*change.Press)(form->ButtonRun);
         ASSERT_TRUE(WaitUntilLeft());
         EXPECT_EQ(OnScreen(), AsImage(form->PaintBox1->Canvas())) << "the overlay is still on the screen";
