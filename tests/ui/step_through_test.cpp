@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -156,11 +157,11 @@ TEST_F(StepThroughTest, PlayStepsAtItsPaceAndAClickPlacesNoVertexWhileTheOverlay
 // A Run or a Reset while the overlay is up ends it: its walk was a copy of the state before.
 TEST_F(StepThroughTest, ARunOrAResetEndsIt)
 {
-    using Change = void (TForm1::*)(QObject*);
     const struct {
         const char* Name;
-        Change Press;
-    } changes[] = {{"Run", &TForm1::ButtonRunClick}, {"Reset", &TForm1::ButtonResetClick}};
+        std::function<void()> Press;
+    } changes[] = {{"Run", [this] { form->ButtonRunClick(form->ButtonRun); }},
+                   {"Reset", [this] { form->ButtonResetClick(form->ButtonReset); }}};
     for (const auto& change : changes) {
         SCOPED_TRACE(change.Name);
         window->StepThroughAction->trigger();
@@ -168,7 +169,7 @@ TEST_F(StepThroughTest, ARunOrAResetEndsIt)
         ASSERT_NE(overlay, nullptr);
         QTest::keyClick(overlay, Qt::Key_Right);
         ASSERT_EQ(overlay->Jumps(), 1);
-        (form->*change.Press)(form->ButtonRun);
+        change.Press();
         ASSERT_TRUE(WaitUntilLeft());
         EXPECT_EQ(OnScreen(), AsImage(form->PaintBox1->Canvas())) << "the overlay is still on the screen";
     }
